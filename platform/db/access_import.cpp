@@ -1,0 +1,233 @@
+#include "access_import.h"
+
+#include "failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <mdbtools.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tavro::db {
+
+namespace {
+
+const QString source = QStringLiteral("Tavro.Database");
+constexpr int importSeconds = 60;
+
+const char* declaredType(int mdbType)
+{
+    switch (mdbType) {
+    case MDB_BOOL: return "BOOLEAN";
+    case MDB_BYTE: return "BYTE";
+    case MDB_INT: return "SMALLINT";
+    case MDB_LONGINT: return "LONG";
+    case MDB_MONEY: return "CURRENCY";
+    case MDB_FLOAT: return "SINGLE";
+    case MDB_DOUBLE: return "DOUBLE";
+    case MDB_DATETIME: return "DATETIME";
+    case MDB_BINARY: return "BINARY";
+    case MDB_TEXT: return "TEXT";
+    case MDB_OLE: return "LONGBINARY";
+    case MDB_MEMO: return "MEMO";
+    case MDB_REPID: return "GUID";
+    case MDB_NUMERIC: return "NUMERIC";
+    default: return "TEXT";
+    }
+}
+
+std::string quoted(const char* name)
+{
+    std::string q = "\"";
+    for (const char* c = name; *c; ++c) {
+        if (*c == '"')
+            q += '"';
+        q += *c;
+    }
+    return q + '"';
+}
+
+// Runs in the child: writes the tables into the SQLite file at target. Returns an error text,
+// empty on success.
+std::string importInChild(const char* path, const char* target)
+{
+    MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
+    if (!mdb)
+        return "not a database (mdbtools cannot open it)";
+    mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
+    mdb_set_boolean_fmt_numbers(mdb);
+    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+        mdb_close(mdb);
+        return "not a database (no catalogue)";
+    }
+    sqlite3* out = nullptr;
+    if (sqlite3_open(target, &out) != SQLITE_OK)
+        return "cannot write the import";
+    sqlite3_exec(out, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    std::string error;
+    for (unsigned i = 0; i < mdb->num_catalog && error.empty(); ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+            continue;
+        MdbTableDef* table = mdb_read_table(entry);
+        if (!table) {
+            error = std::string("cannot read table ") + entry->object_name;
+            break;
+        }
+        mdb_read_columns(table);
+        mdb_rewind_table(table);
+        const unsigned n = table->num_cols;
+        std::string create = "CREATE TABLE " + quoted(entry->object_name) + " (";
+        std::string insert = "INSERT INTO " + quoted(entry->object_name) + " VALUES (";
+        std::vector<int> types(n);
+        for (unsigned c = 0; c < n; ++c) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+            types[c] = col->col_type;
+            create += (c ? ", " : "") + quoted(col->name) + " " + declaredType(col->col_type);
+            insert += c ? ", ?" : "?";
+        }
+        create += ")";
+        insert += ")";
+        std::vector<std::vector<char>> buffers(n, std::vector<char>(MDB_BIND_SIZE + 1));
+        std::vector<int> lengths(n);
+        for (unsigned c = 0; c < n; ++c)
+            mdb_bind_column(table, static_cast<int>(c) + 1, buffers[c].data(), &lengths[c]);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_exec(out, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(out, insert.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            error = std::string("cannot import table ") + entry->object_name + ": " + sqlite3_errmsg(out);
+        } else {
+            while (mdb_fetch_row(table)) {
+                for (unsigned c = 0; c < n; ++c) {
+                    const int idx = static_cast<int>(c) + 1;
+                    const int len = lengths[c];
+                    const char* data = buffers[c].data();
+                    if (len <= 0 && types[c] != MDB_BOOL) {
+                        sqlite3_bind_null(stmt, idx);
+                        continue;
+                    }
+                    switch (types[c]) {
+                    case MDB_BOOL: sqlite3_bind_int(stmt, idx, (len > 0 && data[0] == '1') ? 1 : 0); break;
+                    case MDB_BYTE:
+                    case MDB_INT:
+                    case MDB_LONGINT: sqlite3_bind_int64(stmt, idx, std::strtoll(std::string(data, len).c_str(), nullptr, 10)); break;
+                    case MDB_MONEY:
+                    case MDB_FLOAT:
+                    case MDB_DOUBLE:
+                    case MDB_NUMERIC: sqlite3_bind_double(stmt, idx, std::strtod(std::string(data, len).c_str(), nullptr)); break;
+                    case MDB_OLE:
+                    case MDB_BINARY: sqlite3_bind_blob(stmt, idx, data, len, SQLITE_TRANSIENT); break;
+                    default: sqlite3_bind_text(stmt, idx, data, len, SQLITE_TRANSIENT); break;
+                    }
+                }
+                if (sqlite3_step(stmt) != SQLITE_DONE) {
+                    error = std::string("cannot import a row of ") + entry->object_name;
+                    break;
+                }
+                sqlite3_reset(stmt);
+            }
+        }
+        sqlite3_finalize(stmt);
+        mdb_free_tabledef(table);
+    }
+    sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(out);
+    mdb_close(mdb);
+    return error;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+}  // namespace
+
+sqlite3* importAccessFile(const QString& path)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw Failure(3051, QStringLiteral("cannot open: %1 (no room for the import)").arg(path), source);
+    const QByteArray target = QFile::encodeName(work.filePath(QStringLiteral("import.sqlite")));
+    const QByteArray file = QFile::encodeName(path);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        throw Failure(3051, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        throw Failure(3051, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
+    }
+    if (child == 0) {
+        close(pipeFds[0]);
+        alarm(importSeconds);
+        if (!addressSanitizer) {
+            const rlim_t limit = rlim_t(2) << 30;
+            const rlimit memory{limit, limit};
+            setrlimit(RLIMIT_AS, &memory);
+        }
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0)
+            dup2(devnull, STDERR_FILENO);  // mdbtools talks on damaged files
+        const std::string error = importInChild(file.constData(), target.constData());
+        if (!error.empty() && write(pipeFds[1], error.data(), error.size()) < 0)
+            _exit(3);
+        _exit(error.empty() ? 0 : 2);
+    }
+    close(pipeFds[1]);
+    std::string message;
+    char chunk[512];
+    ssize_t got = 0;
+    while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0)
+        message.append(chunk, static_cast<size_t>(got));
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const QString why = WIFSIGNALED(status) ? QStringLiteral("the Access reader failed on it (signal %1)").arg(WTERMSIG(status))
+                            : message.empty() ? QStringLiteral("the Access reader failed on it")
+                                              : QString::fromStdString(message);
+        throw Failure(3343, QStringLiteral("not a database: %1 (%2)").arg(path, why), source);
+    }
+    sqlite3* imported = nullptr;
+    sqlite3* memory = nullptr;
+    if (sqlite3_open_v2(target.constData(), &imported, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_open(":memory:", &memory) != SQLITE_OK) {
+        sqlite3_close(imported);
+        sqlite3_close(memory);
+        throw Failure(3051, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(memory, "main", imported, "main");
+    const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(backup);
+    sqlite3_close(imported);
+    if (rc != SQLITE_DONE) {
+        sqlite3_close(memory);
+        throw Failure(3051, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
+    }
+    return memory;
+}
+
+}  // namespace tavro::db

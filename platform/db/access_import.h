@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace tavro::db {
+
+// Imports every user table of an Access file (Jet 3, Jet 4, ACE) into a new in-memory SQLite
+// database, read-only, through mdbtools. The library can misbehave on damaged files, so the
+// file is read in a child process with limits on time and memory; the parent only ever opens
+// the SQLite file the child wrote. Throws a Failure naming the file.
+sqlite3* importAccessFile(const QString& path);
+
+}  // namespace tavro::db

@@ -1,0 +1,286 @@
+#include "criterion.h"
+
+#include "failure.h"
+
+#include <QLocale>
+
+namespace tavro::db {
+
+struct Criterion::Node {
+    enum class Kind { Or, And, Not, Compare } kind;
+    std::vector<std::shared_ptr<const Node>> children;
+    int column = -1;
+    QString op;
+    Value literal;
+};
+
+namespace {
+
+using Node = Criterion::Node;
+using NodePtr = std::shared_ptr<const Node>;
+
+class Parser {
+public:
+    Parser(const QString& text, const QStringList& columns) : text_(text), columns_(columns) {}
+
+    NodePtr parseAll()
+    {
+        NodePtr n = parseOr();
+        skipBlanks();
+        if (pos_ != text_.size())
+            fail();
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& why = QStringLiteral("unsupported criterion")) const
+    {
+        throw Failure(3077, QStringLiteral("%1: \"%2\"").arg(why, text_), QStringLiteral("Tavro.Database"));
+    }
+
+    void skipBlanks()
+    {
+        while (pos_ < text_.size() && text_[pos_].isSpace())
+            ++pos_;
+    }
+
+    bool keyword(const char* word)
+    {
+        skipBlanks();
+        const QLatin1String w(word);
+        if (text_.mid(pos_, w.size()).compare(w, Qt::CaseInsensitive) != 0)
+            return false;
+        const qsizetype after = pos_ + w.size();
+        if (after < text_.size() && (text_[after].isLetterOrNumber() || text_[after] == u'_'))
+            return false;
+        pos_ = after;
+        return true;
+    }
+
+    NodePtr combine(Node::Kind kind, NodePtr (Parser::*next)(), const char* word)
+    {
+        NodePtr first = (this->*next)();
+        auto node = std::make_shared<Node>();
+        node->kind = kind;
+        node->children.push_back(first);
+        while (keyword(word))
+            node->children.push_back((this->*next)());
+        return node->children.size() == 1 ? first : node;
+    }
+
+    NodePtr parseOr() { return combine(Node::Kind::Or, &Parser::parseAnd, "OR"); }
+    NodePtr parseAnd() { return combine(Node::Kind::And, &Parser::parseNot, "AND"); }
+
+    NodePtr parseNot()
+    {
+        if (keyword("NOT")) {
+            auto node = std::make_shared<Node>();
+            node->kind = Node::Kind::Not;
+            node->children.push_back(parseNot());
+            return node;
+        }
+        skipBlanks();
+        if (pos_ < text_.size() && text_[pos_] == u'(') {
+            ++pos_;
+            NodePtr inner = parseOr();
+            skipBlanks();
+            if (pos_ >= text_.size() || text_[pos_] != u')')
+                fail();
+            ++pos_;
+            return inner;
+        }
+        return parseComparison();
+    }
+
+    NodePtr parseComparison()
+    {
+        auto node = std::make_shared<Node>();
+        node->kind = Node::Kind::Compare;
+        const QString field = parseField();
+        node->column = static_cast<int>(
+            std::find_if(columns_.begin(), columns_.end(),
+                         [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; }) -
+            columns_.begin());
+        if (node->column >= columns_.size())
+            throw Failure(3070, QStringLiteral("unknown field '%1' in criterion \"%2\"").arg(field, text_),
+                          QStringLiteral("Tavro.Database"));
+        skipBlanks();
+        static const char* const ops[] = {"<>", "<=", ">=", "=", "<", ">"};
+        for (const char* op : ops) {
+            const QLatin1String o(op);
+            if (text_.mid(pos_, o.size()) == o) {
+                node->op = o;
+                pos_ += o.size();
+                break;
+            }
+        }
+        if (node->op.isEmpty())
+            fail();
+        node->literal = parseLiteral();
+        return node;
+    }
+
+    QString parseField()
+    {
+        skipBlanks();
+        if (pos_ < text_.size() && text_[pos_] == u'[') {
+            const qsizetype close = text_.indexOf(u']', pos_);
+            if (close < 0)
+                fail();
+            const QString name = text_.mid(pos_ + 1, close - pos_ - 1);
+            pos_ = close + 1;
+            return name;
+        }
+        const qsizetype start = pos_;
+        while (pos_ < text_.size() && (text_[pos_].isLetterOrNumber() || text_[pos_] == u'_'))
+            ++pos_;
+        if (pos_ == start || text_[start].isDigit())
+            fail();
+        return text_.mid(start, pos_ - start);
+    }
+
+    Value parseLiteral()
+    {
+        skipBlanks();
+        if (pos_ >= text_.size())
+            fail();
+        const QChar quote = text_[pos_];
+        if (quote == u'\'' || quote == u'"') {
+            QString value;
+            for (++pos_; pos_ < text_.size(); ++pos_) {
+                if (text_[pos_] == quote) {
+                    if (pos_ + 1 < text_.size() && text_[pos_ + 1] == quote) {
+                        value += quote;
+                        ++pos_;
+                        continue;
+                    }
+                    ++pos_;
+                    return Value(value);
+                }
+                value += text_[pos_];
+            }
+            fail();
+        }
+        const qsizetype start = pos_;
+        if (text_[pos_] == u'-' || text_[pos_] == u'+')
+            ++pos_;
+        while (pos_ < text_.size() && (text_[pos_].isDigit() || text_[pos_] == u'.'))
+            ++pos_;
+        bool ok = false;
+        const QString number = text_.mid(start, pos_ - start);
+        const double d = QLocale::c().toDouble(number, &ok);
+        if (!ok)
+            fail();
+        if (!number.contains(u'.') && d == static_cast<double>(static_cast<long long>(d)))
+            return Value(static_cast<long long>(d));
+        return Value(d);
+    }
+
+    const QString& text_;
+    const QStringList& columns_;
+    qsizetype pos_ = 0;
+};
+
+QString quoteIdentifier(const QString& name)
+{
+    QString n = name;
+    n.replace(u'"', QLatin1String("\"\""));
+    return u'"' + n + u'"';
+}
+
+std::optional<bool> evaluate(const Node& node, const std::vector<Value>& row)
+{
+    switch (node.kind) {
+    case Node::Kind::Or: {
+        std::optional<bool> result = false;
+        for (const auto& c : node.children) {
+            const auto v = evaluate(*c, row);
+            if (v == true)
+                return true;
+            if (!v)
+                result = std::nullopt;
+        }
+        return result;
+    }
+    case Node::Kind::And: {
+        std::optional<bool> result = true;
+        for (const auto& c : node.children) {
+            const auto v = evaluate(*c, row);
+            if (v == false)
+                return false;
+            if (!v)
+                result = std::nullopt;
+        }
+        return result;
+    }
+    case Node::Kind::Not: {
+        const auto v = evaluate(*node.children.front(), row);
+        return v ? std::optional<bool>(!*v) : std::nullopt;
+    }
+    case Node::Kind::Compare: break;
+    }
+    const Value& field = row.at(static_cast<size_t>(node.column));
+    if (field.isNull() || field.isEmpty())
+        return std::nullopt;
+    int order = 0;
+    if (node.literal.isText()) {
+        if (field.isNumber())
+            order = -1;  // numbers sort before texts
+        else
+            order = QString::compare(field.toText(), node.literal.toText(), Qt::CaseInsensitive);
+    } else {
+        if (field.isText()) {
+            // A text column compares a number as text, as SQLite's column affinity does.
+            order = QString::compare(field.toText(), node.literal.toText());
+        } else {
+            const double d = field.toDouble(), l = node.literal.toDouble();
+            order = d < l ? -1 : d > l ? 1 : 0;
+        }
+    }
+    const QString& op = node.op;
+    if (op == QLatin1String("="))
+        return order == 0;
+    if (op == QLatin1String("<>"))
+        return order != 0;
+    if (op == QLatin1String("<"))
+        return order < 0;
+    if (op == QLatin1String(">"))
+        return order > 0;
+    if (op == QLatin1String("<="))
+        return order <= 0;
+    return order >= 0;
+}
+
+QString sql(const Node& node, const QStringList& columns, std::vector<Value>& parameters)
+{
+    switch (node.kind) {
+    case Node::Kind::Or:
+    case Node::Kind::And: {
+        QStringList parts;
+        for (const auto& c : node.children)
+            parts << u'(' + sql(*c, columns, parameters) + u')';
+        return parts.join(node.kind == Node::Kind::Or ? QLatin1String(" OR ") : QLatin1String(" AND "));
+    }
+    case Node::Kind::Not: return QStringLiteral("NOT (") + sql(*node.children.front(), columns, parameters) + u')';
+    case Node::Kind::Compare: break;
+    }
+    parameters.push_back(node.literal);
+    return quoteIdentifier(columns.at(node.column)) + u' ' + node.op + QStringLiteral(" ?") +
+           (node.literal.isText() ? QStringLiteral(" COLLATE NOCASE") : QString());
+}
+
+}  // namespace
+
+Criterion Criterion::parse(const QString& text, const QStringList& columns)
+{
+    Criterion c;
+    c.columns_ = columns;
+    c.root_ = Parser(text, columns).parseAll();
+    return c;
+}
+
+QString Criterion::toSql(std::vector<Value>& parameters) const { return sql(*root_, columns_, parameters); }
+
+bool Criterion::matches(const std::vector<Value>& row) const { return evaluate(*root_, row).value_or(false); }
+
+}  // namespace tavro::db

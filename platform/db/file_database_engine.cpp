@@ -1,0 +1,105 @@
+#include "file_database_engine.h"
+
+#include "access_import.h"
+#include "failure.h"
+#include "sqlite_database.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace tavro::db {
+
+namespace {
+
+const QString source = QStringLiteral("Tavro.Database");
+
+struct CacheKey {
+    QString path;
+    qint64 size;
+    qint64 modified;
+    bool operator<(const CacheKey& o) const
+    {
+        return std::tie(path, size, modified) < std::tie(o.path, o.size, o.modified);
+    }
+};
+
+// One import per file version, kept for the life of the process.
+std::map<CacheKey, std::shared_ptr<Connection>>& accessCache()
+{
+    static std::map<CacheKey, std::shared_ptr<Connection>> cache;
+    return cache;
+}
+std::mutex accessCacheMutex;
+
+}  // namespace
+
+FileDatabaseEngine::FileDatabaseEngine() = default;
+FileDatabaseEngine::~FileDatabaseEngine() = default;
+
+FileDatabaseEngine::Format FileDatabaseEngine::detect(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Format::Missing;
+    if (info.isDir())
+        return Format::Directory;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Format::Unreadable;
+    const QByteArray header = file.read(32);
+    if (header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return Format::Sqlite;
+    if (header.size() >= 20 && (header.mid(4, 16) == QByteArray("Standard Jet DB\0", 16) ||
+                                header.mid(4, 16) == QByteArray("Standard ACE DB\0", 16)))
+        return Format::Access;
+    return Format::Unknown;
+}
+
+std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPath)
+{
+    switch (detect(fullPath)) {
+    case Format::Missing:
+        throw Failure(3024, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source);
+    case Format::Directory:
+        throw Failure(3044, QStringLiteral("cannot open: %1 (a directory)").arg(fullPath), source);
+    case Format::Unreadable:
+        throw Failure(3051, QStringLiteral("cannot open: %1 (not readable)").arg(fullPath), source);
+    case Format::Unknown:
+        throw Failure(3343, QStringLiteral("not a database: %1").arg(fullPath), source);
+    case Format::Access: return std::make_shared<SqliteDatabase>(importedAccessFile(fullPath));
+    case Format::Sqlite: break;
+    }
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(fullPath).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    auto connection = std::make_shared<Connection>(handle, fullPath);
+    if (rc != SQLITE_OK)
+        throw Failure(3051, QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))), source);
+    // Reading the schema finds a damaged header now rather than at the first query.
+    char* error = nullptr;
+    if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(error ? error : "unreadable");
+        sqlite3_free(error);
+        throw Failure(3343, QStringLiteral("not a database: %1 (%2)").arg(fullPath, why), source);
+    }
+    return std::make_shared<SqliteDatabase>(std::move(connection));
+}
+
+std::shared_ptr<Connection> FileDatabaseEngine::importedAccessFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const CacheKey key{info.canonicalFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+    std::lock_guard lock(accessCacheMutex);
+    auto& cache = accessCache();
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    auto connection = std::make_shared<Connection>(importAccessFile(path), path);
+    cache[key] = connection;
+    return connection;
+}
+
+}  // namespace tavro::db

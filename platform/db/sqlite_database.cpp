@@ -1,0 +1,262 @@
+#include "sqlite_database.h"
+
+#include "criterion.h"
+#include "failure.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace tavro::db {
+
+namespace {
+
+const QString source = QStringLiteral("Tavro.Database");
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement prepare(const Connection& c, const QString& sql, const QString& what)
+{
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(c.handle(), utf8.constData(), static_cast<int>(utf8.size()), &raw, nullptr);
+    Statement s(raw);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle()));
+        if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+            throw Failure(3343, QStringLiteral("not a database: %1 (%2)").arg(c.origin(), message), source);
+        if (message.startsWith(QLatin1String("no such table")))
+            throw Failure(3078, QStringLiteral("no such table or query %1 in %2").arg(what, c.origin()), source);
+        throw Failure(3131, QStringLiteral("cannot run the query %1 on %2: %3").arg(what, c.origin(), message), source);
+    }
+    if (!s)
+        throw Failure(3131, QStringLiteral("empty query %1 on %2").arg(what, c.origin()), source);
+    return s;
+}
+
+void bind(sqlite3_stmt* s, int index, const Value& v)
+{
+    int rc = SQLITE_OK;
+    if (v.isNull() || v.isEmpty())
+        rc = sqlite3_bind_null(s, index);
+    else if (v.isBoolean())
+        rc = sqlite3_bind_int(s, index, v.toBool() ? -1 : 0);
+    else if (v.isInteger())
+        rc = sqlite3_bind_int64(s, index, static_cast<sqlite3_int64>(v.toDouble()));
+    else if (v.isDouble())
+        rc = sqlite3_bind_double(s, index, v.toDouble());
+    else {
+        const QByteArray utf8 = v.toText().toUtf8();
+        rc = sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        throw Failure(3061, QStringLiteral("cannot bind parameter %1 (%2)").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc))), source);
+}
+
+void bindAll(sqlite3_stmt* s, const std::vector<Value>& parameters, const QString& what)
+{
+    const int expected = sqlite3_bind_parameter_count(s);
+    if (expected != static_cast<int>(parameters.size()))
+        throw Failure(3061, QStringLiteral("the query %1 expects %2 parameters, %3 given")
+                                .arg(what).arg(expected).arg(parameters.size()), source);
+    for (size_t i = 0; i < parameters.size(); ++i)
+        bind(s, static_cast<int>(i) + 1, parameters[i]);
+}
+
+bool isPlainName(const QString& s)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\s*(\\[[^\\]]+\\]|[\\w ]+)\\s*$"));
+    return plain.match(s).hasMatch() && !s.trimmed().contains(QRegularExpression(QStringLiteral("^select\\b"), QRegularExpression::CaseInsensitiveOption));
+}
+
+class SqliteRecordset : public Recordset {
+public:
+    SqliteRecordset(std::shared_ptr<Connection> connection, QString sql, std::vector<Value> parameters, QString what)
+        : connection_(std::move(connection)), sql_(std::move(sql)), parameters_(std::move(parameters)), what_(std::move(what))
+    {
+        statement_ = prepare(*connection_, sql_, what_);
+        const int n = sqlite3_column_count(statement_.get());
+        for (int i = 0; i < n; ++i) {
+            columns_ << QString::fromUtf8(sqlite3_column_name(statement_.get(), i));
+            const char* decl = sqlite3_column_decltype(statement_.get(), i);
+            declared_ << (decl ? QString::fromUtf8(decl) : QString());
+        }
+        bindAll(statement_.get(), parameters_, what_);
+        step(statement_.get());
+    }
+
+    bool Eof() override { return !hasRow_; }
+
+    void MoveNext() override
+    {
+        requireRow();
+        if (found_) {
+            // The record FindFirst moved to came from a search of its own: walk the full set
+            // to that record so that the next one follows it in the set's order.
+            found_ = false;
+            Statement fresh = prepare(*connection_, sql_, what_);
+            bindAll(fresh.get(), parameters_, what_);
+            statement_ = std::move(fresh);
+            step(statement_.get());
+            while (hasRow_ && !lastCriterion_->matches(row_))
+                step(statement_.get());
+        }
+        step(statement_.get());
+    }
+
+    Value fieldValue(const QString& name) override
+    {
+        const int i = column(name);
+        requireRow();
+        return row_[static_cast<size_t>(i)];
+    }
+
+    int fieldType(const QString& name) override
+    {
+        const int i = column(name);
+        if (!declared_[i].isEmpty())
+            return fieldTypeForDeclaredType(declared_[i]);
+        if (hasRow_) {
+            const Value& v = row_[static_cast<size_t>(i)];
+            if (v.isInteger())
+                return dbLong;
+            if (v.isDouble())
+                return dbDouble;
+        }
+        return dbText;
+    }
+
+    void FindFirst(const QString& criterion) override
+    {
+        Criterion parsed = Criterion::parse(criterion, columns_);
+        std::vector<Value> parameters = parameters_;
+        const QString sql = QStringLiteral("SELECT * FROM (%1) WHERE %2 LIMIT 1").arg(sql_, parsed.toSql(parameters));
+        Statement search = prepare(*connection_, sql, QStringLiteral("%1 with the criterion \"%2\"").arg(what_, criterion));
+        bindAll(search.get(), parameters, what_);
+        std::vector<Value> saved = row_;
+        const bool hadRow = hasRow_;
+        step(search.get());
+        noMatch_ = !hasRow_;
+        if (noMatch_) {
+            // No record meets the criterion: the position stays where it was.
+            row_ = std::move(saved);
+            hasRow_ = hadRow;
+            return;
+        }
+        lastCriterion_ = std::make_shared<Criterion>(std::move(parsed));
+        found_ = true;
+    }
+
+    bool NoMatch() override { return noMatch_; }
+
+private:
+    void step(sqlite3_stmt* s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) {
+            hasRow_ = false;
+            row_.clear();
+            return;
+        }
+        if (rc != SQLITE_ROW)
+            throw Failure(rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? 3343 : 3146,
+                          QStringLiteral("cannot read %1 from %2: %3").arg(what_, connection_->origin(),
+                                                                           QString::fromUtf8(sqlite3_errmsg(connection_->handle()))),
+                          source);
+        hasRow_ = true;
+        row_.clear();
+        const int n = sqlite3_column_count(s);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_NULL: row_.push_back(Value::null()); break;
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 v = sqlite3_column_int64(s, i);
+                if (i < declared_.size() && fieldTypeForDeclaredType(declared_[i]) == dbBoolean)
+                    row_.push_back(Value(v != 0));
+                else
+                    row_.push_back(Value(static_cast<long long>(v)));
+                break;
+            }
+            case SQLITE_FLOAT: row_.push_back(Value(sqlite3_column_double(s, i))); break;
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                row_.push_back(Value(QString::fromUtf8(text, sqlite3_column_bytes(s, i))));
+            }
+            }
+        }
+    }
+
+    int column(const QString& name) const
+    {
+        for (int i = 0; i < columns_.size(); ++i)
+            if (columns_[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        throw Failure(ItemNotFound, QStringLiteral("Item not found in this collection: field '%1' of %2").arg(name, what_), source);
+    }
+
+    void requireRow() const
+    {
+        if (!hasRow_)
+            throw Failure(3021, QStringLiteral("No current record in %1").arg(what_), source);
+    }
+
+    std::shared_ptr<Connection> connection_;
+    QString sql_;
+    std::vector<Value> parameters_;
+    QString what_;
+    Statement statement_;
+    QStringList columns_, declared_;
+    std::vector<Value> row_;
+    bool hasRow_ = false;
+    bool noMatch_ = false;
+    bool found_ = false;
+    std::shared_ptr<Criterion> lastCriterion_;
+};
+
+}  // namespace
+
+Connection::~Connection() { sqlite3_close_v2(handle_); }
+
+std::shared_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sourceText, const std::vector<Value>& parameters)
+{
+    if (isPlainName(sourceText)) {
+        QString table = sourceText.trimmed();
+        if (table.startsWith(u'['))
+            table = table.mid(1, table.size() - 2);
+        QString quoted = table;
+        quoted.replace(u'"', QLatin1String("\"\""));
+        return std::make_shared<SqliteRecordset>(connection_, QStringLiteral("SELECT * FROM \"%1\"").arg(quoted), parameters,
+                                                 QStringLiteral("table %1").arg(table));
+    }
+    return std::make_shared<SqliteRecordset>(connection_, sourceText, parameters, QStringLiteral("query \"%1\"").arg(sourceText));
+}
+
+int fieldTypeForDeclaredType(const QString& declaredType)
+{
+    const QString t = declaredType.section(u'(', 0, 0).trimmed().toUpper();
+    static const std::pair<const char*, int> types[] = {
+        {"BOOLEAN", dbBoolean}, {"BOOL", dbBoolean}, {"BIT", dbBoolean}, {"YESNO", dbBoolean},
+        {"BYTE", dbByte}, {"TINYINT", dbByte},
+        {"SMALLINT", dbInteger}, {"SHORT", dbInteger}, {"INTEGER2", dbInteger},
+        {"INTEGER", dbLong}, {"INT", dbLong}, {"LONG", dbLong}, {"BIGINT", dbLong}, {"COUNTER", dbLong},
+        {"CURRENCY", dbCurrency}, {"MONEY", dbCurrency},
+        {"SINGLE", dbSingle}, {"REAL", dbSingle}, {"FLOAT4", dbSingle},
+        {"DOUBLE", dbDouble}, {"FLOAT", dbDouble}, {"NUMBER", dbDouble},
+        {"DATE", dbDate}, {"DATETIME", dbDate}, {"TIME", dbDate}, {"TIMESTAMP", dbDate},
+        {"BINARY", dbBinary}, {"VARBINARY", dbBinary},
+        {"TEXT", dbText}, {"VARCHAR", dbText}, {"CHAR", dbText}, {"NVARCHAR", dbText}, {"STRING", dbText},
+        {"BLOB", dbLongBinary}, {"LONGBINARY", dbLongBinary}, {"OLE", dbLongBinary},
+        {"MEMO", dbMemo}, {"LONGTEXT", dbMemo}, {"CLOB", dbMemo}, {"NTEXT", dbMemo},
+        {"GUID", dbGUID}, {"NUMERIC", dbDecimal}, {"DECIMAL", dbDecimal},
+    };
+    for (const auto& [name, code] : types)
+        if (t == QLatin1String(name))
+            return code;
+    return dbText;
+}
+
+}  // namespace tavro::db

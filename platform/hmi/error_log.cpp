@@ -1,0 +1,56 @@
+#include "error_log.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace tavro::hmi {
+
+ErrorLog::ErrorLog() = default;
+
+ErrorLog::~ErrorLog()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+void ErrorLog::setFile(const QString& path)
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = std::fopen(QFile::encodeName(path).constData(), "a");
+}
+
+void ErrorLog::add(const Report& r) noexcept
+{
+    try {
+        reports_.push_back(r);
+        const QByteArray line = QStringLiteral("%1 error %2: %3 [source %4] in %5%6\n")
+                                    .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
+                                    .arg(r.number, 0, 'g', 10)
+                                    .arg(r.description, r.source, r.procedure,
+                                         r.first ? QStringLiteral(" (first report)") : QString())
+                                    .toUtf8();
+        if (echo_)
+            std::fputs(line.constData(), stderr);
+        if (file_)
+            std::fputs(line.constData(), file_);
+    } catch (...) {
+    }
+}
+
+void ErrorLog::flush() noexcept
+{
+    std::fflush(stderr);
+    if (file_)
+        std::fflush(file_);
+}
+
+void LoggingErrorSink::ErrMessage(double& number, QString& description, QString& source, QString& procedure,
+                                  bool firstCall)
+{
+    log_.add({number, description, source, procedure, firstCall});
+}
+
+void LoggingErrorSink::CloseMe() { log_.flush(); }
+
+}  // namespace tavro::hmi

@@ -1,0 +1,66 @@
+#include "profile_reader.h"
+
+#include "mservice.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace tavro::hmi {
+
+namespace {
+
+QString unquoted(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+std::optional<QString> lookUp(const QString& path, const QString& section, const QString& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = decodeSettingsText(file.readAll());
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    bool inSection = false, sectionSeen = false;
+    for (const QString& raw : text.split(lineEnd)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            if (close < 0)
+                continue;  // no header without "]"
+            if (sectionSeen && inSection)
+                return std::nullopt;  // only the first matching section is searched
+            inSection = line.mid(1, close - 1).trimmed().compare(section.trimmed(), Qt::CaseInsensitive) == 0;
+            sectionSeen = sectionSeen || inSection;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return unquoted(line.mid(eq + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int IniProfileReader::read(const QString& section, const QString& key, const QString& defaultValue, QString& out,
+                           int bufferSize, const QString& path)
+{
+    QString value = lookUp(path, section, key).value_or(defaultValue.trimmed().isEmpty() ? QString() : defaultValue);
+    if (bufferSize <= 0) {
+        out.clear();
+        return 0;
+    }
+    value.truncate(bufferSize - 1);
+    out = value;
+    return static_cast<int>(value.size());
+}
+
+}  // namespace tavro::hmi

@@ -1,0 +1,71 @@
+#include "project_texts.h"
+
+#include "failure.h"
+
+namespace tavro::hmi {
+
+namespace {
+QString entryKey(std::int32_t language, const QString& key) { return QString::number(language) + u'|' + key.toLower(); }
+const QString source = QStringLiteral("Tavro.ProjectTexts");
+}  // namespace
+
+ProjectTextFile::ProjectTextFile(DatabaseEngine& engine, const QString& path)
+{
+    auto database = engine.defaultWorkspace().OpenDatabase(path);
+    auto rows = database->OpenRecordset(QStringLiteral("SELECT TextKey, Language, Text FROM Texts"));
+    for (; !rows->Eof(); rows->MoveNext()) {
+        const Value text = rows->fieldValue(QStringLiteral("Text"));
+        texts_.insert(entryKey(rows->fieldValue(QStringLiteral("Language")).toInt32(),
+                               rows->fieldValue(QStringLiteral("TextKey")).toText()),
+                      text.isNull() ? QString() : text.toText());
+    }
+}
+
+std::optional<QString> ProjectTextFile::text(std::int32_t language, const QString& key) const
+{
+    const auto it = texts_.constFind(entryKey(language, key));
+    if (it == texts_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QString TextCatalogue::textForKey(const QString& key) const
+{
+    if (file_)
+        if (auto text = file_->text(language_, key))
+            return *text;
+    return key;
+}
+
+QString TextCatalogue::display(const QString& text) const
+{
+    if (!text.startsWith(u'@') || !file_)
+        return text;
+    if (auto found = file_->text(language_, text.mid(1)))
+        return *found;
+    return text;
+}
+
+void DatabaseProjectTexts::openProject(const QString& projectFile)
+{
+    path_ = projectFile;
+    file_ = std::make_unique<ProjectTextFile>(engine_, projectFile);
+}
+
+void DatabaseProjectTexts::followUp()
+{
+    if (!file_)
+        throw Failure(ObjectNotSet, QStringLiteral("no project is open"), source);
+}
+
+QString DatabaseProjectTexts::textByKey(std::int32_t language, const QString& key, std::int32_t)
+{
+    if (!file_)
+        throw Failure(ObjectNotSet, QStringLiteral("no project is open"), source);
+    QString k = key.startsWith(u'@') ? key.mid(1) : key;
+    return file_->text(language, k).value_or(QString());
+}
+
+void DatabaseProjectTexts::closeProject() { file_.reset(); }
+
+}  // namespace tavro::hmi

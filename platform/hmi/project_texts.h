@@ -1,0 +1,60 @@
+#pragma once
+
+#include "database.h"
+#include "hmi_services.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tavro::hmi {
+
+// The project file of the installation: a database with the table "Texts" (TextKey, Language,
+// Text), one row per text key and language number. Keys match without regard to case.
+class ProjectTextFile {
+public:
+    // Throws a Failure naming the file when it cannot be opened or has no text table.
+    ProjectTextFile(DatabaseEngine& engine, const QString& path);
+    std::optional<QString> text(std::int32_t language, const QString& key) const;
+
+private:
+    QHash<QString, QString> texts_;  // "language|lower-case key" to text
+};
+
+// Texts by key in the host's current language, for the text controls and the language
+// selector. A text that begins with "@" is a key; a key without a text shows as written, so a
+// missing translation is visible rather than blank.
+class TextCatalogue {
+public:
+    explicit TextCatalogue(std::shared_ptr<const ProjectTextFile> file, std::int32_t language = 1033)
+        : file_(std::move(file)), language_(language) {}
+    std::int32_t language() const { return language_; }
+    void setLanguage(std::int32_t language) { language_ = language; }
+    QString textForKey(const QString& key) const;
+    // What a text control shows for its text.
+    QString display(const QString& text) const;
+
+private:
+    std::shared_ptr<const ProjectTextFile> file_;
+    std::int32_t language_;
+};
+
+// The project text service: a new object per use. A key the project lacks gives the empty
+// text.
+class DatabaseProjectTexts : public ProjectTexts {
+public:
+    explicit DatabaseProjectTexts(DatabaseEngine& engine) : engine_(engine) {}
+    void openProject(const QString& projectFile) override;
+    void followUp() override;
+    QString textByKey(std::int32_t language, const QString& key, std::int32_t option) override;
+    void closeProject() override;
+
+private:
+    DatabaseEngine& engine_;
+    std::unique_ptr<ProjectTextFile> file_;
+    QString path_;
+};
+
+}  // namespace tavro::hmi

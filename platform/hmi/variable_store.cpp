@@ -1,0 +1,94 @@
+#include "variable_store.h"
+
+#include "failure.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+namespace tavro::hmi {
+
+void VariableStore::loadJson(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Failure(FileNotFound, QStringLiteral("cannot open the variables file: %1").arg(file));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw Failure(TypeMismatch, QStringLiteral("not a JSON object of variables: %1 (%2 at offset %3)")
+                                        .arg(file, error.errorString())
+                                        .arg(error.offset));
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue v = it.value();
+        Value value;
+        if (v.isBool())
+            value = Value(v.toBool());
+        else if (v.isDouble())
+            value = v.toDouble() == static_cast<double>(static_cast<long long>(v.toDouble()))
+                        ? Value(static_cast<long long>(v.toDouble()))
+                        : Value(v.toDouble());
+        else if (v.isString())
+            value = Value(v.toString());
+        else if (v.isNull())
+            value = Value();
+        else
+            throw Failure(TypeMismatch,
+                          QStringLiteral("variable %1 in %2 is neither a number, a text nor a boolean").arg(it.key(), file));
+        entries_.insert(it.key().toLower(), {it.key(), value});
+    }
+}
+
+bool VariableStore::contains(const QString& name) const { return entries_.contains(name.toLower()); }
+
+Value VariableStore::read(const QString& name) const
+{
+    const auto it = entries_.constFind(name.toLower());
+    if (it == entries_.constEnd())
+        throw Failure(ItemNotFound, QStringLiteral("unknown process variable: %1").arg(name),
+                      QStringLiteral("Tavro.VariableStore"));
+    return it->value;
+}
+
+void VariableStore::write(const QString& name, const Value& value)
+{
+    auto it = entries_.find(name.toLower());
+    if (it == entries_.end())
+        it = entries_.insert(name.toLower(), {name, value});
+    else
+        it->value = value;
+    const QString stored = it->name;
+    for (const auto& w : watchers_)
+        w(stored, value);
+}
+
+void VariableStore::watch(std::function<void(const QString&, const Value&)> watcher)
+{
+    watchers_.push_back(std::move(watcher));
+}
+
+Value VariableStore::parse(const QString& text)
+{
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return Value(true);
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return Value(false);
+    bool ok = false;
+    const long long i = text.toLongLong(&ok);
+    if (ok)
+        return Value(i);
+    const double d = QLocale::c().toDouble(text, &ok);
+    if (ok)
+        return Value(d);
+    return Value(text);
+}
+
+void StoreVariableService::write(const QString& name, const Value& value)
+{
+    store_.recordControlWrite(name, value);
+    store_.write(name, value);
+}
+
+}  // namespace tavro::hmi

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs that are missing. A no-op when all are there.
+set -euo pipefail
+packages=(
+  cmake g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev sqlite3 mdbtools mdbtools-dev
+  qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  fonts-dejavu-core
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

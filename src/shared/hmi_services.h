@@ -1,0 +1,51 @@
+#pragma once
+
+#include "value.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tavro {
+
+// The HMI's process variables. One object serves the whole module; the module creates it on
+// first use and keeps it.
+class VariableService {
+public:
+    virtual ~VariableService() = default;
+    // Reading a name the HMI does not know is a failure that names the variable.
+    virtual Value read(const QString& name) = 0;
+    // The program always passes a text; the status is not used by any caller.
+    virtual void write(const QString& name, const Value& value) = 0;
+};
+
+// The HMI's application service: where installation files lie, and the key operation.
+class ApplicationService {
+public:
+    virtual ~ApplicationService() = default;
+    // Full path of a file name relative to the HMI installation.
+    virtual QString path(const QString& relativeName) = 0;
+    // Hands a key code to the HMI, which acts on it.
+    virtual void keyOperation(std::int32_t code) = 0;
+};
+
+// The HMI's error sink. Both operations are called by name on the real runtime.
+class ErrorSink {
+public:
+    virtual ~ErrorSink() = default;
+    virtual void ErrMessage(double& number, QString& description, QString& source, QString& procedure,
+                            bool firstCall) = 0;
+    virtual void CloseMe() = 0;
+};
+
+// The HMI's project text service: one object per use, opened on a project file.
+class ProjectTexts {
+public:
+    virtual ~ProjectTexts() = default;
+    virtual void openProject(const QString& projectFile) = 0;
+    virtual void followUp() = 0;
+    virtual QString textByKey(std::int32_t language, const QString& key, std::int32_t option) = 0;
+    virtual void closeProject() = 0;
+};
+
+}  // namespace tavro

@@ -1,0 +1,138 @@
+#include "mservice.h"
+
+#include "failure.h"
+#include "module.h"
+#include "procedure.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace tavro {
+
+QString decodeSettingsText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    // Windows-1252: Latin-1 except for the printable characters in 0x80..0x9F.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    text.resize(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text[i] = (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+bool MService::OpenIni(const QString& Dateiname, bool ResolveName, bool ShowMessage)
+{
+    Procedure p(module_.global, QStringLiteral("OpenIni"));
+    bool result = false;
+    IniZeilenAnzahl = 0;
+    p([&] { IniDatei = ResolveName ? module_.application().path(Dateiname) : Dateiname; });
+    if (!IniGeladen) {
+        QFile file(IniDatei);
+        if (QFileInfo(IniDatei).isDir() || !file.open(QIODevice::ReadOnly)) {
+            if (ShowMessage)
+                p([&] { module_.messages().show(QStringLiteral("File '%1' not found").arg(IniDatei)); });
+            IniGeladen = true;
+            return false;
+        }
+        // Unguarded: a failure here leaves OpenIni with the buffer free and the count 0; the
+        // file closes with `file`.
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw Failure(57, QStringLiteral("Device I/O error: %1").arg(IniDatei));
+        const QString text = decodeSettingsText(bytes);
+        std::int16_t count = 0;
+        qsizetype start = 0;
+        // A line ends at CR or CR LF; a lone LF is part of the line. A last line without a
+        // terminator counts; a terminator at the very end starts no further line.
+        while (start < text.size()) {
+            qsizetype end = text.indexOf(QChar(u'\r'), start);
+            const qsizetype next = end < 0 ? text.size() : (end + 1 < text.size() && text[end + 1] == u'\n' ? end + 2 : end + 1);
+            if (end < 0)
+                end = text.size();
+            if (count >= 5000)
+                throw Failure(SubscriptOutOfRange,
+                              QStringLiteral("Subscript out of range: %1 has more than 5000 lines").arg(IniDatei));
+            IniZeilen[++count] = text.mid(start, end - start);
+            start = next;
+        }
+        IniZeilenAnzahl = count;
+        result = true;
+    }
+    IniGeladen = true;
+    return result;
+}
+
+void MService::CloseIni() noexcept
+{
+    IniGeladen = false;
+}
+
+QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, bool ShowMessage) noexcept
+{
+    Procedure p(module_.global, QStringLiteral("FindeIniEintrag"));
+    QString result;
+    bool found = false;
+    p([&] {
+        const QString header = (QStringLiteral("[") + Section + QStringLiteral("]")).toUpper();
+        const QString prefix = (Entry + QStringLiteral("=")).toUpper();
+        int i = 1;
+        while (i <= IniZeilenAnzahl && IniZeilen[i].toUpper() != header)
+            ++i;
+        for (++i; i <= IniZeilenAnzahl && !IniZeilen[i].startsWith(u'['); ++i) {
+            if (IniZeilen[i].left(prefix.size()).toUpper() == prefix) {
+                result = IniZeilen[i].mid(prefix.size());
+                found = true;
+                return;
+            }
+        }
+    });
+    if (!found && ShowMessage)
+        p([&] {
+            module_.messages().show(QStringLiteral("Section [%1] or Entry '%2' in file '%3' not found")
+                                        .arg(Section, Entry, IniDatei));
+        });
+    return result;
+}
+
+QString MService::InputIniString(const QString& Section, const QString& Entry, bool ShowMessage) noexcept
+{
+    return FindeIniEintrag(Section, Entry, ShowMessage);
+}
+
+bool MService::InputIniBoolean(const QString& Section, const QString& Entry, bool ShowMessage) noexcept
+{
+    return FindeIniEintrag(Section, Entry, ShowMessage).toUpper() == QLatin1String("TRUE");
+}
+
+bool MService::LoadIniBoolean(const QString& Section, const QString& Entry, const QString& Dateiname,
+                              bool ResolveName, bool ShowMessage) noexcept
+{
+    Procedure p(module_.global, QStringLiteral("LoadIniBoolean"));
+    QString path = Dateiname;
+    if (ResolveName)
+        p([&] { path = module_.application().path(Dateiname); });
+    QString value;
+    p([&] {
+        QString buffer;
+        const int copied = module_.profiles().read(Section, Entry, QString(255, u' '), buffer, 255, path);
+        value = buffer.left(copied);
+    });
+    value = value.toUpper();
+    if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE") && ShowMessage)
+        p([&] {
+            module_.messages().show(QStringLiteral("File '%1' or Section [%2] or Entry '%3' not found")
+                                        .arg(Dateiname, Section, Entry));
+        });
+    return value == QLatin1String("TRUE");
+}
+
+}  // namespace tavro

@@ -1,0 +1,20 @@
+#include "procedure.h"
+
+#include "mglobal.h"
+
+namespace tavro {
+
+void Procedure::report(std::exception_ptr failure) noexcept
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Failure& f) {
+        global_.FehlerMelden(f.number(), f.description(), f.source(), name_);
+    } catch (const std::exception& e) {
+        global_.FehlerMelden(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Tavro"), name_);
+    } catch (...) {
+        global_.FehlerMelden(51, QStringLiteral("Internal error"), QStringLiteral("Tavro"), name_);
+    }
+}
+
+}  // namespace tavro

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+namespace tavro {
+
+class MGlobal;
+
+// The error convention: a procedure's steps run one by one; a failing step is reported under
+// the procedure's name and the next step runs. A value the failing step was to assign keeps
+// its old value, because the assignment happens inside the step after the value is computed.
+//
+//     Procedure p(global, u"TextAnzeigen");
+//     p([&] { footer.setKeyEnabled(5, true); });
+//     if (p.test([&] { return ErsteZeile > 0; })) ...   // a failing condition counts as true
+class Procedure {
+public:
+    Procedure(MGlobal& global, QString name) : global_(global), name_(std::move(name)) {}
+
+    const QString& name() const { return name_; }
+
+    template <class Step>
+    void operator()(Step&& step) noexcept
+    {
+        try {
+            std::forward<Step>(step)();
+        } catch (...) {
+            report(std::current_exception());
+        }
+    }
+
+    // A test whose condition fails continues into its then-branch.
+    template <class Condition>
+    bool test(Condition&& condition) noexcept
+    {
+        try {
+            return std::forward<Condition>(condition)();
+        } catch (...) {
+            report(std::current_exception());
+            return true;
+        }
+    }
+
+    // A statement of a stretch run with errors ignored: a failure is cleared without a report.
+    template <class Step>
+    static void ignoringErrors(Step&& step) noexcept
+    {
+        try {
+            std::forward<Step>(step)();
+        } catch (...) {
+        }
+    }
+
+    void report(std::exception_ptr failure) noexcept;
+
+private:
+    MGlobal& global_;
+    QString name_;
+};
+
+}  // namespace tavro

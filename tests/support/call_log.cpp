@@ -1,0 +1,23 @@
+#include "call_log.h"
+
+namespace tavro::testing {
+
+void CallLog::call(const QString& operation, const QString& line)
+{
+    const int n = ++counts[operation];
+    if (!line.isEmpty())
+        lines << line;
+    if (failure_ && failure_->first == operation && failure_->second == n)
+        throw Failure(5, injectedDescription(operation, n), QStringLiteral("Test"));
+}
+
+QStringList CallLog::matching(const QString& prefix) const
+{
+    QStringList out;
+    for (const QString& l : lines)
+        if (l.startsWith(prefix))
+            out << l;
+    return out;
+}
+
+}  // namespace tavro::testing

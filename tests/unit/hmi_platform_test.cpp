@@ -1,0 +1,133 @@
+#include "desktop_services.h"
+#include "error_log.h"
+#include "failure.h"
+#include "installation.h"
+#include "call_log.h"
+#include "profile_reader.h"
+#include "variable_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::hmi;
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+int failureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Failure& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Installation, resolvesWindowsNamesWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/Program/Help/M1/Alarms/Picture/17.gif", "x");
+    Installation installation(dir.path());
+    EXPECT_EQ(installation.resolve("program\\help\\m1\\ALARMS\\Picture\\17.GIF"), dir.path() + "/Program/Help/M1/Alarms/Picture/17.gif");
+    EXPECT_EQ(installation.resolve("Program/Missing/x.htm"), dir.path() + "/Program/Missing/x.htm");
+    EXPECT_EQ(installation.resolve("Program\\Help\\M1\\Alarms\\\\17.htm"), dir.path() + "/Program/Help/M1/Alarms//17.htm");
+}
+
+TEST(Installation, refusesNamesThatLeaveTheInstallation)
+{
+    QTemporaryDir dir;
+    Installation installation(dir.path());
+    for (const char* name : {"/etc/passwd", "C:\\Kestrano\\x", "..\\secret", "Program\\Help\\..\\..\\x", "Program/../../x"})
+        EXPECT_EQ(failureOf([&] { installation.resolve(name); }), PathNotFound) << name;
+}
+
+TEST(ProfileReader, behavesLikeTheWindowsReader)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Program.ini";
+    write(file,
+          "[Project]\nVWStudio = True \r\nQuoted=\"TRUE\"\r\nSingle='x'\rHalf=\"abc\nEq=a=b\nNoEquals\n"
+          "Semi=a;b\n[Broken\nLong=" + QByteArray(300, 'x') + "\n[project]\nVWStudio=FALSE\n[Other]\nKey=1\n");
+    IniProfileReader reader;
+    const auto read = [&](const QString& section, const QString& key, const QString& def = QString(255, u' ')) {
+        QString out;
+        const int n = reader.read(section, key, def, out, 255, file);
+        EXPECT_EQ(n, out.size());
+        return out;
+    };
+    EXPECT_EQ(read(" project ", "vwstudio "), QStringLiteral("True"));
+    EXPECT_EQ(read("Project", "Quoted"), QStringLiteral("TRUE"));
+    EXPECT_EQ(read("Project", "Single"), QStringLiteral("x"));
+    EXPECT_EQ(read("Project", "Half"), QStringLiteral("\"abc"));
+    EXPECT_EQ(read("Project", "Eq"), QStringLiteral("a=b"));
+    EXPECT_EQ(read("Project", "NoEquals"), QString());
+    EXPECT_EQ(read("Project", "Semi"), QStringLiteral("a;b"));
+    EXPECT_EQ(read("Project", "Long").size(), 254);
+    EXPECT_EQ(read("Other", "Key"), QStringLiteral("1"));
+    EXPECT_EQ(read("Project", "Missing", "dflt"), QStringLiteral("dflt"));
+    EXPECT_EQ(read("Project", "Missing"), QString());
+    QString out;
+    EXPECT_EQ(reader.read("Project", "VWStudio", QString(255, u' '), out, 255, dir.path() + "/none.ini"), 0);
+}
+
+TEST(VariableStore, seedsFromJsonAndMatchesNamesWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/v.json", R"({"Ch-1.intern<.hilfe_fehler>": 17, "parameter<.maschinenbez_1>": "M1", "Ch-1.param_client<.arabisch>": false})");
+    VariableStore store;
+    store.loadJson(dir.path() + "/v.json");
+    EXPECT_EQ(store.read("ch-1.INTERN<.hilfe_fehler>").toInt16(), 17);
+    EXPECT_EQ(store.read("parameter<.maschinenbez_1>").toText(), QStringLiteral("M1"));
+    EXPECT_EQ(failureOf([&] { store.read("Ch-1.unknown"); }), ItemNotFound);
+    QStringList seen;
+    store.watch([&](const QString& name, const Value& v) { seen << name + "=" + v.toText(); });
+    StoreVariableService service(store);
+    service.write("CH-1.intern<.hilfe_fehler>", Value("10001"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Ch-1.intern<.hilfe_fehler>=10001")});
+    EXPECT_EQ(store.controlWrites().size(), 1u);
+    write(dir.path() + "/bad.json", "[1,2]");
+    EXPECT_EQ(failureOf([&] { store.loadJson(dir.path() + "/bad.json"); }), TypeMismatch);
+    EXPECT_EQ(failureOf([&] { store.loadJson(dir.path() + "/none.json"); }), FileNotFound);
+}
+
+TEST(FileQuery, onlyVisibleRegularFilesCount)
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/a.htm", "x");
+    write(dir.path() + "/.hidden.htm", "x");
+    QDir().mkpath(dir.path() + "/folder.htm");
+    NormalFileQuery query;
+    EXPECT_TRUE(query.isNormalFile(dir.path() + "/a.htm"));
+    EXPECT_FALSE(query.isNormalFile(dir.path() + "/.hidden.htm"));
+    EXPECT_FALSE(query.isNormalFile(dir.path() + "/folder.htm"));
+    EXPECT_FALSE(query.isNormalFile(dir.path() + "/none.htm"));
+    EXPECT_FALSE(query.isNormalFile(QString()));
+}
+
+TEST(ErrorLog, keepsEveryReportInOrder)
+{
+    ErrorLog log;
+    log.setEcho(false);
+    LoggingErrorSink sink(log);
+    double n = 6;
+    QString d = "Overflow", s = "Tavro", p = "PosObjekt";
+    sink.ErrMessage(n, d, s, p, true);
+    sink.CloseMe();
+    ASSERT_EQ(log.reports().size(), 1u);
+    EXPECT_EQ(log.reports()[0].procedure, QStringLiteral("PosObjekt"));
+    EXPECT_TRUE(log.reports()[0].first);
+}

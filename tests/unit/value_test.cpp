@@ -1,0 +1,89 @@
+#include "failure.h"
+#include "int16.h"
+#include "value.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavro;
+
+namespace {
+
+int failureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Failure& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Value, convertsToInt16WithHalvesToEvenAndFailures)
+{
+    struct Case {
+        Value value;
+        int expected;  // the result, or the failure number when failure is set
+        bool failure;
+    } cases[] = {
+        {Value(), 0, false},
+        {Value(17), 17, false},
+        {Value(2.5), 2, false},
+        {Value(3.5), 4, false},
+        {Value(-2.5), -2, false},
+        {Value(32767), 32767, false},
+        {Value(32768), Overflow, true},
+        {Value(-32769), Overflow, true},
+        {Value(32767.4), 32767, false},
+        {Value(32767.5), Overflow, true},
+        {Value(" 42 "), 42, false},
+        {Value("10001"), 10001, false},
+        {Value("M1"), TypeMismatch, true},
+        {Value(""), TypeMismatch, true},
+        {Value(true), -1, false},
+        {Value::null(), InvalidUseOfNull, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.describe().toStdString());
+        if (c.failure)
+            EXPECT_EQ(failureOf([&] { (void)c.value.toInt16(); }), c.expected);
+        else
+            EXPECT_EQ(c.value.toInt16(), c.expected);
+    }
+}
+
+TEST(Value, convertsToBooleanAndText)
+{
+    EXPECT_FALSE(Value().toBool());
+    EXPECT_TRUE(Value(-1).toBool());
+    EXPECT_TRUE(Value("true").toBool());
+    EXPECT_FALSE(Value("False").toBool());
+    EXPECT_TRUE(Value("1").toBool());
+    EXPECT_EQ(failureOf([] { (void)Value("yes").toBool(); }), TypeMismatch);
+    EXPECT_EQ(Value().toText(), QString());
+    EXPECT_EQ(Value(17).toText(), QStringLiteral("17"));
+    EXPECT_EQ(Value(0.5).toText(), QStringLiteral("0.5"));
+    EXPECT_EQ(Value(true).toText(), QStringLiteral("True"));
+    EXPECT_EQ(failureOf([] { (void)Value::null().toText(); }), InvalidUseOfNull);
+}
+
+TEST(Value, comparesWithANumberAsTheStepCheckDoes)
+{
+    EXPECT_TRUE(Value(1000).isGreaterThan(999));
+    EXPECT_FALSE(Value(999).isGreaterThan(999));
+    EXPECT_FALSE(Value().isGreaterThan(999));
+    EXPECT_TRUE(Value("1000").isGreaterThan(999));
+    EXPECT_FALSE(Value::null().isGreaterThan(999));
+    EXPECT_EQ(failureOf([] { (void)Value("high").isGreaterThan(999); }), TypeMismatch);
+}
+
+TEST(Int16, checkedArithmeticOverflowsAtTheRangeEnds)
+{
+    EXPECT_EQ(add16(32766, 1), 32767);
+    EXPECT_EQ(failureOf([] { (void)add16(32767, 1); }), Overflow);
+    EXPECT_EQ(failureOf([] { (void)sub16(-32768, 1); }), Overflow);
+    EXPECT_EQ(roundToInt16(11264.5), 11264);
+    EXPECT_EQ(roundToInt16(11265.5), 11266);
+    EXPECT_EQ(toAutomation(true), -1);
+}
