@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <mdbtools.h>
@@ -26,7 +27,6 @@ namespace tavro::db {
 namespace {
 
 const QString source = QStringLiteral("Tavro.Database");
-constexpr int importSeconds = 60;
 
 const char* declaredType(int mdbType)
 {
@@ -110,7 +110,15 @@ std::string importInChild(const char* path, const char* target)
             sqlite3_prepare_v2(out, insert.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             error = std::string("cannot import table ") + entry->object_name + ": " + sqlite3_errmsg(out);
         } else {
+            // A damaged page chain can make the reader go round in circles: a table yields no
+            // more rows than its definition counts.
+            const unsigned long limit = static_cast<unsigned long>(table->num_rows) + 1;
+            unsigned long fetched = 0;
             while (mdb_fetch_row(table)) {
+                if (++fetched > limit) {
+                    error = std::string("damaged table ") + entry->object_name + ": more rows than it holds";
+                    break;
+                }
                 for (unsigned c = 0; c < n; ++c) {
                     const int idx = static_cast<int>(c) + 1;
                     const int len = lengths[c];
@@ -165,6 +173,18 @@ constexpr bool addressSanitizer = false;
 
 sqlite3* importAccessFile(const QString& path)
 {
+    // An Access file is a whole number of pages: 2048 bytes for Jet 3, 4096 for later formats.
+    // A truncated file would send the reader over pages that are not there.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure(3051, QStringLiteral("cannot open: %1 (not readable)").arg(path), source);
+        const QByteArray header = file.read(0x15);
+        const qint64 pageSize = header.size() > 0x14 && header[0x14] == 0 ? 2048 : 4096;
+        if (file.size() < 2 * pageSize || file.size() % pageSize != 0)
+            throw Failure(3343, QStringLiteral("not a database: %1 (truncated: %2 bytes is not a whole number of %3-byte pages)")
+                                    .arg(path).arg(file.size()).arg(pageSize), source);
+    }
     QTemporaryDir work;
     if (!work.isValid())
         throw Failure(3051, QStringLiteral("cannot open: %1 (no room for the import)").arg(path), source);
@@ -173,6 +193,9 @@ sqlite3* importAccessFile(const QString& path)
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         throw Failure(3051, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
+    // A healthy import takes milliseconds per megabyte; a damaged catalogue can make the reader
+    // loop for ever, so the child gets a time budget that grows with the file.
+    const unsigned importSeconds = 5 + static_cast<unsigned>(QFileInfo(path).size() >> 22);
     const pid_t child = fork();
     if (child < 0) {
         close(pipeFds[0]);
