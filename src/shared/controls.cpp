@@ -12,6 +12,7 @@ namespace {
 }
 }  // namespace
 
+QString PlacedControl::fontName() const { noSuchMember(*this, "Font.Name"); }
 double PlacedControl::fontSize() const { noSuchMember(*this, "Font.Size"); }
 void PlacedControl::setFontSize(double) { noSuchMember(*this, "Font.Size"); }
 void PlacedControl::setFontClass(const QString&) { noSuchMember(*this, "FontClass"); }

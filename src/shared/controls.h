@@ -26,6 +26,7 @@ public:
     virtual bool visible() const = 0;
     virtual void setVisible(bool) = 0;
     virtual QString typeName() const = 0;
+    virtual QString fontName() const;
     virtual double fontSize() const;
     virtual void setFontSize(double);
     // Only the toolkit's text controls have these.

@@ -3,7 +3,6 @@
 #include "file_database_engine.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -384,8 +383,6 @@ TEST(BadFiles, damagedFixturesNeverCrash)
             out.open(QIODevice::WriteOnly);
             out.write(damaged[i]);
             out.close();
-            QElapsedTimer timer;
-            timer.start();
             try {
                 auto db = engine.defaultWorkspace().OpenDatabase(path);
                 for (const QString& table : run("mdb-tables", {"-1", fixtures + u'/' + QString::fromUtf8(name)}).split(u'\n', Qt::SkipEmptyParts)) {
@@ -398,7 +395,6 @@ TEST(BadFiles, damagedFixturesNeverCrash)
             } catch (const Failure& f) {
                 EXPECT_TRUE(f.description().contains(path)) << f.description().toStdString();
             }
-            if (getenv("TAVRO_TIMING")) fprintf(stderr, "%s %lld\n", qPrintable(path), timer.elapsed());
         }
     }
 }

@@ -21,7 +21,7 @@ public:
     RecordingPlaced(CallLog& log, const ChildSpec& spec, QString typeName)
         : log_(log), base_(spec.name), name_(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name),
           typeName_(std::move(typeName)), left_(spec.left), top_(spec.top), width_(spec.width), height_(spec.height),
-          visible_(spec.visible), fontSize_(spec.font ? spec.font->size : 0)
+          visible_(spec.visible), fontName_(spec.font ? spec.font->name : QString()), fontSize_(spec.font ? spec.font->size : 0)
     {
     }
     Twips left() const override { read("left"); return left_; }
@@ -55,12 +55,14 @@ protected:
     QString base_, name_, typeName_;
     Twips left_, top_, width_, height_;
     bool visible_;
+    QString fontName_;
     double fontSize_;
 };
 
 class RecordingText : public RecordingPlaced<TextControl> {
 public:
     RecordingText(CallLog& log, const ChildSpec& spec);
+    QString fontName() const override { read("fontName"); return fontName_; }
     double fontSize() const override { read("fontSize"); return fontSize_; }
     void setFontSize(double v) override { write("fontSize", QString::number(v)); fontSize_ = v; }
     void setFontClass(const QString& c) override { write("fontClass", c); fontClass = c; }

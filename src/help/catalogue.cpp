@@ -1,0 +1,80 @@
+#include "failure.h"
+#include "help.h"
+#include "procedure.h"
+
+namespace tavro {
+
+void Help::findTopicFiles(Procedure& p)
+{
+    HelpState& s = state_;
+    const QString number = QString::number(s.Fehlernummer);
+    const QString folder = QStringLiteral("Program\\Help\\") + s.MaschinenBezeichnung + u'\\' + s.FehlerartName + u'\\';
+
+    // A file counts when the file system lists a normal file under its full path. A failing
+    // query counts as found: the view that opens it reports its own failure.
+    const auto found = [&](const QString& relative, QString& target) {
+        QString full;
+        p([&] { full = global_.HoleDateiNamenOhneFehler(relative); });
+        if (p.test([&] { return module_.files().isNormalFile(full); }))
+            target = full;
+    };
+
+    // Each extension found replaces the one before: the last in the list wins.
+    s.HTMLDatei.clear();
+    for (const char* ext : {".htm", ".html", ".xml", ".xsl"})
+        found(folder + s.SprachName + u'\\' + number + QLatin1String(ext), s.HTMLDatei);
+    if (!s.HTMLDatei.isEmpty())
+        s.HTMLVorhanden = true;
+
+    s.VideoDatei.clear();
+    found(folder + QStringLiteral("Video\\") + number + QStringLiteral(".mpg"), s.VideoDatei);
+    if (!s.VideoDatei.isEmpty())
+        s.VideoVorhanden = true;
+
+    s.BildDatei.clear();
+    for (const char* ext : {".bmp", ".gif", ".jpg"})
+        found(folder + QStringLiteral("Picture\\") + number + QLatin1String(ext), s.BildDatei);
+    if (!s.BildDatei.isEmpty())
+        s.BildVorhanden = true;
+}
+
+void Help::openTopicRecord(Procedure& p)
+{
+    HelpState& s = state_;
+    const QString kind = s.Fehlerart == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm");
+    const QString number = QString::number(s.Fehlernummer);
+    Workspace* workspace = nullptr;
+    const auto database = [&]() -> Database& {
+        if (!s.Datenbank)
+            throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: Datenbank"));
+        return *s.Datenbank;
+    };
+    p([&] { workspace = &module_.databaseEngine().defaultWorkspace(); });
+    const auto open = [&] {
+        if (!workspace)
+            throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: the database engine"));
+        s.Datenbank = workspace->OpenDatabase(global_.HoleDateiNamen(QStringLiteral("program\\HelpText.mdb")));
+    };
+    p(open);
+    p([&] { s.Datensatz = database().OpenRecordset(QStringLiteral("AlarmDefinition")); });
+    p(open);
+    p([&] { s.Datensatz = database().OpenRecordset(kind + QStringLiteral("Definition")); });
+
+    // The designation is compared as text when the column is text, else as a number.
+    bool textColumn = false;
+    if (p.test([&] { return recordset().fieldType(QStringLiteral("MachineType")) == dbText; }))
+        textColumn = true;
+
+    p([&] {
+        const Value designation = textColumn ? Value(s.MaschinenBezeichnung) : Value(Value(s.MaschinenBezeichnung).toDouble());
+        const QString query = QStringLiteral(
+                                  "SELECT %1Text.*, %1Definition.* FROM %1Definition INNER JOIN %1Text "
+                                  "ON %1Definition.%1ID = %1Text.%1_ID "
+                                  "WHERE %1Definition.MachineType = ? AND %1Text.Language = ?")
+                                  .arg(kind);
+        s.Datensatz = database().OpenRecordset(query, {designation, Value(languageSelector().currentLanguage())});
+    });
+    p([&] { recordset().FindFirst(u'[' + kind + QStringLiteral("No]=") + number); });
+}
+
+}  // namespace tavro

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "controls.h"
+#include "notification_child.h"
+
+#include <array>
+#include <memory>
+
+namespace tavro {
+
+// The children of a Help control, made for its design-time layout. The control owns them for
+// its whole life; views switch by visibility only.
+struct HelpChildren {
+    std::unique_ptr<ControlSurface> surface;  // the control's own surface
+    std::unique_ptr<IntervalTimer> TimerWeiterSchalt;
+    std::unique_ptr<NotificationChild> SMSMail;
+    std::unique_ptr<PictureBox> BildBox;
+    std::unique_ptr<VideoPlayer> ActiveMovie;
+    std::unique_ptr<TextControl> Überschrift;
+    std::array<std::unique_ptr<TextControl>, 5> Kurve, Service, Ergebnis, Geraet, Sensor, CPU;
+    std::array<std::unique_ptr<TextControl>, 21> TextAusgabe;  // 1 to 20
+    std::unique_ptr<Footer> Fußzeile;
+    std::unique_ptr<PlacedControl> Header;
+    std::unique_ptr<tavro::WebBrowser> WebBrowser;
+    std::unique_ptr<LanguageSelector> VWLanguage;
+};
+
+}  // namespace tavro

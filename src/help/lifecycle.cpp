@@ -1,0 +1,53 @@
+#include "help.h"
+#include "procedure.h"
+
+namespace tavro {
+
+void Help::UserControl_Show() noexcept
+{
+    Procedure p(global_, QStringLiteral("UserControl_Show"));
+    HelpState& s = state_;
+    MService& ini = module_.ini;
+    // Without the file every entry reads as missing: no key is configured.
+    p([&] { ini.OpenIni(s.OCXName + u'\\' + s.OCXName + QStringLiteral(".ini"), true, false); });
+    const QString machine = QStringLiteral("Machine") + QString::number(s.Maschine);
+    for (std::uint8_t i = 1; i <= 10; ++i) {
+        const QString entry = QStringLiteral("F") + QString::number(i);
+        p([&] { s.Tasten[i].Aktiv = ini.InputIniBoolean(machine, entry, false); });
+        if (s.Tasten[i].Aktiv)
+            p([&] { s.Tasten[i].Bild = ini.InputIniString(QStringLiteral("Footer"), entry, true); });
+        else
+            p([&] { s.Tasten[i].Bild = QStringLiteral("Standard\\empty_") + global_.AufloesungText + QStringLiteral(".gif"); });
+        p([&] { footer().setKeyCode(i, checkedInt16(1000 + 100 * s.Maschine + i)); });
+        s.TastenFarben[i] = 0xC0C0C0;
+    }
+    s.TastenFarben[11] = 0xC0C0C0;
+    ini.CloseIni();
+
+    for (std::uint8_t k = 1; k <= 8; ++k)
+        p([&] { footer().setKeyCode(k, 5000); });
+    bool unlock = true;
+    FußzeileFreigabe(unlock);
+    for (std::uint8_t i = 9; i <= 10; ++i) {
+        const QString picture = trimBlanks(s.Tasten[i].Bild);
+        if (s.Tasten[i].Aktiv && !picture.isEmpty()) {
+            p([&] { footer().setKeyPicture(i, picture); });
+            p([&] { footer().setKeyEnabled(i, true); });
+        }
+    }
+    p([&] { footer().setKeyPicture(11, QStringLiteral("Standard\\F_Exit_") + global_.AufloesungText + QStringLiteral(".gif")); });
+    p([&] { footer().setKeyEnabled(11, true); });
+    s.Modus = s.HTMLVorhanden ? 1 : 0;
+    FußzeileAufbauen();
+    p([&] { stepTimer().setEnabled(true); });
+    TimerWeiterSchalt_Timer();
+}
+
+void Help::UserControl_Resize() noexcept
+{
+    Procedure p(global_, QStringLiteral("UserControl_Resize"));
+    p([&] { surface().setHeight(15360 * global_.FaktorY); });
+    p([&] { surface().setWidth(19200 * global_.FaktorX); });
+}
+
+}  // namespace tavro

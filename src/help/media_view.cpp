@@ -1,0 +1,25 @@
+#include "help.h"
+#include "procedure.h"
+
+namespace tavro {
+
+void Help::VideoAnzeigen() noexcept
+{
+    Procedure p(global_, QStringLiteral("VideoAnzeigen"));
+    // The video keeps its natural size: one taller than the band overlaps heading and footer
+    // by equal amounts. Playback starts with the play keys only.
+    p([&] { player().setMovieWindowSize(0); });
+    p([&] { player().setLeft((surface().width() - player().width()) / 2); });
+    p([&] {
+        const auto [T, H] = band();
+        player().setTop(T + (H - player().height()) / 2);
+    });
+    p([&] { player().setVisible(true); });
+}
+
+void Help::WebBrowser_DownloadComplete() noexcept
+{
+    state_.BrowserLaedt = false;
+}
+
+}  // namespace tavro

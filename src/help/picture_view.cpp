@@ -1,0 +1,40 @@
+#include "failure.h"
+#include "help.h"
+#include "procedure.h"
+
+namespace tavro {
+
+void Help::BildAnzeigen() noexcept
+{
+    Procedure p(global_, QStringLiteral("BildAnzeigen"));
+    // A picture that cannot be loaded leaves the box with its previous picture and size,
+    // which the steps below place and show.
+    p([&] { pictureBox().setPicture(module_.pictures().load(state_.BildDatei)); });
+    double r = 0;
+    p([&] {
+        if (pictureBox().height() == 0)
+            throw Failure(DivisionByZero, QStringLiteral("Division by zero"));
+        r = static_cast<double>(pictureBox().width()) / pictureBox().height();
+    });
+    p([&] { pictureBox().setWidth(surface().width()); });
+    p([&] {
+        if (r == 0)
+            throw Failure(DivisionByZero, QStringLiteral("Division by zero"));
+        pictureBox().setHeight(static_cast<Twips>(pictureBox().width() / r));
+    });
+    p([&] {
+        const auto [T, H] = band();
+        pictureBox().setTop(T + (H - pictureBox().height()) / 2);
+    });
+    Twips T = 0, H = 0;
+    p([&] { std::tie(T, H) = band(); });
+    if (p.test([&] { return H < pictureBox().height(); })) {
+        p([&] { pictureBox().setHeight(H); });
+        p([&] { pictureBox().setWidth(static_cast<Twips>(pictureBox().height() * r)); });
+        p([&] { pictureBox().setTop(T); });
+    }
+    p([&] { pictureBox().setLeft((surface().width() - pictureBox().width()) / 2); });
+    p([&] { pictureBox().setVisible(true); });
+}
+
+}  // namespace tavro

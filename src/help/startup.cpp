@@ -1,0 +1,212 @@
+#include "failure.h"
+#include "help.h"
+#include "procedure.h"
+
+namespace tavro {
+
+void Help::UserControl_Initialize() noexcept
+{
+    Procedure p(global_, QStringLiteral("UserControl_Initialize"));
+    readEnvironment(p);
+
+    findTopicFiles(p);
+    const bool textTopic = !state_.HTMLVorhanden && (state_.Fehlerart == 1 || state_.Fehlerart == 2);
+    if (textTopic)
+        openTopicRecord(p);
+
+    std::int16_t Rand = 0;
+    layOutScreen(p, Rand);
+    if (textTopic)
+        buildTextView(p, Rand);
+
+    if (state_.HTMLVorhanden) {
+        state_.BrowserLaedt = true;
+        p([&] { browser().Navigate(state_.HTMLDatei); });
+        p([&] { browser().setVisible(true); });
+    }
+
+    if (state_.VideoVorhanden) {
+        p([&] { player().setLeft(20000); });  // off every supported screen until the video view
+        p([&] { player().setFileName(state_.VideoDatei); });
+        p([&] { footer().setKeyPicture(1, ownPicture(QStringLiteral("_Video_"))); });
+    }
+    if (state_.BildVorhanden)
+        p([&] { footer().setKeyPicture(2, ownPicture(QStringLiteral("_Picture_"))); });
+    if (state_.BildVorhanden || state_.VideoVorhanden || state_.SMSMailVorhanden)
+        p([&] { footer().setKeyPicture(3, ownPicture(QStringLiteral("_Text_"))); });
+    if (state_.SMSMailVorhanden)
+        p([&] { footer().setKeyPicture(4, ownPicture(QStringLiteral("_SMSMail_"))); });
+
+    // The browser is placed for every topic, with or without a page.
+    p([&] { browser().setLeft(0); });
+    p([&] { browser().setTop(heading().top() + heading().height() + 3 * global_.TwipsProPixelY); });
+    p([&] { browser().setHeight(footer().top() - 3 * global_.TwipsProPixelY - browser().top()); });
+    p([&] { browser().setWidth(surface().width()); });
+
+    p([&] { notification().setWidth(19200 * global_.FaktorX); });
+    p([&] { notification().setHeight(11475 * global_.FaktorY); });
+    p([&] { notification().setLeft(0); });
+    p([&] { notification().setTop(global_.Aufloesung == 1280 ? 2235 : 1305); });
+}
+
+void Help::readEnvironment(Procedure& p)
+{
+    HelpState& s = state_;
+    p([&] { s.OCXName = global_.HoleOCXNamen(); });
+    p([&] { module_.variables().write(QStringLiteral("Ch-1.intern<.ocxname>"), Value(s.OCXName)); });
+
+    // The display language's name: the last row with the selector's language wins.
+    p([&] {
+        s.Datenbank = module_.databaseEngine().defaultWorkspace().OpenDatabase(
+            global_.HoleDateiNamen(QStringLiteral("program\\Tools\\Languages.mdb")));
+    });
+    p([&] {
+        if (!s.Datenbank)
+            throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: Datenbank"));
+        s.Datensatz = s.Datenbank->OpenRecordset(QStringLiteral("SELECT LookupLanguages.* FROM LookupLanguages"));
+    });
+    for (;;) {
+        // A failing test for the end of the records ends the search, and so does a failing
+        // move: a record set that cannot move would otherwise never reach its end.
+        bool atEnd = true;
+        p([&] { atEnd = recordset().Eof(); });
+        if (atEnd)
+            break;
+        if (p.test([&] {
+                return recordset().fieldValue(QStringLiteral("Language")).toInt32() == languageSelector().currentLanguage();
+            }))
+            p([&] { s.SprachName = recordset().fieldValue(QStringLiteral("Name")).toText(); });
+        bool moved = false;
+        p([&] {
+            recordset().MoveNext();
+            moved = true;
+        });
+        if (!moved)
+            break;
+    }
+    p([&] { s.Datenbank.reset(); });
+    p([&] { s.Datensatz.reset(); });
+
+    bool vwStudio = false;
+    p([&] {
+        vwStudio = module_.ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("VWStudio"),
+                                              QStringLiteral("Parameter\\Program.ini"), true, false);
+    });
+    if (vwStudio)
+        p([&] {
+            s.SMSMailVorhanden = module_.ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("SMSMail"),
+                                                            QStringLiteral("Parameter\\Program.ini"), true, false);
+        });
+
+    p([&] { s.HinterHilfe = module_.variables().read(QStringLiteral("Ch-1.param_client<.hinter_hilfe>")).toBool(); });
+    s.FarbeAlarm = s.HinterHilfe ? 0x0000B4 : 0x0000FF;
+    s.FarbeWarnung = s.HinterHilfe ? 0x00EBEB : 0x00FFFF;
+    s.Hintergrundfarbe = s.HinterHilfe ? 0xAAAAAA : 0xC00000;
+
+    p([&] { global_.HoleAufloesung(1280); });
+    p([&] { footer().setKeyCode(11, 5000); });
+
+    p([&] { s.Maschine = module_.variables().read(QStringLiteral("Ch-1.intern<.aktuelle_maschine>")).toInt16(); });
+    p([&] { s.Fehlernummer = module_.variables().read(QStringLiteral("Ch-1.intern<.hilfe_fehler>")).toInt16(); });
+
+    struct Kind {
+        std::int16_t low, high, art;
+        const char *name, *prefix;
+    };
+    static const Kind kinds[] = {
+        {1, 9999, 1, "Alarms", "@Alarms."},
+        {10001, 19999, 2, "Warnings", "@Warnings."},
+        {20001, 29999, 3, "MaterialChange", "@MaterialChange."},
+    };
+    const Kind* kind = nullptr;
+    for (const Kind& k : kinds)
+        if (s.Fehlernummer >= k.low && s.Fehlernummer <= k.high)
+            kind = &k;
+    if (!kind) {
+        s.Fehlerart = 0;
+        return;
+    }
+    s.Fehlerart = kind->art;
+    s.FehlerartName = QLatin1String(kind->name);
+    p([&] { s.Fehlernummer = checkedInt16(s.Fehlernummer - (kind->low - 1)); });
+    QString machine;
+    if (kind->art == 3)
+        p([&] { machine = module_.variables().read(QStringLiteral("Ch-1.param_client<.hilfemaschine>")).toText(); });
+    else
+        machine = QString::number(s.Maschine);
+    p([&] {
+        s.MaschinenBezeichnung =
+            module_.variables().read(QStringLiteral("parameter<.maschinenbez_%1>").arg(machine.trimmed())).toText();
+    });
+    p([&] {
+        heading().setText(QLatin1String(kind->prefix) + s.MaschinenBezeichnung + u'.' + QString::number(s.Fehlernummer));
+    });
+    const Colour colour = kind->art == 1 ? s.FarbeAlarm : kind->art == 2 ? s.FarbeWarnung : Colour{0xFFFFFF};
+    p([&] { heading().setForeColor(colour); });
+}
+
+void Help::layOutScreen(Procedure& p, std::int16_t& Rand)
+{
+    MGlobal& g = global_;
+    p([&] { surface().setHeight(15360 * g.FaktorY); });
+    p([&] { surface().setWidth(19200 * g.FaktorX); });
+    p([&] { Rand = g.KorrekturTwipPix(4 * g.TwipsProPixelX, true, 15, 15); });
+    g.PosObjekt(children_.Fußzeile.get(), 1620 * g.FaktorY, 0, 13740 * g.FaktorY, 19200 * g.FaktorX, false);
+    g.PosObjekt(children_.Header.get(), 1560 * g.FaktorY, 0, 0, 19200 * g.FaktorX, false);
+    g.PosObjekt(children_.Überschrift.get(), 0, 0, 0, 0, true);
+    // The surface's font is the one the text view measures its lines with.
+    p([&] { surface().setFontSize(surface().fontSize() * g.FaktorY); });
+    p([&] { surface().setFontName(line(1).fontName()); });
+
+    const Colour back = state_.Hintergrundfarbe;
+    p([&] { surface().setBackColor(back); });
+    p([&] { heading().setBackColor(back); });
+    for (int i = 1; i <= 20; ++i)
+        p([&] { line(i).setBackColor(back); });
+    p([&] { pictureBox().setBackColor(back); });
+    for (int i = 1; i <= 4; ++i)
+        for (const char* name : {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"})
+            p([&] { group(QLatin1String(name), i).setBackColor(back); });
+    p([&] { notification().BackColor(back); });
+}
+
+void Help::buildTextView(Procedure& p, std::int16_t Rand)
+{
+    MGlobal& g = global_;
+    for (int i = 1; i <= 20; ++i)
+        p([&] { g.PosObjekt(&line(i), 0, 0, 0, 0, true); });
+    // The groups stand side by side with a gap of Rand; Kurve fills the rest of the width.
+    for (int i = 0; i <= 4; ++i) {
+        p([&] { g.PosObjekt(&group(QStringLiteral("CPU"), i), 0, Rand / 2.0f, 0, 0, true); });
+        const char* chain[] = {"CPU", "Sensor", "Geraet", "Ergebnis", "Service"};
+        for (int k = 1; k < 5; ++k)
+            p([&] {
+                TextControl& before = group(QLatin1String(chain[k - 1]), i);
+                g.PosObjekt(&group(QLatin1String(chain[k]), i), 0, before.left() + before.width() + Rand, 0, 0, true);
+            });
+        p([&] {
+            TextControl& service = group(QStringLiteral("Service"), i);
+            const Twips left = service.left() + service.width() + Rand;
+            const Twips width = 19200 * g.FaktorX - service.left() - service.width() - Rand - 2 * g.TwipsProPixelX;
+            g.PosObjekt(&group(QStringLiteral("Kurve"), i), 0, left, 0, width, true);
+        });
+    }
+    state_.ZeilenAnzahl = 1;
+    state_.ErsteZeile = 0;
+    ZeilenAufbauen(p);
+    p([&] { TextAnzeigen(); });
+    const char* captions[] = {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"};
+    for (int k = 0; k < 6; ++k)
+        p([&] {
+            group(QLatin1String(captions[k]), 0)
+                .setText(languageSelector().languageText(state_.OCXName + QStringLiteral(".1") + QString::number(k)));
+        });
+    p([&] { TexteDarstellen(true); });
+    const std::pair<const char*, const char*> fields[] = {{"CPU", "CPU"},           {"Sensor", "Sensor"},
+                                                          {"Geraet", "Device"},     {"Ergebnis", "Result"},
+                                                          {"Service", "Rejects"},   {"Kurve", "Cam"}};
+    for (const auto& [objekt, feld] : fields)
+        p([&] { Untenanzeigen(QLatin1String(objekt), QLatin1String(feld)); });
+}
+
+}  // namespace tavro

@@ -1,0 +1,25 @@
+#include "help.h"
+#include "procedure.h"
+
+namespace tavro {
+
+void Help::UserControl_Terminate() noexcept
+{
+    Procedure p(global_, QStringLiteral("UserControl_Terminate"));
+    HelpState& s = state_;
+    // No field is reset: a second run repeats the steps on the same flags.
+    if (!s.HTMLVorhanden && (s.Fehlerart == 1 || s.Fehlerart == 2)) {
+        p([&] { s.Datenbank.reset(); });
+        p([&] { s.Datensatz.reset(); });
+    }
+    if (s.BrowserLaedt) {
+        p([&] { browser().Stop(); });
+        p([&] { browser().Quit(); });
+    }
+    if (s.VideoVorhanden)
+        p([&] { player().Stop(); });
+    p([&] { stepTimer().setEnabled(false); });
+    global_.closeErrorSink();
+}
+
+}  // namespace tavro

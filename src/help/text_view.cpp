@@ -1,0 +1,122 @@
+#include "help.h"
+#include "procedure.h"
+
+namespace tavro {
+
+void Help::ZeilenAufbauen(Procedure& p)
+{
+    HelpState& s = state_;
+    s.ZeilenAnzahl = 1;
+    s.ErsteZeile = 0;
+
+    // The help text has a trap of its own: no field, no record or a null value is an empty
+    // text, reported to nobody.
+    QString t;
+    Procedure::ignoringErrors([&] { t = recordset().fieldValue(QStringLiteral("function")).toText(); });
+    Procedure::ignoringErrors([&] {
+        if (recordset().NoMatch())
+            t.clear();
+    });
+
+    // Paragraphs end at CR LF, lines within a paragraph at a single LF.
+    const QString crlf = QStringLiteral("\r\n");
+    qsizetype pos = t.indexOf(crlf);
+    while (pos >= 0 && s.ZeilenAnzahl <= 100) {
+        QString para = t.left(pos);
+        t = t.mid(pos + 2);
+        qsizetype lf = para.indexOf(u'\n');
+        while (lf >= 0 && s.ZeilenAnzahl <= 100) {
+            s.Zeilen[s.ZeilenAnzahl - 1] = para.left(lf);
+            para = para.mid(lf + 1);
+            ++s.ZeilenAnzahl;
+            lf = para.indexOf(u'\n');
+        }
+        s.Zeilen[s.ZeilenAnzahl - 1] = para;
+        ++s.ZeilenAnzahl;
+        pos = t.indexOf(crlf);
+    }
+    if (s.ZeilenAnzahl <= 100)
+        s.Zeilen[s.ZeilenAnzahl - 1] = t;  // the last line does not add to the count
+    if (s.ZeilenAnzahl > 100)
+        s.ZeilenAnzahl = 100;
+
+    // Wrap: the longest prefix that fits, searched downwards from the whole line, broken at
+    // its last blank, or inside the word when it has none. The width is read for every
+    // comparison; a failing comparison counts as "too wide".
+    const auto tooWide = [&](const QString& text) {
+        return p.test([&] { return surface().textWidth(text) > line(1).width(); });
+    };
+    for (int i = 1; i <= s.ZeilenAnzahl; ++i) {
+        const QString L = s.Zeilen[i - 1];
+        if (tooWide(L)) {
+            qsizetype n = L.size();
+            while (n > 1 && tooWide(L.left(n)))
+                --n;
+            const qsizetype m = n;
+            while (n > 1 && L[n - 1] != u' ')
+                --n;
+            for (int k = 101; k >= i + 2; --k)
+                s.Zeilen[k - 1] = s.Zeilen[k - 2];
+            if (n > 1) {
+                s.Zeilen[i] = L.mid(n);
+                s.Zeilen[i - 1] = trimBlanks(L.left(n));
+            } else {
+                s.Zeilen[i] = L.mid(m);
+                s.Zeilen[i - 1] = L.left(m);
+            }
+            ++s.ZeilenAnzahl;
+        }
+        if (s.ZeilenAnzahl > 100)
+            s.ZeilenAnzahl = 100;
+    }
+}
+
+void Help::TextAnzeigen() noexcept
+{
+    Procedure p(global_, QStringLiteral("TextAnzeigen"));
+    HelpState& s = state_;
+    for (int i = 1; i <= 20; ++i)
+        p([&] {
+            const std::int16_t n = add16(s.ErsteZeile, i);
+            line(i).setText(n > s.ZeilenAnzahl || n < 1 ? QString() : s.Zeilen[static_cast<size_t>(n - 1)]);
+        });
+    const bool up = s.ErsteZeile > 0;
+    p([&] { footer().setKeyEnabled(5, up); });
+    p([&] { footer().setKeyEnabled(6, up); });
+    TimerWeiterSchalt_Timer();
+}
+
+void Help::TexteDarstellen(bool Anzeigen) noexcept
+{
+    Procedure p(global_, QStringLiteral("TexteDarstellen"));
+    MGlobal& g = global_;
+    // A material change keeps the visibility of its text controls; its frames are still drawn
+    // or erased.
+    if (state_.Fehlerart != 3) {
+        for (int i = 1; i <= 20; ++i)
+            p([&] { line(i).setVisible(Anzeigen); });
+        for (int i = 0; i <= 4; ++i)
+            for (const char* name : {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"})
+                p([&] { group(QLatin1String(name), i).setVisible(Anzeigen); });
+    }
+    // Drawing in the background colour erases the frames.
+    const Colour light = Anzeigen ? 0xFFFFFF : state_.Hintergrundfarbe;
+    const Colour dark = Anzeigen ? 0x808080 : state_.Hintergrundfarbe;
+    p([&] { surface().setAutoRedraw(true); });
+    p([&] {
+        const float y1 = line(1).top() - 2 * g.TwipsProPixelY;
+        const float x2 = 19200 * g.FaktorX - g.TwipsProPixelX;
+        const std::int16_t y2 = roundToInt16(line(20).top() + line(20).height() + g.TwipsProPixelX);
+        Rahmen(0, y1, x2, y2, light, dark);
+    });
+    for (const char* name : {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"})
+        p([&] {
+            TextControl& caption = group(QLatin1String(name), 0);
+            TextControl& last = group(QLatin1String(name), 4);
+            const std::int16_t y2 = roundToInt16(last.top() + last.height() + 15);
+            Rahmen(caption.left() - 30, caption.top() - 30, caption.left() + caption.width() + 15, y2, light, dark);
+        });
+    p([&] { surface().setAutoRedraw(false); });
+}
+
+}  // namespace tavro

@@ -1,0 +1,184 @@
+#include "smsmail.h"
+
+#include "failure.h"
+#include "procedure.h"
+
+namespace tavro {
+
+namespace {
+
+template <class T>
+T& present(const std::unique_ptr<T>& child, const char* name)
+{
+    if (!child)
+        throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: %1").arg(QLatin1String(name)));
+    return *child;
+}
+
+const char* const keyPictures[5] = {nullptr, "_ESMS_", "_MSMS_", "_EMail_", "_MMail_"};
+// The first digit chooses the variant, the second SMS (1) or e-mail (2).
+const char* const keyPrefixes[5] = {nullptr, "11|", "21|", "12|", "22|"};
+
+}  // namespace
+
+SMSMail::SMSMail(Module& module, SMSMailChildren children)
+    : module_(module), global_(module.global), children_(std::move(children))
+{
+    if (children_.WartenTimer)
+        children_.WartenTimer->onTick([this] { WartenTimer_Timer(); });
+    for (std::int16_t k = 1; k <= 4; ++k)
+        if (children_.Senden[static_cast<size_t>(k)])
+            children_.Senden[static_cast<size_t>(k)]->onClick([this, k] { Senden_Click(k); });
+}
+
+ControlSurface& SMSMail::surface() { return present(children_.surface, "SMSMail"); }
+PictureBox& SMSMail::symbol() { return present(children_.WartenSym, "WartenSym"); }
+IntervalTimer& SMSMail::timer() { return present(children_.WartenTimer, "WartenTimer"); }
+
+KeyControl& SMSMail::key(int index)
+{
+    if (index < 1 || index > 4)
+        throw Failure(SubscriptOutOfRange, QStringLiteral("Subscript out of range: Senden(%1)").arg(index));
+    return present(children_.Senden[static_cast<size_t>(index)], "Senden");
+}
+
+QString SMSMail::requestVariable(const QString& designation)
+{
+    return QStringLiteral("Ch-1.") + designation + QStringLiteral("_T_sms<.m") + designation + QStringLiteral("_sms>");
+}
+
+void SMSMail::Start(std::int16_t, const QString& MaschinenBezeichnung, std::int16_t, AutomationBool value) noexcept
+{
+    Procedure p(global_, QStringLiteral("Start"));
+    state_.Gestartet = value;
+    p([&] { state_.HilfeFehler = module_.variables().read(QStringLiteral("Ch-1.intern<.hilfe_fehler>")).toInt16(); });
+    state_.MaschinenBezeichnung = MaschinenBezeichnung;
+    WartenTimer_Timer();
+    p([&] { timer().setEnabled(value == automationTrue); });
+}
+
+void SMSMail::Senden_Click(std::int16_t Index) noexcept
+{
+    Procedure p(global_, QStringLiteral("Senden_Click"));
+    const QString prefix = Index >= 1 && Index <= 4 ? QLatin1String(keyPrefixes[Index]) : QString();
+    std::unique_ptr<ProjectTexts> texts;
+    const auto project = [&]() -> ProjectTexts& {
+        if (!texts)
+            throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: the project text service"));
+        return *texts;
+    };
+    p([&] { texts = module_.createProjectTexts(); });
+    p([&] { project().openProject(projectFile()); });
+    p([&] { project().followUp(); });
+
+    struct Kind {
+        std::int16_t low, high;
+        const char *word, *key;
+    };
+    static const Kind kinds[] = {
+        {1, 9999, "Alarm:", "@Alarms."},
+        {10001, 19999, "Warning:", "@Warnings."},
+        {20001, 29999, "BrandChange:", "@MaterialChange."},
+    };
+    QString request = prefix;
+    for (const Kind& k : kinds) {
+        if (state_.HilfeFehler < k.low || state_.HilfeFehler > k.high)
+            continue;
+        // The fault text is looked up in US English whatever the panel shows; a lookup that
+        // fails leaves the request as the prefix alone, without a report.
+        Procedure::ignoringErrors([&] {
+            const QString number = QString::number(state_.HilfeFehler - (k.low - 1));
+            const QString text = project().textByKey(
+                1033, QLatin1String(k.key) + state_.MaschinenBezeichnung + u'.' + number, 0);
+            request = prefix + QLatin1String(k.word) + number + u' ' + text;
+        });
+    }
+    p([&] { project().closeProject(); });
+    p([&] { texts.reset(); });
+    p([&] { module_.variables().write(requestVariable(state_.MaschinenBezeichnung), Value(request)); });
+    WartenTimer_Timer();
+}
+
+void SMSMail::WartenTimer_Timer() noexcept
+{
+    Procedure p(global_, QStringLiteral("WartenTimer_Timer"));
+    if (state_.Gestartet != automationTrue)
+        return;
+    Value request;
+    bool read = false;
+    p([&] {
+        request = module_.variables().read(requestVariable(state_.MaschinenBezeichnung));
+        read = true;
+    });
+    // An unreadable variable leaves the symbol and the keys as they are.
+    if (!read)
+        return;
+    const bool waiting = !(request.isEmpty() || request.isNull() || (request.isText() && request.toText().isEmpty()));
+    // The symbol's visibility is the state; the keys change only with it.
+    if (waiting) {
+        if (p.test([&] { return !symbol().visible(); })) {
+            p([&] { symbol().setVisible(true); });
+            for (int k = 1; k <= 4; ++k)
+                p([&] { key(k).setEnabled(false); });
+        }
+    } else if (p.test([&] { return symbol().visible(); })) {
+        p([&] { symbol().setVisible(false); });
+        for (int k = 1; k <= 4; ++k)
+            p([&] { key(k).setEnabled(true); });
+    }
+}
+
+void SMSMail::UserControl_Initialize() noexcept
+{
+    Procedure p(global_, QStringLiteral("UserControl_Initialize"));
+    global_.HoleAufloesung(1280);
+    state_.OCXName = global_.HoleOCXNamen();
+    for (int k = 1; k <= 4; ++k)
+        p([&] { global_.PosObjekt(&key(k), 0, 0, 0, 0, false); });
+    for (int k = 1; k <= 4; ++k)
+        p([&] {
+            key(k).setPicture(global_.HoleBild(state_.OCXName + u'\\' + state_.OCXName + QLatin1String(keyPictures[k]) +
+                                               global_.AufloesungText + QStringLiteral(".gif")));
+        });
+    p([&] { symbol().setPicture(global_.HoleBild(QStringLiteral("Standard\\Warten_") + global_.AufloesungText + QStringLiteral(".gif"))); });
+    // Centred on the whole screen's width, not the control's.
+    p([&] { symbol().setLeft((module_.screen().screenWidthTwips() - symbol().width()) / 2); });
+    p([&] { symbol().setTop((surface().height() - symbol().height()) / 2); });
+}
+
+void SMSMail::UserControl_Resize() noexcept
+{
+    Procedure p(global_, QStringLiteral("UserControl_Resize"));
+    p([&] { surface().clear(); });
+    p([&] { Rahmen(0, 0, surface().width(), roundToInt16(surface().height() - 30)); });
+}
+
+void SMSMail::UserControl_Show() noexcept {}
+
+void SMSMail::UserControl_Terminate() noexcept
+{
+    Procedure::ignoringErrors([&] { timer().setEnabled(false); });
+    global_.closeErrorSink();
+}
+
+void SMSMail::BackColor(Colour value) noexcept
+{
+    Procedure p(global_, QStringLiteral("BackColor"));
+    p([&] { surface().setBackColor(value); });
+}
+
+void SMSMail::Rahmen(float x1, float y1, float x2, std::int16_t y2) noexcept
+{
+    Procedure p(global_, QStringLiteral("Rahmen"));
+    constexpr Colour white = 0xFFFFFF, grey = 0x808080;
+    // The right edges lie inside x2, so that with x2 the control's width both stay on the
+    // surface.
+    p([&] { surface().drawBox(x1, y1, x2, y1 + 15, white); });
+    p([&] { surface().drawBox(x1, sub16(y2, 15), x2, y2, grey); });
+    p([&] { surface().drawLine(x1, y1, x1, sub16(y2, 15), white); });
+    p([&] { surface().drawLine(x1 + 15, y1, x1 + 15, sub16(y2, 30), white); });
+    p([&] { surface().drawLine(x2 - 15, y1 + 15, x2 - 15, y2, grey); });
+    p([&] { surface().drawLine(x2 - 30, y1 + 30, x2 - 30, y2, grey); });
+}
+
+}  // namespace tavro

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "controls.h"
+#include "module.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace tavro {
+
+// The state of one notification control.
+struct SMSMailState {
+    AutomationBool Gestartet = automationFalse;  // the value last given to Start
+    std::int16_t HilfeFehler = 0;                // the fault code as the HMI holds it
+    QString MaschinenBezeichnung;
+    QString OCXName;
+};
+
+struct SMSMailChildren {
+    std::unique_ptr<ControlSurface> surface;
+    std::unique_ptr<IntervalTimer> WartenTimer;
+    std::unique_ptr<PictureBox> WartenSym;
+    std::array<std::unique_ptr<KeyControl>, 5> Senden;  // 1 to 4
+    std::unique_ptr<LanguageSelector> VWLanguage;
+};
+
+// Sends the current fault as an SMS or e-mail request: writes a request text into a process
+// variable and shows a waiting symbol, with its keys locked, until the HMI has emptied it.
+class SMSMail {
+public:
+    // Wires the children's events. Does not take ownership of the module.
+    SMSMail(Module& module, SMSMailChildren children);
+    SMSMail(const SMSMail&) = delete;
+    SMSMail& operator=(const SMSMail&) = delete;
+
+    void UserControl_Initialize() noexcept;
+    void UserControl_Resize() noexcept;
+    void UserControl_Show() noexcept;
+    void UserControl_Terminate() noexcept;
+
+    // Public members of _SMSMail. Maschine and Fehlernummer have no effect: the fault is read
+    // from the HMI.
+    void Start(std::int16_t Maschine, const QString& MaschinenBezeichnung, std::int16_t Fehlernummer,
+               AutomationBool value) noexcept;
+    void BackColor(Colour value) noexcept;
+    void Rahmen(float x1, float y1, float x2, std::int16_t y2) noexcept;
+
+    void Senden_Click(std::int16_t Index) noexcept;
+    void WartenTimer_Timer() noexcept;
+
+    const SMSMailState& state() const { return state_; }
+    SMSMailChildren& children() { return children_; }
+
+    // The request variable of a designation.
+    static QString requestVariable(const QString& designation);
+    // Where the HMI keeps the project texts.
+    static QString projectFile() { return QStringLiteral("C:\\Kestrano\\Program\\Kestrano.vws"); }
+
+private:
+    ControlSurface& surface();
+    PictureBox& symbol();
+    KeyControl& key(int index);
+    IntervalTimer& timer();
+
+    Module& module_;
+    MGlobal& global_;
+    SMSMailChildren children_;
+    SMSMailState state_;
+};
+
+}  // namespace tavro
