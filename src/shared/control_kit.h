@@ -22,10 +22,10 @@ public:
     virtual std::unique_ptr<PlacedControl> makeHeader(const ChildSpec&) = 0;
     virtual std::unique_ptr<VideoPlayer> makeVideoPlayer(const ChildSpec&) = 0;
     virtual std::unique_ptr<WebBrowser> makeWebBrowser(const ChildSpec&) = 0;
-    // The place a nested control of this library takes inside its parent; the nested control
-    // gets a kit of its own for its children.
+    // The place a nested control of this library takes inside its parent, and the kit that
+    // makes the nested control's children inside it. This kit owns the nested kit.
     virtual std::unique_ptr<PlacedControl> makeContainer(const ChildSpec&) = 0;
-    virtual std::unique_ptr<ControlKit> makeNestedKit(PlacedControl& container) = 0;
+    virtual ControlKit& nestedKit(PlacedControl& container) = 0;
 };
 
 }  // namespace tavro

@@ -193,11 +193,11 @@ std::unique_ptr<PlacedControl> RecordingKit::makeContainer(const ChildSpec& spec
     return c;
 }
 
-std::unique_ptr<ControlKit> RecordingKit::makeNestedKit(PlacedControl&)
+ControlKit& RecordingKit::nestedKit(PlacedControl&)
 {
-    auto k = std::make_unique<RecordingKit>(log_, tpp_);
-    nested = k.get();
-    return k;
+    nestedKits_.push_back(std::make_unique<RecordingKit>(log_, tpp_));
+    nested = nestedKits_.back().get();
+    return *nested;
 }
 
 RecordingText* RecordingKit::text(const QString& name, int index) const

@@ -247,7 +247,7 @@ public:
     std::unique_ptr<VideoPlayer> makeVideoPlayer(const ChildSpec&) override;
     std::unique_ptr<WebBrowser> makeWebBrowser(const ChildSpec&) override;
     std::unique_ptr<PlacedControl> makeContainer(const ChildSpec&) override;
-    std::unique_ptr<ControlKit> makeNestedKit(PlacedControl& container) override;
+    ControlKit& nestedKit(PlacedControl& container) override;
 
     // The fakes made so far; the kit's owner keeps them alive through the control.
     std::vector<RecordingSurface*> surfaces;
@@ -260,7 +260,7 @@ public:
     RecordingVideo* video = nullptr;
     RecordingBrowser* browser = nullptr;
     RecordingLanguageSelector* languageSelector = nullptr;
-    RecordingKit* nested = nullptr;
+    RecordingKit* nested = nullptr;  // the last nested kit made
 
     RecordingText* text(const QString& name, int index = -1) const;
     RecordingTimer* timer(const QString& name) const;
@@ -268,6 +268,7 @@ public:
 private:
     CallLog& log_;
     Twips tpp_;
+    std::vector<std::unique_ptr<RecordingKit>> nestedKits_;
 };
 
 }  // namespace tavro::testing

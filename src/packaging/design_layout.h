@@ -1,0 +1,12 @@
+#pragma once
+
+#include "layout.h"
+
+namespace tavro {
+
+// The children of both controls as they stand at design time, in their creation order, in
+// twips on the design screen of 1280 x 1024 pixels.
+ControlLayout helpLayout();
+ControlLayout smsmailLayout();
+
+}  // namespace tavro
