@@ -35,8 +35,17 @@ void Help::ZeilenAufbauen(Procedure& p)
         ++s.ZeilenAnzahl;
         pos = t.indexOf(crlf);
     }
+    // The text after the last CR LF is split at its LFs as well, so that no line ever holds a
+    // line feed; its last piece is the last line and does not add to the count.
+    qsizetype lf = t.indexOf(u'\n');
+    while (lf >= 0 && s.ZeilenAnzahl <= 100) {
+        s.Zeilen[s.ZeilenAnzahl - 1] = t.left(lf);
+        t = t.mid(lf + 1);
+        ++s.ZeilenAnzahl;
+        lf = t.indexOf(u'\n');
+    }
     if (s.ZeilenAnzahl <= 100)
-        s.Zeilen[s.ZeilenAnzahl - 1] = t;  // the last line does not add to the count
+        s.Zeilen[s.ZeilenAnzahl - 1] = t;
     if (s.ZeilenAnzahl > 100)
         s.ZeilenAnzahl = 100;
 

@@ -35,6 +35,7 @@ struct HelpFixture {
     QByteArray libraryIni =
         "[Machine1]\r\nF7=TRUE\r\nF8=TRUE\r\nF9=TRUE\r\n[Footer]\r\nF7=Tavro\\F7.gif\r\nF8=Tavro\\F8.gif\r\nF9=Tavro\\F9.gif\r\n";
     QString languages = QStringLiteral("(1031, 'Deutsch'), (1033, 'English')");
+    QString extraSql;  // run on the help-text database after the topics
     std::unique_ptr<HelpControl> control;
 
     HelpFixture()
@@ -101,6 +102,7 @@ struct HelpFixture {
         QString sql;
         writeTopics("Alarm", alarms, sql);
         writeTopics("Warning", warnings, sql);
+        sql += extraSql;
         writeSqlite(QStringLiteral("program/HelpText.mdb"), sql);
         const QString project = tm.writeFile(QStringLiteral("Parameter/Program.ini"), programIni);
         // The project switches are read through the profile reader.
