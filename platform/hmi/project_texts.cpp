@@ -46,10 +46,20 @@ QString TextCatalogue::display(const QString& text) const
     return text;
 }
 
+QString projectFileInInstallation(const Installation& installation, const QString& panelPath)
+{
+    QString p = panelPath;
+    p.replace(u'/', u'\\');
+    const QStringList parts = p.split(u'\\', Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts.first().size() != 2 || parts.first()[1] != u':')
+        throw Failure(PathNotFound, QStringLiteral("not a project file path of a panel: %1").arg(panelPath), source);
+    return installation.resolve(parts.mid(2).join(u'\\'));
+}
+
 void DatabaseProjectTexts::openProject(const QString& projectFile)
 {
-    path_ = projectFile;
-    file_ = std::make_unique<ProjectTextFile>(engine_, projectFile);
+    path_ = locate_ ? locate_(projectFile) : projectFile;
+    file_ = std::make_unique<ProjectTextFile>(engine_, path_);
 }
 
 void DatabaseProjectTexts::followUp()

@@ -2,10 +2,12 @@
 
 #include "database.h"
 #include "hmi_services.h"
+#include "installation.h"
 
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,11 +43,18 @@ private:
     std::int32_t language_;
 };
 
-// The project text service: a new object per use. A key the project lacks gives the empty
-// text.
+// Where the project file of a panel path lies: "C:\Kestrano\Program\Kestrano.vws" is the
+// installation's "Program\Kestrano.vws", the drive and the top folder being the installation
+// itself. Throws a Failure for a path without a drive and a top folder.
+QString projectFileInInstallation(const Installation& installation, const QString& panelPath);
+
+// The project text service: a new object per use. The project file the control names is
+// located by a function, so that the host can map it into the installation or to a file of its
+// own settings. A key the project lacks gives the empty text.
 class DatabaseProjectTexts : public ProjectTexts {
 public:
-    explicit DatabaseProjectTexts(DatabaseEngine& engine) : engine_(engine) {}
+    using Locator = std::function<QString(const QString& projectFile)>;
+    DatabaseProjectTexts(DatabaseEngine& engine, Locator locate) : engine_(engine), locate_(std::move(locate)) {}
     void openProject(const QString& projectFile) override;
     void followUp() override;
     QString textByKey(std::int32_t language, const QString& key, std::int32_t option) override;
@@ -53,6 +62,7 @@ public:
 
 private:
     DatabaseEngine& engine_;
+    Locator locate_;
     std::unique_ptr<ProjectTextFile> file_;
     QString path_;
 };

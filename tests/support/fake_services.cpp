@@ -17,6 +17,8 @@ public:
     {
         e_.log.call(QStringLiteral("variables.write"), QStringLiteral("variables.write(%1)=%2").arg(name, value.describe()));
         e_.variables.insert(name.toLower(), value);
+        if (e_.afterWrite)
+            e_.afterWrite(name, value);
     }
 
 private:

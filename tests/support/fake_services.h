@@ -28,6 +28,8 @@ public:
     CallLog log;
     QString root;
     QHash<QString, Value> variables;         // keyed by the lower-case name
+    // The HMI side's reaction to a write, after the value is stored.
+    std::function<void(const QString& name, const Value&)> afterWrite;
     std::vector<RecordedReport> reports;     // what the sinks received
     int sinksCreated = 0;
     int closeMeCalls = 0;
