@@ -37,7 +37,7 @@ bool MService::OpenIni(const QString& Dateiname, bool ResolveName, bool ShowMess
     p([&] { IniDatei = ResolveName ? module_.application().path(Dateiname) : Dateiname; });
     if (!IniGeladen) {
         QFile file(IniDatei);
-        if (QFileInfo(IniDatei).isDir() || !file.open(QIODevice::ReadOnly)) {
+        if (IniDatei.isEmpty() || QFileInfo(IniDatei).isDir() || !file.open(QIODevice::ReadOnly)) {
             if (ShowMessage)
                 p([&] { module_.messages().show(QStringLiteral("File '%1' not found").arg(IniDatei)); });
             IniGeladen = true;

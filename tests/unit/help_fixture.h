@@ -2,6 +2,8 @@
 
 #include "control_assembly.h"
 #include "file_database_engine.h"
+#include "installation.h"
+#include "project_texts.h"
 #include "recording_controls.h"
 #include "recording_database.h"
 #include "test_module.h"
@@ -36,6 +38,8 @@ struct HelpFixture {
         "[Machine1]\r\nF7=TRUE\r\nF8=TRUE\r\nF9=TRUE\r\n[Footer]\r\nF7=Tavro\\F7.gif\r\nF8=Tavro\\F8.gif\r\nF9=Tavro\\F9.gif\r\n";
     QString languages = QStringLiteral("(1031, 'Deutsch'), (1033, 'English')");
     QString extraSql;  // run on the help-text database after the topics
+    hmi::Installation installation{tm.dir.path()};
+    std::unique_ptr<DatabaseEngine> projectEngine = recordingDatabaseEngine(log, std::make_unique<db::FileDatabaseEngine>());
     std::unique_ptr<HelpControl> control;
 
     HelpFixture()
@@ -52,6 +56,10 @@ struct HelpFixture {
         e.setVariable(QStringLiteral("Ch1.T_zyk_linie<.mw_schritt_am>"), Value(0));
         e.setVariable(QStringLiteral("Ch1.T_weiterschalt<.ws_schritt_am>"), Value(0));
         e.setVariable(QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>"), Value(QString()));
+        e.projectTexts = [this] {
+            return std::make_unique<hmi::DatabaseProjectTexts>(
+                *projectEngine, [this](const QString& p) { return hmi::projectFileInInstallation(installation, p); });
+        };
         e.databaseEngine = [this] {
             return recordingDatabaseEngine(log, std::make_unique<db::FileDatabaseEngine>());
         };
@@ -104,6 +112,9 @@ struct HelpFixture {
         writeTopics("Warning", warnings, sql);
         sql += extraSql;
         writeSqlite(QStringLiteral("program/HelpText.mdb"), sql);
+        writeSqlite(QStringLiteral("Program/Kestrano.vws"),
+                    QStringLiteral("CREATE TABLE Texts (TextKey TEXT, Language INTEGER, Text TEXT);"
+                                   "INSERT INTO Texts VALUES ('Alarms.M1.7', 1033, 'Oil level low');"));
         const QString project = tm.writeFile(QStringLiteral("Parameter/Program.ini"), programIni);
         // The project switches are read through the profile reader.
         QString section;
