@@ -1,0 +1,50 @@
+#pragma once
+
+#include "database.h"
+#include "desktop_services.h"
+#include "error_log.h"
+#include "installation.h"
+#include "module.h"
+#include "profile_reader.h"
+#include "variable_store.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tavro::hmi {
+
+// Everything an HMI panel gives the module, over one installation folder: the variable store
+// seeded from the installation's "variables.json", the application service, the error log, the
+// project texts, the profile reader and the file services. The host adds what depends on its
+// screen (message boxes and screen metrics) and the database engine.
+class PanelPlatform {
+public:
+    // Throws a Failure naming the folder or the seed file when the installation is unusable.
+    explicit PanelPlatform(const QString& root);
+
+    Installation installation;
+    VariableStore variables;
+    ErrorLog errors;
+    IniProfileReader profiles;
+    NormalFileQuery files;
+    ImagePictureLoader pictures;
+    LoadedModuleFile moduleFile;
+    // The project file the notification control names, mapped into the installation unless a
+    // file of its own is set.
+    QString projectFile;
+    // Where key operations go, after they are recorded.
+    std::function<void(std::int32_t)> onKeyOperation;
+    std::vector<std::int32_t> keyOperations;
+
+    // The services for a module. The platform must outlive the module.
+    ModuleServices moduleServices(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine,
+                                  MessageBoxService& messages, ScreenMetrics& screen);
+
+private:
+    std::unique_ptr<DatabaseEngine> projectEngine_;
+    std::function<std::unique_ptr<DatabaseEngine>()> engineFactory_;
+};
+
+}  // namespace tavro::hmi
