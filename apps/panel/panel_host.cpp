@@ -1,0 +1,123 @@
+#include "panel_host.h"
+
+#include "failure.h"
+#include "file_database_engine.h"
+#include "state_dump.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace tavro::panel {
+
+namespace {
+
+bool isNotificationRequest(const QString& name) { return name.contains(QLatin1String("_T_sms<"), Qt::CaseInsensitive); }
+
+void print(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void RecordedMessages::show(const QString& text)
+{
+    texts_ << text;
+    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+    if (onScreen_)
+        boxes_.show(text);
+}
+
+PanelHost::PanelHost(const HostOptions& options)
+    : options_(options), platform_(options.root), messages_(!options.headless)
+{
+    platform_.projectFile = options.projectFile;
+    context_.fontSubstitute = options.fontSubstitute;
+    context_.resolveFile = [this](const QString& name) { return platform_.installation.resolve(name); };
+    for (const auto& [name, value] : options.sets)
+        setVariable(name, value);
+
+    platform_.onKeyOperation = [this](std::int32_t code) {
+        print(QStringLiteral("key operation: %1").arg(code));
+        if (code != 1107 && code != 1108 && code != 1111)
+            return;
+        closeRequested_ = true;
+        // Never from inside the control's own handler.
+        if (onClose)
+            QTimer::singleShot(0, onClose);
+    };
+    platform_.variables.watch([this](const QString& name, const Value& value) {
+        if (!isNotificationRequest(name) || value.isEmpty() || value.isNull() || value.toText().isEmpty())
+            return;
+        print(QStringLiteral("notification request: %1 = %2").arg(name, value.toText()));
+        // On a screen the HMI side takes the request after a while; headless runs stay
+        // deterministic and leave that to the scenario.
+        if (!options_.headless)
+            QTimer::singleShot(options_.notificationDelayMs, [this, name] { platform_.variables.write(name, Value(QString())); });
+    });
+}
+
+PanelHost::~PanelHost() { destroyHelp(); }
+
+void PanelHost::setVariable(const QString& name, const QString& value)
+{
+    platform_.variables.write(name, hmi::VariableStore::parse(value));
+}
+
+void PanelHost::setVariable(const QString& name, const QJsonValue& value)
+{
+    if (value.isBool())
+        platform_.variables.write(name, Value(value.toBool()));
+    else if (value.isDouble())
+        platform_.variables.write(name, value.toDouble() == std::floor(value.toDouble()) ? Value(static_cast<int>(value.toDouble()))
+                                                                                          : Value(value.toDouble()));
+    else if (value.isNull())
+        platform_.variables.write(name, Value::null());
+    else
+        platform_.variables.write(name, Value(value.toString()));
+}
+
+void PanelHost::loadTexts()
+{
+    db::FileDatabaseEngine engine;
+    try {
+        const QString file = options_.projectFile.isEmpty()
+                                 ? hmi::projectFileInInstallation(platform_.installation, QStringLiteral("C:\\Kestrano\\Program\\Kestrano.vws"))
+                                 : options_.projectFile;
+        context_.texts = std::make_shared<hmi::TextCatalogue>(std::make_shared<hmi::ProjectTextFile>(engine, file),
+                                                              options_.language);
+    } catch (const Failure& f) {
+        // Without project texts every key shows as written.
+        std::fprintf(stderr, "project texts: %s\n", f.description().toLocal8Bit().constData());
+        context_.texts = std::make_shared<hmi::TextCatalogue>(nullptr, options_.language);
+    }
+}
+
+void PanelHost::createHelp()
+{
+    loadTexts();
+    // The panel's display is as wide as the effective resolution the module works out.
+    screen_ = std::make_unique<qt::PanelScreen>([this] {
+        const int width = module_ ? module_->global.Aufloesung : 0;
+        return static_cast<float>(width >= 800 ? width : 1280);
+    });
+    context_.twipsPerPixel = screen_->twipsPerPixelX();
+    module_ = std::make_unique<Module>(platform_.moduleServices(
+        [] { return std::make_unique<db::FileDatabaseEngine>(); }, messages_, *screen_));
+    widget_ = std::make_unique<qt::HelpWidget>(context_, *module_);
+    widget_->setWindowTitle(QStringLiteral("Tavro help"));
+}
+
+void PanelHost::destroyHelp()
+{
+    widget_.reset();
+}
+
+QJsonObject PanelHost::dump() const
+{
+    return dumpPanel(*widget_, *module_, platform_, messages_.texts(), context_.drawing);
+}
+
+}  // namespace tavro::panel

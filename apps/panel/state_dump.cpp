@@ -1,0 +1,110 @@
+#include "state_dump.h"
+
+namespace tavro::panel {
+
+namespace {
+
+QJsonValue colour(Colour c) { return static_cast<qint64>(c); }
+
+QJsonObject helpState(const HelpState& s)
+{
+    QJsonArray lines;
+    for (int i = 0; i < s.ZeilenAnzahl && i < static_cast<int>(s.Zeilen.size()); ++i)
+        lines.append(s.Zeilen[static_cast<size_t>(i)]);
+    QJsonArray keys, colours;
+    for (int k = 1; k <= 10; ++k)
+        keys.append(QJsonObject{{"Bild", s.Tasten[static_cast<size_t>(k)].Bild}, {"Aktiv", s.Tasten[static_cast<size_t>(k)].Aktiv}});
+    for (int k = 1; k <= 11; ++k)
+        colours.append(colour(s.TastenFarben[static_cast<size_t>(k)]));
+    return QJsonObject{
+        {"OCXName", s.OCXName},
+        {"SprachName", s.SprachName},
+        {"SMSMailVorhanden", s.SMSMailVorhanden},
+        {"HinterHilfe", s.HinterHilfe},
+        {"FarbeAlarm", colour(s.FarbeAlarm)},
+        {"FarbeWarnung", colour(s.FarbeWarnung)},
+        {"Hintergrundfarbe", colour(s.Hintergrundfarbe)},
+        {"Maschine", s.Maschine},
+        {"Fehlernummer", s.Fehlernummer},
+        {"Fehlerart", s.Fehlerart},
+        {"FehlerartName", s.FehlerartName},
+        {"MaschinenBezeichnung", s.MaschinenBezeichnung},
+        {"HTMLVorhanden", s.HTMLVorhanden},
+        {"HTMLDatei", s.HTMLDatei},
+        {"VideoVorhanden", s.VideoVorhanden},
+        {"VideoDatei", s.VideoDatei},
+        {"BildVorhanden", s.BildVorhanden},
+        {"BildDatei", s.BildDatei},
+        {"Datenbank", s.Datenbank != nullptr},
+        {"Datensatz", s.Datensatz != nullptr},
+        {"Zeilen", lines},
+        {"ZeilenAnzahl", s.ZeilenAnzahl},
+        {"ErsteZeile", s.ErsteZeile},
+        {"BrowserLaedt", s.BrowserLaedt},
+        {"VideoGeladen", s.VideoGeladen},
+        {"Modus", s.Modus},
+        {"Tasten", keys},
+        {"TastenFarben", colours},
+    };
+}
+
+}  // namespace
+
+QJsonValue toJson(const Value& v)
+{
+    if (v.isEmpty() || v.isNull())
+        return QJsonValue();
+    if (v.isBoolean())
+        return v.toBool();
+    if (v.isText())
+        return v.toText();
+    return v.toDouble();
+}
+
+QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const hmi::PanelPlatform& platform,
+                      const QStringList& messages, const QJsonArray& drawing)
+{
+    auto& w = const_cast<qt::HelpWidget&>(widget);
+    const HelpControl& control = w.control();
+    const MGlobal& g = module.global;
+    QJsonObject children;
+    for (const auto& [name, child] : w.made().children)
+        children.insert(name, child->describe());
+    QJsonObject smsmail;
+    if (const SMSMail* s = control.smsmail())
+        smsmail = QJsonObject{{"Gestartet", s->state().Gestartet},
+                              {"HilfeFehler", s->state().HilfeFehler},
+                              {"MaschinenBezeichnung", s->state().MaschinenBezeichnung}};
+    QJsonArray writes, keyOperations, errors;
+    for (const auto& write : platform.variables.controlWrites())
+        writes.append(QJsonObject{{"name", write.name}, {"value", toJson(write.value)}});
+    for (std::int32_t code : platform.keyOperations)
+        keyOperations.append(code);
+    for (const auto& r : platform.errors.reports())
+        errors.append(QJsonObject{{"number", r.number}, {"description", r.description}, {"source", r.source},
+                                  {"procedure", r.procedure}, {"first", r.first}});
+    const qt::PanelContext& context = w.context();
+    const ControlSurface* surface = control.help().children().surface.get();
+    return QJsonObject{
+        {"state", helpState(control.help().state())},
+        {"module", QJsonObject{{"Aufloesung", g.Aufloesung},
+                               {"FaktorX", g.FaktorX},
+                               {"FaktorY", g.FaktorY},
+                               {"TwipsProPixelX", g.TwipsProPixelX},
+                               {"TwipsProPixelY", g.TwipsProPixelY},
+                               {"Arabisch", g.Arabisch},
+                               {"FehlerAnzahl", g.FehlerAnzahl}}},
+        {"control", QJsonObject{{"width", surface ? surface->width() : w.width() * context.twipsPerPixel},
+                                {"height", surface ? surface->height() : w.height() * context.twipsPerPixel},
+                                {"backColor", colour(w.backColor())}}},
+        {"children", children},
+        {"footer", w.made().footer ? w.made().footer->describeKeys() : QJsonArray()},
+        {"smsmail", smsmail},
+        {"hmi", QJsonObject{{"writes", writes}, {"keyOperations", keyOperations}}},
+        {"errors", errors},
+        {"messages", QJsonArray::fromStringList(messages)},
+        {"drawing", drawing},
+    };
+}
+
+}  // namespace tavro::panel

@@ -1,0 +1,112 @@
+#include "control_widget.h"
+
+#include <QFontMetricsF>
+#include <QJsonObject>
+#include <QPainter>
+
+namespace tavro::qt {
+
+ControlWidget::ControlWidget(PanelContext& context, const QString& name, QWidget* parent)
+    : QWidget(parent), context_(context), name_(name)
+{
+    setObjectName(name);
+}
+
+void ControlWidget::setBackColor(Colour c)
+{
+    back_ = c;
+    update();
+}
+
+void ControlWidget::ensureImage()
+{
+    if (drawing_.size() == size())
+        return;
+    QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    grown.fill(Qt::transparent);
+    if (!drawing_.isNull()) {
+        QPainter p(&grown);
+        p.drawImage(0, 0, drawing_);
+    }
+    drawing_ = grown;
+}
+
+void ControlWidget::record(const char* op, float x1, float y1, float x2, float y2, Colour c, bool persistent)
+{
+    QJsonObject o{{"surface", name_}, {"op", QLatin1String(op)}, {"persistent", persistent}};
+    if (op[0] != 'c')
+        o = QJsonObject{{"surface", name_}, {"op", QLatin1String(op)}, {"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2},
+                        {"color", static_cast<qint64>(c)}, {"persistent", persistent}};
+    context_.drawing.append(o);
+}
+
+void ControlWidget::drawBox(float x1, float y1, float x2, float y2, Colour c, bool persistent)
+{
+    record("box", x1, y1, x2, y2, c, persistent);
+    ensureImage();
+    QPainter p(&drawing_);
+    p.setPen(QPen(toQColor(c), 0));
+    const int l = context_.pixels(std::min(x1, x2)), r = context_.pixels(std::max(x1, x2));
+    const int t = context_.pixels(std::min(y1, y2)), b = context_.pixels(std::max(y1, y2));
+    p.drawLine(l, t, r, t);
+    p.drawLine(l, b, r, b);
+    p.drawLine(l, t, l, b);
+    p.drawLine(r, t, r, b);
+    update();
+}
+
+void ControlWidget::drawLine(float x1, float y1, float x2, float y2, Colour c, bool persistent)
+{
+    record("line", x1, y1, x2, y2, c, persistent);
+    ensureImage();
+    QPainter p(&drawing_);
+    p.setPen(QPen(toQColor(c), 0));
+    p.drawLine(context_.pixels(x1), context_.pixels(y1), context_.pixels(x2), context_.pixels(y2));
+    update();
+}
+
+void ControlWidget::clearDrawing()
+{
+    record("clear", 0, 0, 0, 0, 0, false);
+    drawing_.fill(Qt::transparent);
+    update();
+}
+
+void ControlWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), toQColor(back_));
+    if (!drawing_.isNull())
+        p.drawImage(0, 0, drawing_);
+}
+
+void ControlWidget::resizeEvent(QResizeEvent*) { ensureImage(); }
+
+QtSurface::QtSurface(ControlWidget& widget, const SurfaceSpec& spec)
+    : widget_(widget), width_(spec.width), height_(spec.height), fontName_(spec.font ? spec.font->name : QString()),
+      fontSize_(spec.font ? spec.font->size : 8.25), bold_(spec.font && spec.font->bold)
+{
+    widget_.setBackColor(spec.backColor);
+    widget_.resize(widget_.context().pixels(width_), widget_.context().pixels(height_));
+}
+
+void QtSurface::setWidth(Twips w)
+{
+    width_ = w;
+    widget_.resize(widget_.context().pixels(w), widget_.height());
+}
+
+void QtSurface::setHeight(Twips h)
+{
+    height_ = h;
+    widget_.resize(widget_.width(), widget_.context().pixels(h));
+}
+
+Twips QtSurface::textWidth(const QString& text)
+{
+    // The same font the line controls draw with, so a line found to fit is never cut.
+    const QFontMetricsF metrics(widget_.context().font(fontName_, fontSize_, bold_));
+    return static_cast<Twips>(metrics.horizontalAdvance(text) * widget_.context().twipsPerPixel);
+}
+
+}  // namespace tavro::qt

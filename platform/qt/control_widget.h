@@ -1,0 +1,69 @@
+#pragma once
+
+#include "controls.h"
+#include "layout.h"
+#include "panel_context.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace tavro::qt {
+
+// The own surface of a control of this library: background colour, a font, and drawing in
+// twips. Everything drawn goes into a backing image that survives repaints until it is cleared
+// or overdrawn; the children are placed on top.
+class ControlWidget : public QWidget {
+public:
+    ControlWidget(PanelContext& context, const QString& name, QWidget* parent = nullptr);
+    const QString& controlName() const { return name_; }
+    PanelContext& context() { return context_; }
+
+    Colour backColor() const { return back_; }
+    void setBackColor(Colour c);
+    void drawBox(float x1, float y1, float x2, float y2, Colour c, bool persistent);
+    void drawLine(float x1, float y1, float x2, float y2, Colour c, bool persistent);
+    void clearDrawing();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void record(const char* op, float x1, float y1, float x2, float y2, Colour c, bool persistent);
+    void ensureImage();
+    PanelContext& context_;
+    QString name_;
+    Colour back_ = 0xC00000;
+    QImage drawing_;
+};
+
+// The surface port over a control widget. Does not own the widget.
+class QtSurface : public ControlSurface {
+public:
+    QtSurface(ControlWidget& widget, const SurfaceSpec& spec);
+    Twips width() const override { return width_; }
+    Twips height() const override { return height_; }
+    void setWidth(Twips w) override;
+    void setHeight(Twips h) override;
+    void setBackColor(Colour c) override { widget_.setBackColor(c); }
+    Colour backColor() const override { return widget_.backColor(); }
+    QString fontName() const override { return fontName_; }
+    void setFontName(const QString& n) override { fontName_ = n; }
+    double fontSize() const override { return fontSize_; }
+    void setFontSize(double s) override { fontSize_ = s; }
+    Twips textWidth(const QString& text) override;
+    void setAutoRedraw(bool on) override { persistent_ = on; }
+    void drawBox(float x1, float y1, float x2, float y2, Colour c) override { widget_.drawBox(x1, y1, x2, y2, c, persistent_); }
+    void drawLine(float x1, float y1, float x2, float y2, Colour c) override { widget_.drawLine(x1, y1, x2, y2, c, persistent_); }
+    void clear() override { widget_.clearDrawing(); }
+
+private:
+    ControlWidget& widget_;
+    Twips width_, height_;
+    QString fontName_;
+    double fontSize_;
+    bool bold_;
+    bool persistent_ = false;
+};
+
+}  // namespace tavro::qt

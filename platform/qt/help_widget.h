@@ -1,0 +1,34 @@
+#pragma once
+
+#include "control_assembly.h"
+#include "qt_kit.h"
+
+#include <memory>
+
+namespace tavro::qt {
+
+// The Help control as a widget: its own surface, with its children and the embedded SMSMail
+// control made by the Qt kit. Creating it initialises the control; the first show raises
+// UserControl_Show, every resize UserControl_Resize, and destroying it UserControl_Terminate.
+// A host must not destroy it from inside one of its handlers: close it through the event loop.
+class HelpWidget : public ControlWidget {
+public:
+    HelpWidget(PanelContext& context, Module& module, QWidget* parent = nullptr);
+    ~HelpWidget() override;
+
+    HelpControl& control() { return *control_; }
+    MadeControls& made() { return made_; }
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    MadeControls made_;
+    QtKit kit_;
+    std::unique_ptr<HelpControl> control_;
+    bool shown_ = false;
+    bool resizing_ = false;
+};
+
+}  // namespace tavro::qt

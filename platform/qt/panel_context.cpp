@@ -1,0 +1,17 @@
+#include "panel_context.h"
+
+#include <QFontDatabase>
+
+namespace tavro::qt {
+
+QFont PanelContext::font(const QString& family, double points, bool bold) const
+{
+    const bool installed = !family.isEmpty() && QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    QFont f(installed ? family : fontSubstitute);
+    f.setPixelSize(std::max(1, qRound(points * 20.0 / twipsPerPixel)));
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+}  // namespace tavro::qt

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "int16.h"
+#include "project_texts.h"
+
+#include <QColor>
+#include <QFont>
+#include <QJsonArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tavro::qt {
+
+// 0x00BBGGRR, as the panel keeps colours.
+inline QColor toQColor(Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// What every widget of a panel shares: the scale between twips and pixels, the texts by key in
+// the current language, the font that stands in for the panel's font, where footer pictures
+// are found, and the record of what was drawn on the control surfaces.
+struct PanelContext {
+    float twipsPerPixel = 15.0f;
+    std::shared_ptr<hmi::TextCatalogue> texts;
+    // Fonts the panel names that the machine lacks map to this one (covering Latin, Cyrillic,
+    // Greek and Arabic).
+    QString fontSubstitute = QStringLiteral("DejaVu Sans");
+    // A relative file name of the installation to a full path; throws a Failure when it
+    // cannot be resolved.
+    std::function<QString(const QString&)> resolveFile;
+    QJsonArray drawing;
+
+    int pixels(float twips) const { return qRound(twips / twipsPerPixel); }
+    // A panel font: a known family stays, a missing one becomes the substitute; the point
+    // size becomes pixels by the panel's twips per pixel (20 twips to the point).
+    QFont font(const QString& family, double points, bool bold) const;
+    // What a text control shows for its text: an "@" text is a key in the current language.
+    QString display(const QString& text) const { return texts ? texts->display(text) : text; }
+};
+
+}  // namespace tavro::qt

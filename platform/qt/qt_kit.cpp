@@ -1,0 +1,100 @@
+#include "qt_kit.h"
+
+#include "failure.h"
+
+namespace tavro::qt {
+
+template <class T>
+T* QtKit::keep(const ChildSpec& spec, T* child)
+{
+    made_.children.emplace_back(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name, child);
+    return child;
+}
+
+std::unique_ptr<ControlSurface> QtKit::makeSurface(const SurfaceSpec& spec)
+{
+    return std::make_unique<QtSurface>(widget_, spec);
+}
+
+std::unique_ptr<IntervalTimer> QtKit::makeTimer(const ChildSpec& spec)
+{
+    auto timer = std::make_unique<QtTimer>(spec);
+    made_.timers[spec.name] = timer.get();
+    return timer;
+}
+
+std::unique_ptr<TextControl> QtKit::makeTextControl(const ChildSpec& spec)
+{
+    auto c = std::make_unique<QtTextControl>(context_, &widget_, spec);
+    keep(spec, c.get());
+    return c;
+}
+
+std::unique_ptr<LanguageSelector> QtKit::makeLanguageSelector(const ChildSpec&)
+{
+    return std::make_unique<QtLanguageSelector>(context_);
+}
+
+std::unique_ptr<KeyControl> QtKit::makeKey(const ChildSpec& spec)
+{
+    auto c = std::make_unique<QtKey>(context_, &widget_, spec);
+    keep(spec, c.get());
+    made_.notificationKeys[spec.index] = c.get();
+    return c;
+}
+
+std::unique_ptr<PictureBox> QtKit::makePictureBox(const ChildSpec& spec)
+{
+    auto c = std::make_unique<QtPictureBox>(context_, &widget_, spec);
+    keep(spec, c.get());
+    return c;
+}
+
+std::unique_ptr<Footer> QtKit::makeFooter(const ChildSpec& spec)
+{
+    auto c = std::make_unique<QtFooter>(context_, &widget_, spec);
+    keep(spec, c.get());
+    made_.footer = c.get();
+    return c;
+}
+
+std::unique_ptr<PlacedControl> QtKit::makeHeader(const ChildSpec& spec)
+{
+    auto c = std::make_unique<QtHeader>(context_, &widget_, spec);
+    keep(spec, c.get());
+    return c;
+}
+
+std::unique_ptr<VideoPlayer> QtKit::makeVideoPlayer(const ChildSpec& spec)
+{
+    auto c = std::make_unique<QtVideoPlayer>(context_, &widget_, spec);
+    keep(spec, c.get());
+    made_.video = c.get();
+    return c;
+}
+
+std::unique_ptr<WebBrowser> QtKit::makeWebBrowser(const ChildSpec& spec)
+{
+    auto c = std::make_unique<QtWebBrowser>(context_, &widget_, spec);
+    keep(spec, c.get());
+    made_.browser = c.get();
+    return c;
+}
+
+std::unique_ptr<PlacedControl> QtKit::makeContainer(const ChildSpec& spec)
+{
+    auto c = std::make_unique<QtContainer>(context_, new ControlWidget(context_, spec.name, &widget_), spec);
+    keep(spec, c.get());
+    return c;
+}
+
+ControlKit& QtKit::nestedKit(PlacedControl& container)
+{
+    auto* placed = dynamic_cast<QtContainer*>(&container);
+    if (!placed || !placed->controlWidget())
+        throw Failure(ObjectNotSet, QStringLiteral("not a container of this kit"), QStringLiteral("QtKit"));
+    nested_.push_back(std::make_unique<QtKit>(context_, *placed->controlWidget(), made_));
+    return *nested_.back();
+}
+
+}  // namespace tavro::qt

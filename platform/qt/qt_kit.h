@@ -1,0 +1,56 @@
+#pragma once
+
+#include "control_kit.h"
+#include "qt_controls.h"
+#include "qt_media.h"
+
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tavro::qt {
+
+// What the kits of one panel have made, by name, so the host can drive and describe them:
+// "TextAusgabe(1)", "Senden(3)", "SMSMail", "WartenTimer".
+struct MadeControls {
+    std::vector<std::pair<QString, Described*>> children;
+    std::map<QString, QtTimer*> timers;
+    std::map<int, QtKey*> notificationKeys;
+    QtFooter* footer = nullptr;
+    QtVideoPlayer* video = nullptr;
+    QtWebBrowser* browser = nullptr;
+};
+
+// Makes Qt widgets for a control's layout, as children of the control's own widget, which
+// serves as its surface. Widgets belong to their Qt parents; the adapters the kit hands out
+// only point at them.
+class QtKit : public ControlKit {
+public:
+    QtKit(PanelContext& context, ControlWidget& controlWidget, MadeControls& made)
+        : context_(context), widget_(controlWidget), made_(made) {}
+
+    std::unique_ptr<ControlSurface> makeSurface(const SurfaceSpec&) override;
+    std::unique_ptr<IntervalTimer> makeTimer(const ChildSpec&) override;
+    std::unique_ptr<TextControl> makeTextControl(const ChildSpec&) override;
+    std::unique_ptr<LanguageSelector> makeLanguageSelector(const ChildSpec&) override;
+    std::unique_ptr<KeyControl> makeKey(const ChildSpec&) override;
+    std::unique_ptr<PictureBox> makePictureBox(const ChildSpec&) override;
+    std::unique_ptr<Footer> makeFooter(const ChildSpec&) override;
+    std::unique_ptr<PlacedControl> makeHeader(const ChildSpec&) override;
+    std::unique_ptr<VideoPlayer> makeVideoPlayer(const ChildSpec&) override;
+    std::unique_ptr<WebBrowser> makeWebBrowser(const ChildSpec&) override;
+    std::unique_ptr<PlacedControl> makeContainer(const ChildSpec&) override;
+    ControlKit& nestedKit(PlacedControl& container) override;
+
+private:
+    template <class T>
+    T* keep(const ChildSpec& spec, T* child);
+    PanelContext& context_;
+    ControlWidget& widget_;
+    MadeControls& made_;
+    std::vector<std::unique_ptr<QtKit>> nested_;
+};
+
+}  // namespace tavro::qt
