@@ -130,7 +130,7 @@ def pictures():
         for name, draw in NOTIFICATION_KEYS.items():
             picture(f"{name}{width}.gif", side, side, draw)
         waiting(f"Standard/Warten_{width}.gif", round(40 * s))
-    picture("Standard/Empty.gif", 8, 8, [])
+    run("convert", "-size", "1x1", "xc:none", os.path.join(PANEL, "Standard/Empty.gif"))
     for name, draw in MACHINE_KEYS.items():
         picture(name, 90, 68, draw)
     # Topic pictures: where the parts of alarm 7 sit, the guard door of alarm 12 and the reel
@@ -144,7 +144,7 @@ def pictures():
         ("text", BLACK, 6, "Sight glass (left)   Filter F2 (middle)   Valve V7 (right)", "south")], background="#e8e8e8")
     picture("Program/Help/M1/Alarms/English/door.png", 320, 200, [
         ("rect", "#707070", (10, 10, 90, 90)), ("rect", "#f0c020", (20, 15, 55, 85)), ("circle", BLACK, (50, 50, 3)),
-        ("text", WHITE, 10, "Guard door 2", "south")], background="#ffffff")
+        ("text", BLACK, 9, "Guard door 2", "south")], background="#ffffff")
     picture("Program/Help/M1/MaterialChange/Picture/2.gif", 800, 200, [
         ("circle", "#a06030", (20, 50, 30)), ("circle", "#e0e0e0", (20, 50, 8)),
         ("rect", "#f0f0f0", (20, 20, 80, 22)), ("circle", "#a06030", (80, 50, 18)), ("circle", "#e0e0e0", (80, 50, 8)),

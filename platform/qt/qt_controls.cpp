@@ -61,10 +61,11 @@ void QtTextControl::setAlignment(std::int16_t a)
     if (a < 0 || a > 5)
         throw Failure(380, QStringLiteral("Invalid property value: Alignment %1").arg(a), QStringLiteral("VWSIndex"));
     alignment_ = a;
-    const bool rightToLeft = a >= 3;
-    static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
-    label_->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    label_->setAlignment(horizontal[a % 3] | Qt::AlignVCenter);
+    // Left, right, centre; then the same mirrored for right-to-left reading.
+    static const Qt::Alignment horizontal[] = {Qt::AlignLeft,  Qt::AlignRight, Qt::AlignHCenter,
+                                               Qt::AlignRight, Qt::AlignLeft,  Qt::AlignHCenter};
+    label_->setLayoutDirection(a >= 3 ? Qt::RightToLeft : Qt::LeftToRight);
+    label_->setAlignment(horizontal[a] | Qt::AlignAbsolute | Qt::AlignVCenter);
     refresh();
 }
 

@@ -3,6 +3,8 @@
 #include "failure.h"
 
 #include <QMediaMetaData>
+#include <QPainter>
+#include <QVideoFrame>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoSink>
@@ -11,6 +13,37 @@
 namespace tavro::qt {
 
 namespace {
+
+// A decoded frame as a picture. The planar formats the decoders hand out are converted here
+// (BT.601); Qt's own conversion is used only for the rest.
+QImage pictureOf(const QVideoFrame& source)
+{
+    QVideoFrame frame(source);
+    if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
+        return QImage();
+    const int w = frame.width(), h = frame.height();
+    const auto format = frame.pixelFormat();
+    QImage out;
+    if (format == QVideoFrameFormat::Format_YUV420P || format == QVideoFrameFormat::Format_NV12) {
+        out = QImage(w, h, QImage::Format_RGB32);
+        const bool nv12 = format == QVideoFrameFormat::Format_NV12;
+        for (int y = 0; y < h; ++y) {
+            const uchar* Y = frame.bits(0) + y * frame.bytesPerLine(0);
+            const uchar* U = frame.bits(1) + (y / 2) * frame.bytesPerLine(1);
+            const uchar* V = nv12 ? U + 1 : frame.bits(2) + (y / 2) * frame.bytesPerLine(2);
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const int c = Y[x] - 16, d = (nv12 ? U[(x / 2) * 2] : U[x / 2]) - 128,
+                          e = (nv12 ? V[(x / 2) * 2] : V[x / 2]) - 128;
+                line[x] = qRgb(std::clamp((298 * c + 409 * e + 128) >> 8, 0, 255),
+                               std::clamp((298 * c - 100 * d - 208 * e + 128) >> 8, 0, 255),
+                               std::clamp((298 * c + 516 * d + 128) >> 8, 0, 255));
+            }
+        }
+    }
+    frame.unmap();
+    return out.isNull() ? source.toImage() : out;
+}
 
 std::int32_t playerState(QMediaPlayer::PlaybackState s)
 {
@@ -24,26 +57,66 @@ std::int32_t playerState(QMediaPlayer::PlaybackState s)
 
 }  // namespace
 
+VideoFrameWidget::VideoFrameWidget(QWidget* parent)
+    : QWidget(parent), player_(new QMediaPlayer(this)), sink_(new QVideoSink(this))
+{
+    player_->setVideoSink(sink_);
+    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        frame_ = pictureOf(frame);
+        update();
+    });
+}
+
+VideoFrameWidget::~VideoFrameWidget()
+{
+    // The pipeline goes down with the file closed and the sink still there.
+    player_->stop();
+    player_->setSource(QUrl());
+    delete player_;
+}
+
+void VideoFrameWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!frame_.isNull())
+        p.drawImage(rect(), frame_);
+}
+
 QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const ChildSpec& spec)
-    : QtPlaced(context, new QVideoWidget(parent), spec), view_(static_cast<QVideoWidget*>(widget_.data()))
+    : QtPlaced(context, new VideoFrameWidget(parent), spec), view_(static_cast<VideoFrameWidget*>(widget_.data()))
 {
     typeName_ = QStringLiteral("ActiveMovie");
-    view_->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    player_ = new QMediaPlayer(view_);
-    player_->setVideoOutput(view_);
+    player_ = view_->player();
+    // The file counts as open when it is loaded and its picture size is known, so that the
+    // natural size is there when the control asks for it.
     QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, view_, [this](QMediaPlayer::MediaStatus status) {
-        if (opened_ || (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia))
-            return;
-        opened_ = true;
-        natural_ = player_->metaData().value(QMediaMetaData::Resolution).toSize();
-        if (openComplete_)
-            openComplete_();
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
+            loaded_ = true;
+            learnSize(player_->metaData().value(QMediaMetaData::Resolution).toSize());
+            for (const QMediaMetaData& track : player_->videoTracks())
+                learnSize(track.value(QMediaMetaData::Resolution).toSize());
+            // Without a size from the file's description, decode the first picture: pausing
+            // a stopped player prerolls it. The operator sees none of this.
+            if (!opened_ && (!natural_.isValid() || natural_.isEmpty()) && !probing_) {
+                probing_ = true;
+                player_->pause();
+            }
+            reportOpen();
+        }
     });
-    QObject::connect(view_->videoSink(), &QVideoSink::videoSizeChanged, view_, [this] {
-        if (!natural_.isValid() || natural_.isEmpty())
-            natural_ = view_->videoSink()->videoSize();
-    });
+    // Queued: the sink holds its lock while it signals.
+    QObject::connect(
+        view_->sink(), &QVideoSink::videoSizeChanged, view_,
+        [this] {
+            if (view_)
+                learnSize(view_->sink()->videoSize());
+            reportOpen();
+        },
+        Qt::QueuedConnection);
     QObject::connect(player_, &QMediaPlayer::playbackStateChanged, view_, [this](QMediaPlayer::PlaybackState s) {
+        if (probing_)
+            return;
         const std::int32_t old = state_;
         state_ = playerState(s);
         if (state_ == 0 && fullScreen_)
@@ -53,10 +126,31 @@ QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const Child
     });
 }
 
+void QtVideoPlayer::learnSize(const QSize& size)
+{
+    if (size.isValid() && !size.isEmpty() && (!natural_.isValid() || natural_.isEmpty()))
+        natural_ = size;
+}
+
+void QtVideoPlayer::reportOpen()
+{
+    if (opened_ || !loaded_ || !natural_.isValid() || natural_.isEmpty())
+        return;
+    if (probing_) {
+        player_->stop();
+        probing_ = false;
+    }
+    opened_ = true;
+    if (openComplete_)
+        openComplete_();
+}
+
 void QtVideoPlayer::setFileName(const QString& fullPath)
 {
     fileName_ = fullPath;
     opened_ = false;
+    loaded_ = false;
+    probing_ = false;
     natural_ = QSize();
     player_->setSource(QUrl::fromLocalFile(fullPath));
 }

@@ -4,12 +4,31 @@
 
 #include <QMediaPlayer>
 #include <QPointer>
-#include <QVideoWidget>
+#include <QVideoSink>
 #include <QWebEngineView>
 
 
 
 namespace tavro::qt {
+
+// Shows the frames of a video sink, stretched to the widget; drawn like any other widget, so
+// that it appears in screenshots.
+class VideoFrameWidget : public QWidget {
+public:
+    explicit VideoFrameWidget(QWidget* parent);
+    ~VideoFrameWidget() override;
+    QMediaPlayer* player() const { return player_; }
+    QVideoSink* sink() const { return sink_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    // Made before the sink, so that Qt deletes it first: the player lets go of its sink.
+    QMediaPlayer* player_;
+    QVideoSink* sink_;
+    QImage frame_;
+};
 
 // The video player on Qt Multimedia. Opening is asynchronous: open-complete follows when the
 // media is loaded, and never for a file the machine cannot decode. States: 0 stopped,
@@ -30,10 +49,14 @@ public:
 
 private:
     void showFullScreen(bool on);
-    QPointer<QVideoWidget> view_;
+    void learnSize(const QSize& size);
+    void reportOpen();
+    QPointer<VideoFrameWidget> view_;
     QPointer<QMediaPlayer> player_;
     QString fileName_;
     QSize natural_;
+    bool loaded_ = false;
+    bool probing_ = false;
     bool opened_ = false;
     bool fullScreen_ = false;
     std::int32_t state_ = 0;
@@ -60,6 +83,7 @@ private:
     QString page_;
     bool quit_ = false;
     bool loaded_ = false;
+    bool probing_ = false;
     std::function<void()> downloadComplete_;
 };
 
