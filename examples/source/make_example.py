@@ -137,11 +137,11 @@ def pictures():
     # change of material change 2.
     picture("Program/Help/M1/Alarms/Picture/7.jpg", 640, 480, [
         ("rect", "#d8d8d8", (0, 0, 100, 100)),
-        ("rect", "#406080", (8, 20, 40, 80)), ("rect", "#80a0c0", (12, 30, 36, 76)), ("text", WHITE, 5, "Oil tank", "northwest"),
+        ("rect", "#406080", (8, 20, 40, 80)), ("rect", "#80a0c0", (12, 30, 36, 76)), ("text", BLACK, 5, "Oil tank", "north"),
         ("rect", "#b0b0b0", (48, 40, 62, 70)), ("rect", RED, (53, 35, 57, 40)),
         ("rect", "#606060", (40, 55, 48, 58)), ("rect", "#606060", (62, 55, 80, 58)),
         ("circle", "#208020", (86, 56, 7)),
-        ("text", BLACK, 6, "Sight glass (left)   Filter F2 (middle)   Valve V7 (right)", "south")], background="#e8e8e8")
+        ("text", BLACK, 4.5, "Tank with sight glass  -  filter F2  -  valve V7", "south")], background="#e8e8e8")
     picture("Program/Help/M1/Alarms/English/door.png", 320, 200, [
         ("rect", "#707070", (10, 10, 90, 90)), ("rect", "#f0c020", (20, 15, 55, 85)), ("circle", BLACK, (50, 50, 3)),
         ("text", BLACK, 9, "Guard door 2", "south")], background="#ffffff")
