@@ -1,0 +1,234 @@
+// The help screens of the example installation on Qt widgets, offscreen: what the operator
+// sees in each view.
+#include "panel_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace tavro::panel {
+namespace {
+
+bool waitUntil(int ms, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (done())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+struct Screen {
+    std::unique_ptr<PanelHost> host;
+
+    explicit Screen(std::vector<std::pair<QString, QString>> sets = {}, int language = 1033)
+    {
+        HostOptions o;
+        o.root = QStringLiteral(TAVRO_EXAMPLE);
+        o.headless = true;
+        o.language = language;
+        o.sets = std::move(sets);
+        host = std::make_unique<PanelHost>(o);
+        host->platform().errors.setEcho(false);
+        host->createHelp();
+        host->help()->show();
+        QCoreApplication::processEvents();
+    }
+    qt::MadeControls& made() { return host->help()->made(); }
+    const HelpState& state() { return host->help()->control().help().state(); }
+    QImage image()
+    {
+        QCoreApplication::processEvents();
+        return host->help()->grab().toImage();
+    }
+    qt::QtTextControl* text(const QString& name)
+    {
+        for (auto& [n, child] : made().children)
+            if (n == name)
+                return dynamic_cast<qt::QtTextControl*>(child);
+        return nullptr;
+    }
+    int pixels(float twips) { return qRound(twips / 15.0f); }
+};
+
+// Counts the pixels of a colour inside a rectangle given in twips.
+int countColour(const QImage& image, QRect twips, QColor colour)
+{
+    const QRect r(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.valid(x, y) && QColor(image.pixel(x, y)) == colour)
+                ++n;
+    return n;
+}
+
+TEST(HelpScreen, textViewShowsHeadingLinesFramesAndKeys)
+{
+    Screen s;
+    const QImage image = s.image();
+    ASSERT_EQ(image.size(), QSize(1280, 1024));
+    // The heading in the alarm's colour at the heading's place.
+    EXPECT_GT(countColour(image, QRect(0, 1560, 19200, 680), QColor(255, 0, 0)), 200);
+    // The text frame: white top edge two pixels above line 1, at x 0 the outer left edge.
+    EXPECT_EQ(QColor(image.pixel(600, 2250 / 15)), QColor(255, 255, 255));
+    EXPECT_EQ(QColor(image.pixel(0, 400)), QColor(255, 255, 255));
+    // White text on the lines, the detail groups' grey captions.
+    EXPECT_GT(countColour(image, QRect(60, 2280, 18900, 450), QColor(255, 255, 255)), 100);
+    EXPECT_GT(countColour(image, QRect(30, 11400, 1200, 450), QColor(0x80, 0x80, 0x80)), 500);
+    // Footer key pictures: the exit key's red cross.
+    EXPECT_GT(countColour(image, QRect(17460, 13740, 1740, 1620), QColor(0xB0, 0x10, 0x10)), 50);
+    EXPECT_TRUE(s.host->platform().errors.reports().empty());
+}
+
+TEST(HelpScreen, aLineFoundToFitIsNeverCut)
+{
+    Screen s;
+    for (int i = 1; i <= 20; ++i) {
+        auto* line = s.text(QStringLiteral("TextAusgabe(%1)").arg(i));
+        ASSERT_TRUE(line);
+        const QFontMetricsF metrics(line->label()->font());
+        EXPECT_LE(metrics.horizontalAdvance(line->label()->text()), line->label()->width()) << i;
+    }
+}
+
+TEST(HelpScreen, videoOpensPlaysAndSwapsKeysSevenAndEight)
+{
+    Screen s;
+    auto* video = s.made().video;
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(waitUntil(15000, [&] { return video->opened(); }));
+    EXPECT_TRUE(s.state().VideoGeladen);
+    auto* footer = s.made().footer;
+    footer->press(1);
+    EXPECT_FLOAT_EQ(video->width(), 5280);
+    EXPECT_FLOAT_EQ(video->height(), 4320);
+    footer->press(7);
+    ASSERT_TRUE(waitUntil(10000, [&] { return video->state() == 2; }));
+    EXPECT_FALSE(footer->keyEnabled(7));
+    EXPECT_TRUE(footer->keyEnabled(8));
+    waitUntil(600, [] { return false; });
+    // A frame is on the screen: not the background colour in the middle of the video.
+    EXPECT_NE(QColor(s.image().pixel(640, 5505 / 15 + 144)), QColor(0, 0, 0xC0));
+    footer->press(8);
+    ASSERT_TRUE(waitUntil(5000, [&] { return video->state() == 0; }));
+    EXPECT_TRUE(footer->keyEnabled(7));
+    EXPECT_FALSE(footer->keyEnabled(8));
+}
+
+TEST(HelpScreen, htmlPageLoadsAndReportsDownloadComplete)
+{
+    Screen s({{QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QStringLiteral("12")}});
+    EXPECT_EQ(s.state().Modus, 1);
+    ASSERT_TRUE(s.made().browser);
+    EXPECT_TRUE(s.made().browser->started());
+    ASSERT_TRUE(waitUntil(20000, [&] { return !s.state().BrowserLaedt; }));
+    EXPECT_TRUE(s.made().browser->loaded());
+}
+
+TEST(HelpScreen, topicWithoutPageNeverStartsTheWebEngine)
+{
+    Screen s;
+    EXPECT_FALSE(s.made().browser->started());
+}
+
+TEST(HelpScreen, arabicPanelMirrorsTheAlignment)
+{
+    Screen s({{QStringLiteral("Ch-1.param_client<.arabisch>"), QStringLiteral("true")}}, 1025);
+    auto* line = s.text(QStringLiteral("TextAusgabe(1)"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->alignment(), 3);
+    EXPECT_TRUE(line->label()->alignment() & Qt::AlignRight);
+    EXPECT_EQ(line->label()->layoutDirection(), Qt::RightToLeft);
+    // The text ends at the right edge: white pixels near the right end of line 1.
+    EXPECT_GT(countColour(s.image(), QRect(17000, 2280, 2000, 450), QColor(255, 255, 255)), 50);
+}
+
+TEST(HelpScreen, notificationKeysSendAndWait)
+{
+    Screen s;
+    s.made().footer->press(4);
+    auto* key = s.made().notificationKeys.at(3);
+    ASSERT_TRUE(key->button()->isEnabled());
+    key->button()->click();
+    EXPECT_EQ(s.host->platform().variables.read(QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>")).toText(),
+              QStringLiteral("12|Alarm:7 Alarm 7: Oil pressure low"));
+    EXPECT_FALSE(key->button()->isEnabled());
+    s.host->setVariable(QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>"), QString());
+    s.made().timers.at(QStringLiteral("WartenTimer"))->fire();
+    EXPECT_TRUE(key->button()->isEnabled());
+}
+
+QString hostBinary() { return QStringLiteral(TAVRO_PANEL_BINARY); }
+
+TEST(HeadlessMode, scenarioWritesDumpAndScreenshotAsDocumented)
+{
+    QTemporaryDir dir;
+    const QString scenario = dir.filePath(QStringLiteral("s.json"));
+    QFile f(scenario);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"set": {"Ch-1.intern<.hilfe_fehler>": 10003},
+               "steps": [{"press": 4}, {"smsmail": 2}, {"tick": "WartenTimer"},
+                         {"screenshot": ")" + dir.filePath(QStringLiteral("step.png")).toUtf8() + R"("}, {"press": 11}, {"press": 3}]})");
+    f.close();
+    QProcess p;
+    p.start(hostBinary(), {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
+                           QStringLiteral("--scenario"), scenario, QStringLiteral("--dump"), dir.filePath(QStringLiteral("d.json")),
+                           QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("end.png"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QImage(dir.filePath(QStringLiteral("step.png"))).size() == QSize(1280, 1024));
+    EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("end.png"))).isNull());
+    QFile d(dir.filePath(QStringLiteral("d.json")));
+    ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+    const QJsonObject dump = QJsonDocument::fromJson(d.readAll()).object();
+    for (const char* member : {"state", "module", "control", "children", "footer", "smsmail", "hmi", "errors", "messages", "drawing"})
+        EXPECT_TRUE(dump.contains(QLatin1String(member))) << member;
+    EXPECT_EQ(dump["state"]["Fehlerart"].toInt(), 2);
+    // Key 11 closed the help: the scenario ended there, so key 3 was never pressed.
+    EXPECT_EQ(dump["state"]["Modus"].toInt(), 4);
+    EXPECT_EQ(dump["hmi"]["keyOperations"].toArray(), QJsonArray{1111});
+    EXPECT_EQ(dump["footer"].toArray().size(), 11);
+    EXPECT_TRUE(dump["children"]["Senden(2)"].isObject());
+    EXPECT_TRUE(dump["children"]["TextAusgabe(1)"]["text"].isString());
+    EXPECT_EQ(dump["smsmail"]["HilfeFehler"].toInt(), 10003);
+    const QJsonArray writes = dump["hmi"]["writes"].toArray();
+    EXPECT_EQ(writes.last()["value"].toString(), QStringLiteral("21|Warning:3 Warning 3: Extraction filter nearly full"));
+    EXPECT_GT(dump["drawing"].toArray().size(), 40);
+    EXPECT_TRUE(p.readAllStandardOutput().contains("key operation: 1111"));
+}
+
+TEST(HeadlessMode, badScenarioExitsWithTwoAndNamesTheProblem)
+{
+    QTemporaryDir dir;
+    const QString scenario = dir.filePath(QStringLiteral("bad.json"));
+    QFile f(scenario);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"steps": [{"press": 3}, {"jump": 1}]})");
+    f.close();
+    QProcess p;
+    p.start(hostBinary(), {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
+                           QStringLiteral("--scenario"), scenario});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("step 2: unknown step \"jump\""));
+    p.start(hostBinary(), {QStringLiteral("--headless"), QStringLiteral("--frobnicate")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("unknown option: --frobnicate"));
+}
+
+}  // namespace
+}  // namespace tavro::panel
