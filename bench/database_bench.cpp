@@ -1,0 +1,140 @@
+// The topic lookup of the help start-up (open the help-text database, the parameterised join,
+// FindFirst on the fault number, read the text) through the engine, against the same lookup
+// written directly against SQLite with an index; and the import of an Access file.
+#include "file_database_engine.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace tavro;
+
+// A help-text database with n alarm definitions of machine M1, one English text each.
+QString helpDatabase(int n)
+{
+    static QTemporaryDir dir;
+    static std::map<int, QString> made;
+    if (auto it = made.find(n); it != made.end())
+        return it->second;
+    const QString path = dir.filePath(QStringLiteral("HelpText%1.mdb").arg(n));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE AlarmDefinition (AlarmID INTEGER PRIMARY KEY, AlarmNo INTEGER, MachineType TEXT, CPU TEXT,"
+                 " Sensor TEXT, Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
+                 "CREATE TABLE AlarmText (Alarm_ID INTEGER, Language INTEGER, function MEMO);"
+                 "BEGIN;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* def = nullptr;
+    sqlite3_stmt* text = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO AlarmDefinition VALUES (?, ?, 'M1', 'CPU 1', 'B12 / B13', 'P3', 'Stop', '0', 'Cam 4')", -1,
+                       &def, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO AlarmText VALUES (?, 1033, 'Help text of this alarm, a line or two long.')", -1, &text, nullptr);
+    for (int i = 1; i <= n; ++i) {
+        sqlite3_bind_int(def, 1, i);
+        sqlite3_bind_int(def, 2, i);
+        sqlite3_step(def);
+        sqlite3_reset(def);
+        sqlite3_bind_int(text, 1, i);
+        sqlite3_step(text);
+        sqlite3_reset(text);
+    }
+    sqlite3_finalize(def);
+    sqlite3_finalize(text);
+    sqlite3_exec(db,
+                 "COMMIT; CREATE INDEX ByMachine ON AlarmDefinition (MachineType, AlarmNo);"
+                 "CREATE INDEX TextByAlarm ON AlarmText (Alarm_ID, Language);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return made[n] = path;
+}
+
+void engineTopicLookup(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QString path = helpDatabase(n);
+    db::FileDatabaseEngine engine;
+    const QString query = QStringLiteral(
+        "SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
+        "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
+        "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ?");
+    const QString criterion = QStringLiteral("[AlarmNo]=%1").arg(n / 2);
+    for (auto _ : state) {
+        auto database = engine.defaultWorkspace().OpenDatabase(path);
+        auto rs = database->OpenRecordset(query, {Value(QStringLiteral("M1")), Value(1033)});
+        rs->FindFirst(criterion);
+        benchmark::DoNotOptimize(rs->fieldValue(QStringLiteral("function")).toText());
+    }
+}
+
+void sqliteTopicLookup(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QByteArray path = QFile::encodeName(helpDatabase(n));
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
+                           "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
+                           "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ? AND AlarmDefinition.AlarmNo = ? LIMIT 1",
+                           -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, "M1", -1, SQLITE_STATIC);
+        sqlite3_bind_int(s, 2, 1033);
+        sqlite3_bind_int(s, 3, n / 2);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2))));
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+}
+
+BENCHMARK(engineTopicLookup)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sqliteTopicLookup)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The first open of an Access file in a process imports it; later opens use the cache.
+void accessImport(benchmark::State& state)
+{
+    const QString source = QStringLiteral(TAVRO_FIXTURES "/access/nwind.mdb");
+    QTemporaryDir dir;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh copy each round, so the cache, keyed by path, does not answer.
+        const QString copy = dir.filePath(QStringLiteral("nwind%1.mdb").arg(round++));
+        QFile::copy(source, copy);
+        db::FileDatabaseEngine engine;
+        state.ResumeTiming();
+        auto database = engine.defaultWorkspace().OpenDatabase(copy);
+        auto rs = database->OpenRecordset(QStringLiteral("Customers"));
+        benchmark::DoNotOptimize(rs->Eof());
+    }
+}
+
+void accessCachedOpen(benchmark::State& state)
+{
+    const QString source = QStringLiteral(TAVRO_FIXTURES "/access/nwind.mdb");
+    db::FileDatabaseEngine engine;
+    engine.defaultWorkspace().OpenDatabase(source);
+    for (auto _ : state) {
+        auto database = engine.defaultWorkspace().OpenDatabase(source);
+        auto rs = database->OpenRecordset(QStringLiteral("Customers"));
+        benchmark::DoNotOptimize(rs->Eof());
+    }
+}
+
+BENCHMARK(accessImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(accessCachedOpen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
