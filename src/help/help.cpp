@@ -5,18 +5,6 @@
 
 namespace tavro {
 
-namespace {
-
-template <class T>
-T& present(const std::unique_ptr<T>& child, const char* name)
-{
-    if (!child)
-        throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: %1").arg(QLatin1String(name)));
-    return *child;
-}
-
-}  // namespace
-
 QString trimBlanks(const QString& text)
 {
     qsizetype start = 0, end = text.size();

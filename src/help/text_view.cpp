@@ -18,32 +18,30 @@ void Help::ZeilenAufbauen(Procedure& p)
             t.clear();
     });
 
-    // Paragraphs end at CR LF, lines within a paragraph at a single LF.
+    // Paragraphs end at CR LF, lines within a paragraph at a single LF. The lines before each
+    // LF of a piece are taken; the rest stays in the piece.
+    const auto takeLines = [&](QString& piece) {
+        qsizetype lf = piece.indexOf(u'\n');
+        while (lf >= 0 && s.ZeilenAnzahl <= 100) {
+            s.Zeilen[s.ZeilenAnzahl - 1] = piece.left(lf);
+            piece = piece.mid(lf + 1);
+            ++s.ZeilenAnzahl;
+            lf = piece.indexOf(u'\n');
+        }
+    };
     const QString crlf = QStringLiteral("\r\n");
     qsizetype pos = t.indexOf(crlf);
     while (pos >= 0 && s.ZeilenAnzahl <= 100) {
         QString para = t.left(pos);
         t = t.mid(pos + 2);
-        qsizetype lf = para.indexOf(u'\n');
-        while (lf >= 0 && s.ZeilenAnzahl <= 100) {
-            s.Zeilen[s.ZeilenAnzahl - 1] = para.left(lf);
-            para = para.mid(lf + 1);
-            ++s.ZeilenAnzahl;
-            lf = para.indexOf(u'\n');
-        }
+        takeLines(para);
         s.Zeilen[s.ZeilenAnzahl - 1] = para;
         ++s.ZeilenAnzahl;
         pos = t.indexOf(crlf);
     }
     // The text after the last CR LF is split at its LFs as well, so that no line ever holds a
     // line feed; its last piece is the last line and does not add to the count.
-    qsizetype lf = t.indexOf(u'\n');
-    while (lf >= 0 && s.ZeilenAnzahl <= 100) {
-        s.Zeilen[s.ZeilenAnzahl - 1] = t.left(lf);
-        t = t.mid(lf + 1);
-        ++s.ZeilenAnzahl;
-        lf = t.indexOf(u'\n');
-    }
+    takeLines(t);
     if (s.ZeilenAnzahl <= 100)
         s.Zeilen[s.ZeilenAnzahl - 1] = t;
     if (s.ZeilenAnzahl > 100)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace tavro {
@@ -41,5 +42,14 @@ private:
     QString source_;
     std::string what_;
 };
+
+// A child or object a procedure needs: missing, it is the "object not set" failure naming it.
+template <class T>
+T& present(const std::unique_ptr<T>& object, const char* name)
+{
+    if (!object)
+        throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: %1").arg(QString::fromUtf8(name)));
+    return *object;
+}
 
 }  // namespace tavro

@@ -7,14 +7,6 @@ namespace tavro {
 
 namespace {
 
-template <class T>
-T& present(const std::unique_ptr<T>& child, const char* name)
-{
-    if (!child)
-        throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: %1").arg(QLatin1String(name)));
-    return *child;
-}
-
 const char* const keyPictures[5] = {nullptr, "_ESMS_", "_MSMS_", "_EMail_", "_MMail_"};
 // The first digit chooses the variant, the second SMS (1) or e-mail (2).
 const char* const keyPrefixes[5] = {nullptr, "11|", "21|", "12|", "22|"};

@@ -8,14 +8,6 @@
 namespace tavro::testing {
 namespace {
 
-QString numberedLines(int n)
-{
-    QStringList l;
-    for (int i = 1; i <= n; ++i)
-        l << QStringLiteral("l%1").arg(i);
-    return l.join(QStringLiteral("\r\n"));
-}
-
 const std::set<QString> procedures{
     "UserControl_Initialize", "UserControl_Show", "UserControl_Resize", "UserControl_Terminate", "FußzeileAufbauen",
     "FußzeileFreigabe", "Fußzeile_TasteClick", "ActiveMovie_OpenComplete", "Activemovie_StateChange", "TextAnzeigen",

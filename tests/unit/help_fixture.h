@@ -15,6 +15,15 @@
 
 namespace tavro::testing {
 
+// A help text of n short lines "l1" to "ln", separated by CR LF.
+inline QString numberedLines(int n)
+{
+    QStringList l;
+    for (int i = 1; i <= n; ++i)
+        l << QStringLiteral("l%1").arg(i);
+    return l.join(QStringLiteral("\r\n"));
+}
+
 // One help topic of the fixture's help-text database.
 struct Topic {
     int number;                // AlarmNo or WarningNo

@@ -5,14 +5,6 @@
 namespace tavro::testing {
 namespace {
 
-QString numberedLines(int n)
-{
-    QStringList l;
-    for (int i = 1; i <= n; ++i)
-        l << QStringLiteral("l%1").arg(i);
-    return l.join(QStringLiteral("\r\n"));
-}
-
 const QString empty = QStringLiteral("Standard\\Empty.gif");
 QString standard(const char* word) { return QStringLiteral("Standard\\%1%2.gif").arg(QLatin1String(word)).arg(1280); }
 QString own(const char* word) { return QStringLiteral("Tavro\\Tavro%1%2.gif").arg(QLatin1String(word)).arg(1280); }

@@ -28,14 +28,6 @@ TEST_P(TextSplit, linesAreSplitAndWrapped)
     EXPECT_TRUE(f.tm.env.reports.empty());
 }
 
-QString numberedLines(int n)
-{
-    QStringList l;
-    for (int i = 1; i <= n; ++i)
-        l << QStringLiteral("l%1").arg(i);
-    return l.join(QStringLiteral("\r\n"));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextSplit,
     ::testing::Values(
