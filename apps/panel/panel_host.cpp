@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 namespace tavro::panel {
@@ -70,9 +71,12 @@ void PanelHost::setVariable(const QString& name, const QJsonValue& value)
 {
     if (value.isBool())
         platform_.variables.write(name, Value(value.toBool()));
-    else if (value.isDouble())
-        platform_.variables.write(name, value.toDouble() == std::floor(value.toDouble()) ? Value(static_cast<int>(value.toDouble()))
-                                                                                          : Value(value.toDouble()));
+    else if (value.isDouble()) {
+        // Whole numbers stay integers, as in the seed file.
+        const double d = value.toDouble();
+        const bool whole = d == std::floor(d) && std::fabs(d) < 9.0e15;
+        platform_.variables.write(name, whole ? Value(static_cast<long long>(d)) : Value(d));
+    }
     else if (value.isNull())
         platform_.variables.write(name, Value::null());
     else
