@@ -48,8 +48,8 @@ bool saveScreenshot(QWidget& widget, const QString& path)
     return false;
 }
 
-// Runs a scenario's steps on a created and shown help screen. Returns false when a key
-// operation closed the help, which ends the scenario.
+// Runs a scenario's steps on a created and shown help screen. A key operation that closes the
+// help ends the scenario after its step.
 void runSteps(PanelHost& host, const Scenario& scenario)
 {
     auto& made = host.help()->made();

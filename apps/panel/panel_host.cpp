@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "file_database_engine.h"
+#include "smsmail.h"
 #include "state_dump.h"
 
 #include <QTimer>
@@ -25,8 +26,7 @@ void print(const QString& line)
 
 void RecordedMessages::show(const QString& text)
 {
-    texts_ << text;
-    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+    recorded_.show(text);
     if (onScreen_)
         boxes_.show(text);
 }
@@ -87,9 +87,8 @@ void PanelHost::loadTexts()
 {
     db::FileDatabaseEngine engine;
     try {
-        const QString file = options_.projectFile.isEmpty()
-                                 ? hmi::projectFileInInstallation(platform_.installation, QStringLiteral("C:\\Kestrano\\Program\\Kestrano.vws"))
-                                 : options_.projectFile;
+        // The project file the notification control asks for holds the texts of the text keys.
+        const QString file = platform_.projectFilePath(SMSMail::projectFile());
         context_.texts = std::make_shared<hmi::TextCatalogue>(std::make_shared<hmi::ProjectTextFile>(engine, file),
                                                               options_.language);
     } catch (const Failure& f) {

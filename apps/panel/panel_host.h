@@ -18,11 +18,11 @@ class RecordedMessages : public MessageBoxService {
 public:
     explicit RecordedMessages(bool onScreen) : onScreen_(onScreen) {}
     void show(const QString& text) override;
-    const QStringList& texts() const { return texts_; }
+    const QStringList& texts() const { return recorded_.texts(); }
 
 private:
     bool onScreen_;
-    QStringList texts_;
+    hmi::RecordingMessageBoxes recorded_;
     qt::QtMessageBoxes boxes_;
 };
 

@@ -64,7 +64,7 @@ QJsonValue toJson(const Value& v)
 QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const hmi::PanelPlatform& platform,
                       const QStringList& messages, const QJsonArray& drawing)
 {
-    auto& w = const_cast<qt::HelpWidget&>(widget);
+    const qt::HelpWidget& w = widget;
     const HelpControl& control = w.control();
     const MGlobal& g = module.global;
     QJsonObject children;

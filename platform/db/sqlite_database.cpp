@@ -70,7 +70,8 @@ void bindAll(sqlite3_stmt* s, const std::vector<Value>& parameters, const QStrin
 bool isPlainName(const QString& s)
 {
     static const QRegularExpression plain(QStringLiteral("^\\s*(\\[[^\\]]+\\]|[\\w ]+)\\s*$"));
-    return plain.match(s).hasMatch() && !s.trimmed().contains(QRegularExpression(QStringLiteral("^select\\b"), QRegularExpression::CaseInsensitiveOption));
+    static const QRegularExpression select(QStringLiteral("^select\\b"), QRegularExpression::CaseInsensitiveOption);
+    return plain.match(s).hasMatch() && !s.trimmed().contains(select);
 }
 
 class SqliteRecordset : public Recordset {

@@ -30,6 +30,11 @@ PanelPlatform::PanelPlatform(const QString& root)
         variables.loadJson(seed);
 }
 
+QString PanelPlatform::projectFilePath(const QString& panelPath) const
+{
+    return projectFile.isEmpty() ? projectFileInInstallation(installation, panelPath) : projectFile;
+}
+
 ModuleServices PanelPlatform::moduleServices(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine,
                                              MessageBoxService& messages, ScreenMetrics& screen)
 {
@@ -48,9 +53,8 @@ ModuleServices PanelPlatform::moduleServices(std::function<std::unique_ptr<Datab
     s.createProjectTexts = [this]() -> std::unique_ptr<ProjectTexts> {
         if (!projectEngine_)
             projectEngine_ = engineFactory_();
-        return std::make_unique<DatabaseProjectTexts>(*projectEngine_, [this](const QString& panelPath) {
-            return projectFile.isEmpty() ? projectFileInInstallation(installation, panelPath) : projectFile;
-        });
+        return std::make_unique<DatabaseProjectTexts>(*projectEngine_,
+                                                      [this](const QString& panelPath) { return projectFilePath(panelPath); });
     };
     s.messages = &messages;
     s.pictures = &pictures;

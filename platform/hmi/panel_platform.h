@@ -38,6 +38,10 @@ public:
     std::function<void(std::int32_t)> onKeyOperation;
     std::vector<std::int32_t> keyOperations;
 
+    // The file behind the project file a control names: the set file, else the panel path
+    // mapped into the installation. Throws a Failure for a path that cannot be mapped.
+    QString projectFilePath(const QString& panelPath) const;
+
     // The services for a module. The platform must outlive the module.
     ModuleServices moduleServices(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine,
                                   MessageBoxService& messages, ScreenMetrics& screen);

@@ -58,8 +58,7 @@ QString projectFileInInstallation(const Installation& installation, const QStrin
 
 void DatabaseProjectTexts::openProject(const QString& projectFile)
 {
-    path_ = locate_ ? locate_(projectFile) : projectFile;
-    file_ = std::make_unique<ProjectTextFile>(engine_, path_);
+    file_ = std::make_unique<ProjectTextFile>(engine_, locate_ ? locate_(projectFile) : projectFile);
 }
 
 void DatabaseProjectTexts::followUp()

@@ -64,7 +64,6 @@ private:
     DatabaseEngine& engine_;
     Locator locate_;
     std::unique_ptr<ProjectTextFile> file_;
-    QString path_;
 };
 
 }  // namespace tavro::hmi

@@ -1,6 +1,5 @@
 #include "control_widget.h"
 
-#include <QFontMetricsF>
 #include <QJsonObject>
 #include <QPainter>
 
@@ -34,9 +33,13 @@ void ControlWidget::ensureImage()
 void ControlWidget::record(const char* op, float x1, float y1, float x2, float y2, Colour c, bool persistent)
 {
     QJsonObject o{{"surface", name_}, {"op", QLatin1String(op)}, {"persistent", persistent}};
-    if (op[0] != 'c')
-        o = QJsonObject{{"surface", name_}, {"op", QLatin1String(op)}, {"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2},
-                        {"color", static_cast<qint64>(c)}, {"persistent", persistent}};
+    if (qstrcmp(op, "clear") != 0) {
+        o.insert("x1", x1);
+        o.insert("y1", y1);
+        o.insert("x2", x2);
+        o.insert("y2", y2);
+        o.insert("color", static_cast<qint64>(c));
+    }
     context_.drawing.append(o);
 }
 
@@ -105,8 +108,9 @@ void QtSurface::setHeight(Twips h)
 Twips QtSurface::textWidth(const QString& text)
 {
     // The same font the line controls draw with, so a line found to fit is never cut.
-    const QFontMetricsF metrics(widget_.context().font(fontName_, fontSize_, bold_));
-    return static_cast<Twips>(metrics.horizontalAdvance(text) * widget_.context().twipsPerPixel);
+    if (!metrics_)
+        metrics_.emplace(widget_.context().font(fontName_, fontSize_, bold_));
+    return static_cast<Twips>(metrics_->horizontalAdvance(text) * widget_.context().twipsPerPixel);
 }
 
 }  // namespace tavro::qt

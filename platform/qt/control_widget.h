@@ -4,8 +4,11 @@
 #include "layout.h"
 #include "panel_context.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 namespace tavro::qt {
 
@@ -17,6 +20,7 @@ public:
     ControlWidget(PanelContext& context, const QString& name, QWidget* parent = nullptr);
     const QString& controlName() const { return name_; }
     PanelContext& context() { return context_; }
+    const PanelContext& context() const { return context_; }
 
     Colour backColor() const { return back_; }
     void setBackColor(Colour c);
@@ -48,9 +52,17 @@ public:
     void setBackColor(Colour c) override { widget_.setBackColor(c); }
     Colour backColor() const override { return widget_.backColor(); }
     QString fontName() const override { return fontName_; }
-    void setFontName(const QString& n) override { fontName_ = n; }
+    void setFontName(const QString& n) override
+    {
+        fontName_ = n;
+        metrics_.reset();
+    }
     double fontSize() const override { return fontSize_; }
-    void setFontSize(double s) override { fontSize_ = s; }
+    void setFontSize(double s) override
+    {
+        fontSize_ = s;
+        metrics_.reset();
+    }
     Twips textWidth(const QString& text) override;
     void setAutoRedraw(bool on) override { persistent_ = on; }
     void drawBox(float x1, float y1, float x2, float y2, Colour c) override { widget_.drawBox(x1, y1, x2, y2, c, persistent_); }
@@ -64,6 +76,9 @@ private:
     double fontSize_;
     bool bold_;
     bool persistent_ = false;
+    // The measuring font, made at the first measurement after a font change: the wrap
+    // measures many prefixes of every line.
+    std::optional<QFontMetricsF> metrics_;
 };
 
 }  // namespace tavro::qt

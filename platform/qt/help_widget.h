@@ -17,7 +17,9 @@ public:
     ~HelpWidget() override;
 
     HelpControl& control() { return *control_; }
+    const HelpControl& control() const { return *control_; }
     MadeControls& made() { return made_; }
+    const MadeControls& made() const { return made_; }
 
 protected:
     void showEvent(QShowEvent*) override;

@@ -6,8 +6,12 @@ namespace tavro::qt {
 
 QFont PanelContext::font(const QString& family, double points, bool bold) const
 {
-    const bool installed = !family.isEmpty() && QFontDatabase::families().contains(family, Qt::CaseInsensitive);
-    QFont f(installed ? family : fontSubstitute);
+    auto known = families_.constFind(family);
+    if (known == families_.constEnd()) {
+        const bool installed = !family.isEmpty() && QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+        known = families_.insert(family, installed ? family : fontSubstitute);
+    }
+    QFont f(*known);
     f.setPixelSize(std::max(1, qRound(points * 20.0 / twipsPerPixel)));
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);

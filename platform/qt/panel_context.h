@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QJsonArray>
 #include <QString>
 
@@ -36,6 +37,10 @@ struct PanelContext {
     QFont font(const QString& family, double points, bool bold) const;
     // What a text control shows for its text: an "@" text is a key in the current language.
     QString display(const QString& text) const { return texts ? texts->display(text) : text; }
+
+private:
+    // The family drawn for each family the panel names, looked up once.
+    mutable QHash<QString, QString> families_;
 };
 
 }  // namespace tavro::qt

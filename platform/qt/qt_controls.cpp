@@ -10,12 +10,6 @@ namespace {
 
 QJsonValue colourValue(Colour c) { return static_cast<qint64>(c); }
 
-QImage loadImage(const QString& path)
-{
-    QImage image(path);
-    return image;
-}
-
 }  // namespace
 
 // ---- VWSIndex
@@ -32,13 +26,13 @@ QtTextControl::QtTextControl(PanelContext& context, QWidget* parent, const Child
     label_->setAutoFillBackground(true);
     label_->setTextFormat(Qt::PlainText);
     setAlignment(0);
-    refresh();
+    refreshFont();
 }
 
 void QtTextControl::setFontSize(double v)
 {
     fontSize_ = v;
-    refresh();
+    refreshFont();
 }
 
 void QtTextControl::setFontClass(const QString& c)
@@ -53,7 +47,7 @@ void QtTextControl::setFontClass(const QString& c)
             fontSize_ = size;
         }
     }
-    refresh();
+    refreshFont();
 }
 
 void QtTextControl::setAlignment(std::int16_t a)
@@ -93,6 +87,12 @@ void QtTextControl::setTextOff(const QString& t)
     refresh();
 }
 
+void QtTextControl::refreshFont()
+{
+    if (label_)
+        label_->setFont(context_.font(fontName_, fontSize_, bold_));
+}
+
 void QtTextControl::refresh()
 {
     if (!label_)
@@ -101,7 +101,6 @@ void QtTextControl::refresh()
     palette.setColor(QPalette::Window, toQColor(back_));
     palette.setColor(QPalette::WindowText, toQColor(fore_));
     label_->setPalette(palette);
-    label_->setFont(context_.font(fontName_, fontSize_, bold_));
     QString shown = context_.display(textOff_ ? *textOff_ : text_);
     if (alignment_ >= 3)
         shown = QChar(0x202B) + shown + QChar(0x202C);  // right-to-left embedding
@@ -137,9 +136,9 @@ void KeyButton::paintEvent(QPaintEvent*)
     if (image_.isNull())
         return;
     const QSize room = r.adjusted(3, 3, -3, -3).size();
-    const QSize size = image_.size().boundedTo(room).isValid() && (image_.width() > room.width() || image_.height() > room.height())
-                           ? image_.size().scaled(room, Qt::KeepAspectRatio)
-                           : image_.size();
+    // Natural size, or scaled down to the room when it is larger.
+    const bool tooLarge = image_.width() > room.width() || image_.height() > room.height();
+    const QSize size = tooLarge ? image_.size().scaled(room, Qt::KeepAspectRatio) : image_.size();
     const QRect target(QPoint((r.width() - size.width()) / 2, (r.height() - size.height()) / 2), size);
     if (isEnabled()) {
         p.drawImage(target, image_);
@@ -165,7 +164,7 @@ void QtKey::setPicture(const Picture& p)
 {
     picture_ = p.file;
     if (button_)
-        button_->setImage(p.isEmpty() ? QImage() : loadImage(p.file));
+        button_->setImage(p.isEmpty() ? QImage() : QImage(p.file));
 }
 
 void QtKey::setEnabled(bool e)
@@ -206,7 +205,7 @@ QtPictureBox::QtPictureBox(PanelContext& context, QWidget* parent, const ChildSp
 void QtPictureBox::setPicture(const Picture& p)
 {
     picture_ = p.file;
-    const QImage image = p.isEmpty() ? QImage() : loadImage(p.file);
+    const QImage image = p.isEmpty() ? QImage() : QImage(p.file);
     if (view_)
         view_->setImage(image);
     if (!image.isNull()) {
@@ -300,11 +299,10 @@ void QtFooter::setKeyPicture(std::uint8_t k, const QString& fileName)
     QImage image;
     try {
         if (!fileName.trimmed().isEmpty() && context_.resolveFile)
-            image = loadImage(context_.resolveFile(fileName));
+            image = QImage(context_.resolveFile(fileName));
     } catch (const Failure&) {
         // A picture that cannot be found leaves the key blank; the footer shows no message.
     }
-    key.loaded = !image.isNull();
     if (key.button)
         key.button->setImage(image);
 }
@@ -326,8 +324,6 @@ void QtFooter::press(std::uint8_t k)
     if (k >= 1 && k <= 11 && keys_[k].enabled && click_)
         click_(k);
 }
-
-QJsonObject QtFooter::describe() const { return QtPlaced::describe(); }
 
 QJsonArray QtFooter::describeKeys() const
 {

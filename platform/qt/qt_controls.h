@@ -92,6 +92,7 @@ public:
     QLabel* label() const { return label_; }
 
 private:
+    void refreshFont();
     void refresh();
     QPointer<QLabel> label_;
     QString text_;
@@ -194,7 +195,6 @@ public:
     Colour keyColor(std::uint8_t key) override;
     void setKeyCode(std::uint8_t key, std::int16_t code) override;
     void onKeyClick(std::function<void(std::int16_t)> handler) override { click_ = std::move(handler); }
-    QJsonObject describe() const override;
     QJsonArray describeKeys() const;
     // Presses a key as the operator does: a disabled key does nothing.
     void press(std::uint8_t key);
@@ -203,7 +203,6 @@ private:
     struct Key {
         QPointer<KeyButton> button;
         QString picture;
-        bool loaded = false;
         bool enabled = false;
         Colour colour = 0xC0C0C0;
         std::int16_t code = 0;
@@ -224,11 +223,11 @@ public:
 class QtContainer : public QtPlaced<PlacedControl> {
 public:
     QtContainer(PanelContext& context, ControlWidget* widget, const ChildSpec& spec)
-        : QtPlaced(context, widget, spec), widget_(widget) {}
-    ControlWidget* controlWidget() const { return widget_; }
+        : QtPlaced(context, widget, spec), control_(widget) {}
+    ControlWidget* controlWidget() const { return control_; }
 
 private:
-    QPointer<ControlWidget> widget_;
+    QPointer<ControlWidget> control_;
 };
 
 // A control's timer on QTimer.

@@ -5,9 +5,10 @@
 namespace tavro::qt {
 
 template <class T>
-T* QtKit::keep(const ChildSpec& spec, T* child)
+std::unique_ptr<T> QtKit::keep(const ChildSpec& spec, std::unique_ptr<T> child)
 {
-    made_.children.emplace_back(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name, child);
+    made_.children.emplace_back(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name,
+                                child.get());
     return child;
 }
 
@@ -25,9 +26,7 @@ std::unique_ptr<IntervalTimer> QtKit::makeTimer(const ChildSpec& spec)
 
 std::unique_ptr<TextControl> QtKit::makeTextControl(const ChildSpec& spec)
 {
-    auto c = std::make_unique<QtTextControl>(context_, &widget_, spec);
-    keep(spec, c.get());
-    return c;
+    return keep(spec, std::make_unique<QtTextControl>(context_, &widget_, spec));
 }
 
 std::unique_ptr<LanguageSelector> QtKit::makeLanguageSelector(const ChildSpec&)
@@ -37,55 +36,45 @@ std::unique_ptr<LanguageSelector> QtKit::makeLanguageSelector(const ChildSpec&)
 
 std::unique_ptr<KeyControl> QtKit::makeKey(const ChildSpec& spec)
 {
-    auto c = std::make_unique<QtKey>(context_, &widget_, spec);
-    keep(spec, c.get());
-    made_.notificationKeys[spec.index] = c.get();
-    return c;
+    auto key = keep(spec, std::make_unique<QtKey>(context_, &widget_, spec));
+    made_.notificationKeys[spec.index] = key.get();
+    return key;
 }
 
 std::unique_ptr<PictureBox> QtKit::makePictureBox(const ChildSpec& spec)
 {
-    auto c = std::make_unique<QtPictureBox>(context_, &widget_, spec);
-    keep(spec, c.get());
-    return c;
+    return keep(spec, std::make_unique<QtPictureBox>(context_, &widget_, spec));
 }
 
 std::unique_ptr<Footer> QtKit::makeFooter(const ChildSpec& spec)
 {
-    auto c = std::make_unique<QtFooter>(context_, &widget_, spec);
-    keep(spec, c.get());
-    made_.footer = c.get();
-    return c;
+    auto footer = keep(spec, std::make_unique<QtFooter>(context_, &widget_, spec));
+    made_.footer = footer.get();
+    return footer;
 }
 
 std::unique_ptr<PlacedControl> QtKit::makeHeader(const ChildSpec& spec)
 {
-    auto c = std::make_unique<QtHeader>(context_, &widget_, spec);
-    keep(spec, c.get());
-    return c;
+    return keep(spec, std::make_unique<QtHeader>(context_, &widget_, spec));
 }
 
 std::unique_ptr<VideoPlayer> QtKit::makeVideoPlayer(const ChildSpec& spec)
 {
-    auto c = std::make_unique<QtVideoPlayer>(context_, &widget_, spec);
-    keep(spec, c.get());
-    made_.video = c.get();
-    return c;
+    auto video = keep(spec, std::make_unique<QtVideoPlayer>(context_, &widget_, spec));
+    made_.video = video.get();
+    return video;
 }
 
 std::unique_ptr<WebBrowser> QtKit::makeWebBrowser(const ChildSpec& spec)
 {
-    auto c = std::make_unique<QtWebBrowser>(context_, &widget_, spec);
-    keep(spec, c.get());
-    made_.browser = c.get();
-    return c;
+    auto browser = keep(spec, std::make_unique<QtWebBrowser>(context_, &widget_, spec));
+    made_.browser = browser.get();
+    return browser;
 }
 
 std::unique_ptr<PlacedControl> QtKit::makeContainer(const ChildSpec& spec)
 {
-    auto c = std::make_unique<QtContainer>(context_, new ControlWidget(context_, spec.name, &widget_), spec);
-    keep(spec, c.get());
-    return c;
+    return keep(spec, std::make_unique<QtContainer>(context_, new ControlWidget(context_, spec.name, &widget_), spec));
 }
 
 ControlKit& QtKit::nestedKit(PlacedControl& container)

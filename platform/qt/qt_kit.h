@@ -45,8 +45,9 @@ public:
     ControlKit& nestedKit(PlacedControl& container) override;
 
 private:
+    // Records a made child under its name for the host, and hands it on.
     template <class T>
-    T* keep(const ChildSpec& spec, T* child);
+    std::unique_ptr<T> keep(const ChildSpec& spec, std::unique_ptr<T> child);
     PanelContext& context_;
     ControlWidget& widget_;
     MadeControls& made_;

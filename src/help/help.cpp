@@ -56,18 +56,12 @@ TextControl& Help::line(int index)
 
 TextControl& Help::group(const QString& name, int index)
 {
-    const std::pair<const char*, std::array<std::unique_ptr<TextControl>, 5>*> groups[] = {
-        {"CPU", &children_.CPU},         {"Sensor", &children_.Sensor},   {"Geraet", &children_.Geraet},
-        {"Ergebnis", &children_.Ergebnis}, {"Service", &children_.Service}, {"Kurve", &children_.Kurve},
-    };
-    for (const auto& [groupName, controls] : groups) {
-        if (name != QLatin1String(groupName))
-            continue;
-        if (index < 0 || index > 4)
-            throw Failure(SubscriptOutOfRange, QStringLiteral("Subscript out of range: %1(%2)").arg(name).arg(index));
-        return present((*controls)[static_cast<size_t>(index)], groupName);
-    }
-    throw Failure(NoSuchMember, QStringLiteral("Object doesn't support this property or method: %1").arg(name));
+    auto* controls = children_.detailGroup(name);
+    if (!controls)
+        throw Failure(NoSuchMember, QStringLiteral("Object doesn't support this property or method: %1").arg(name));
+    if (index < 0 || index > 4)
+        throw Failure(SubscriptOutOfRange, QStringLiteral("Subscript out of range: %1(%2)").arg(name).arg(index));
+    return present((*controls)[static_cast<size_t>(index)], name.toUtf8().constData());
 }
 
 std::pair<Twips, Twips> Help::band()

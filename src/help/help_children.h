@@ -8,6 +8,9 @@
 
 namespace tavro {
 
+// The six detail groups, from left to right.
+inline constexpr const char* detailGroupNames[6] = {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"};
+
 // The children of a Help control, made for its design-time layout. The control owns them for
 // its whole life; views switch by visibility only.
 struct HelpChildren {
@@ -23,6 +26,16 @@ struct HelpChildren {
     std::unique_ptr<PlacedControl> Header;
     std::unique_ptr<tavro::WebBrowser> WebBrowser;
     std::unique_ptr<LanguageSelector> VWLanguage;
+
+    // The detail group of that name, or null for any other name.
+    std::array<std::unique_ptr<TextControl>, 5>* detailGroup(const QString& name)
+    {
+        std::array<std::unique_ptr<TextControl>, 5>* groups[] = {&CPU, &Sensor, &Geraet, &Ergebnis, &Service, &Kurve};
+        for (int k = 0; k < 6; ++k)
+            if (name == QLatin1String(detailGroupNames[k]))
+                return groups[k];
+        return nullptr;
+    }
 };
 
 }  // namespace tavro

@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "fault_kind.h"
 #include "help.h"
 #include "procedure.h"
 
@@ -109,28 +110,14 @@ void Help::readEnvironment(Procedure& p)
     p([&] { s.Maschine = module_.variables().read(QStringLiteral("Ch-1.intern<.aktuelle_maschine>")).toInt16(); });
     p([&] { s.Fehlernummer = module_.variables().read(QStringLiteral("Ch-1.intern<.hilfe_fehler>")).toInt16(); });
 
-    struct Kind {
-        std::int16_t low, high, art;
-        const char *name, *prefix;
-    };
-    static const Kind kinds[] = {
-        {1, 9999, 1, "Alarms", "@Alarms."},
-        {10001, 19999, 2, "Warnings", "@Warnings."},
-        {20001, 29999, 3, "MaterialChange", "@MaterialChange."},
-    };
-    const Kind* kind = nullptr;
-    for (const Kind& k : kinds)
-        if (s.Fehlernummer >= k.low && s.Fehlernummer <= k.high)
-            kind = &k;
-    if (!kind) {
-        s.Fehlerart = 0;
+    const FaultKind kind = faultKindOf(s.Fehlernummer);
+    s.Fehlerart = kind.art;
+    if (kind.art == 0)
         return;
-    }
-    s.Fehlerart = kind->art;
-    s.FehlerartName = QLatin1String(kind->name);
-    p([&] { s.Fehlernummer = checkedInt16(s.Fehlernummer - (kind->low - 1)); });
+    s.FehlerartName = kind.name();
+    s.Fehlernummer = kind.number;
     QString machine;
-    if (kind->art == 3)
+    if (kind.art == 3)
         p([&] { machine = module_.variables().read(QStringLiteral("Ch-1.param_client<.hilfemaschine>")).toText(); });
     else
         machine = QString::number(s.Maschine);
@@ -139,9 +126,9 @@ void Help::readEnvironment(Procedure& p)
             module_.variables().read(QStringLiteral("parameter<.maschinenbez_%1>").arg(machine.trimmed())).toText();
     });
     p([&] {
-        heading().setText(QLatin1String(kind->prefix) + s.MaschinenBezeichnung + u'.' + QString::number(s.Fehlernummer));
+        heading().setText(kind.textKey(s.MaschinenBezeichnung));
     });
-    const Colour colour = kind->art == 1 ? s.FarbeAlarm : kind->art == 2 ? s.FarbeWarnung : Colour{0xFFFFFF};
+    const Colour colour = kind.art == 1 ? s.FarbeAlarm : kind.art == 2 ? s.FarbeWarnung : Colour{0xFFFFFF};
     p([&] { heading().setForeColor(colour); });
 }
 
@@ -165,7 +152,7 @@ void Help::layOutScreen(Procedure& p, std::int16_t& Rand)
         p([&] { line(i).setBackColor(back); });
     p([&] { pictureBox().setBackColor(back); });
     for (int i = 1; i <= 4; ++i)
-        for (const char* name : {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"})
+        for (const char* name : detailGroupNames)
             p([&] { group(QLatin1String(name), i).setBackColor(back); });
     p([&] { notification().BackColor(back); });
 }
@@ -178,11 +165,11 @@ void Help::buildTextView(Procedure& p, std::int16_t Rand)
     // The groups stand side by side with a gap of Rand; Kurve fills the rest of the width.
     for (int i = 0; i <= 4; ++i) {
         p([&] { g.PosObjekt(&group(QStringLiteral("CPU"), i), 0, Rand / 2.0f, 0, 0, true); });
-        const char* chain[] = {"CPU", "Sensor", "Geraet", "Ergebnis", "Service"};
         for (int k = 1; k < 5; ++k)
             p([&] {
-                TextControl& before = group(QLatin1String(chain[k - 1]), i);
-                g.PosObjekt(&group(QLatin1String(chain[k]), i), 0, before.left() + before.width() + Rand, 0, 0, true);
+                TextControl& before = group(QLatin1String(detailGroupNames[k - 1]), i);
+                g.PosObjekt(&group(QLatin1String(detailGroupNames[k]), i), 0, before.left() + before.width() + Rand, 0, 0,
+                            true);
             });
         p([&] {
             TextControl& service = group(QStringLiteral("Service"), i);
@@ -195,10 +182,9 @@ void Help::buildTextView(Procedure& p, std::int16_t Rand)
     state_.ErsteZeile = 0;
     ZeilenAufbauen(p);
     p([&] { TextAnzeigen(); });
-    const char* captions[] = {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"};
     for (int k = 0; k < 6; ++k)
         p([&] {
-            group(QLatin1String(captions[k]), 0)
+            group(QLatin1String(detailGroupNames[k]), 0)
                 .setText(languageSelector().languageText(state_.OCXName + QStringLiteral(".1") + QString::number(k)));
         });
     p([&] { TexteDarstellen(true); });

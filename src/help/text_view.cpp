@@ -103,7 +103,7 @@ void Help::TexteDarstellen(bool Anzeigen) noexcept
         for (int i = 1; i <= 20; ++i)
             p([&] { line(i).setVisible(Anzeigen); });
         for (int i = 0; i <= 4; ++i)
-            for (const char* name : {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"})
+            for (const char* name : detailGroupNames)
                 p([&] { group(QLatin1String(name), i).setVisible(Anzeigen); });
     }
     // Drawing in the background colour erases the frames.
@@ -116,7 +116,7 @@ void Help::TexteDarstellen(bool Anzeigen) noexcept
         const std::int16_t y2 = roundToInt16(line(20).top() + line(20).height() + g.TwipsProPixelX);
         Rahmen(0, y1, x2, y2, light, dark);
     });
-    for (const char* name : {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"})
+    for (const char* name : detailGroupNames)
         p([&] {
             TextControl& caption = group(QLatin1String(name), 0);
             TextControl& last = group(QLatin1String(name), 4);

@@ -89,17 +89,6 @@ SMSMailChildren makeSMSMailChildren(ControlKit& kit)
     return c;
 }
 
-std::array<std::unique_ptr<TextControl>, 5>* detailGroup(HelpChildren& c, const QString& name)
-{
-    if (name == QLatin1String("Kurve")) return &c.Kurve;
-    if (name == QLatin1String("Service")) return &c.Service;
-    if (name == QLatin1String("Ergebnis")) return &c.Ergebnis;
-    if (name == QLatin1String("Geraet")) return &c.Geraet;
-    if (name == QLatin1String("Sensor")) return &c.Sensor;
-    if (name == QLatin1String("CPU")) return &c.CPU;
-    return nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<SMSMail> createSMSMail(Module& module, ControlKit& kit)
@@ -132,7 +121,7 @@ HelpControl::HelpControl(Module& module, ControlKit& kit)
                 c.Überschrift = kit.makeTextControl(spec);
             else if (spec.name == QLatin1String("TextAusgabe"))
                 place(c.TextAusgabe, spec, kit.makeTextControl(spec));
-            else if (auto* group = detailGroup(c, spec.name))
+            else if (auto* group = c.detailGroup(spec.name))
                 place(*group, spec, kit.makeTextControl(spec));
             break;
         case ChildKind::Footer: c.Fußzeile = kit.makeFooter(spec); break;

@@ -1,6 +1,7 @@
 #include "smsmail.h"
 
 #include "failure.h"
+#include "fault_kind.h"
 #include "procedure.h"
 
 namespace tavro {
@@ -63,28 +64,16 @@ void SMSMail::Senden_Click(std::int16_t Index) noexcept
     p([&] { project().openProject(projectFile()); });
     p([&] { project().followUp(); });
 
-    struct Kind {
-        std::int16_t low, high;
-        const char *word, *key;
-    };
-    static const Kind kinds[] = {
-        {1, 9999, "Alarm:", "@Alarms."},
-        {10001, 19999, "Warning:", "@Warnings."},
-        {20001, 29999, "BrandChange:", "@MaterialChange."},
-    };
+    static const char* const words[] = {nullptr, "Alarm:", "Warning:", "BrandChange:"};
     QString request = prefix;
-    for (const Kind& k : kinds) {
-        if (state_.HilfeFehler < k.low || state_.HilfeFehler > k.high)
-            continue;
-        // The fault text is looked up in US English whatever the panel shows; a lookup that
-        // fails leaves the request as the prefix alone, without a report.
+    const FaultKind kind = faultKindOf(state_.HilfeFehler);
+    // The fault text is looked up in US English whatever the panel shows; a lookup that fails
+    // leaves the request as the prefix alone, without a report.
+    if (kind.art != 0)
         Procedure::ignoringErrors([&] {
-            const QString number = QString::number(state_.HilfeFehler - (k.low - 1));
-            const QString text = project().textByKey(
-                1033, QLatin1String(k.key) + state_.MaschinenBezeichnung + u'.' + number, 0);
-            request = prefix + QLatin1String(k.word) + number + u' ' + text;
+            const QString text = project().textByKey(1033, kind.textKey(state_.MaschinenBezeichnung), 0);
+            request = prefix + QLatin1String(words[kind.art]) + QString::number(kind.number) + u' ' + text;
         });
-    }
     p([&] { project().closeProject(); });
     p([&] { texts.reset(); });
     p([&] { module_.variables().write(requestVariable(state_.MaschinenBezeichnung), Value(request)); });

@@ -1,4 +1,5 @@
 #include "call_log.h"
+#include "test_helpers.h"
 #include "failure.h"
 #include "file_database_engine.h"
 
@@ -10,10 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 using namespace tavro;
 using namespace tavro::db;
+using tavro::testing::failureOf;
+using tavro::testing::writeSqliteFile;
 
 namespace {
 
@@ -84,16 +86,6 @@ QString run(const QString& program, const QStringList& args)
     p.start(program, args);
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 QString failureText(const std::function<void()>& f)
@@ -228,8 +220,6 @@ struct HelpTextDatabase {
 
     explicit HelpTextDatabase(bool numericMachineType)
     {
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
         const QString type = numericMachineType ? "INTEGER" : "TEXT";
         const QString sql = QStringLiteral(
             "CREATE TABLE AlarmDefinition (AlarmID INTEGER PRIMARY KEY, MachineType %1, AlarmNo INTEGER);"
@@ -240,8 +230,7 @@ struct HelpTextDatabase {
             " (1, 1031, 'erste', NULL, NULL, NULL, NULL, NULL, NULL), (2, 1033, 'other machine', NULL, NULL, NULL, NULL, NULL, NULL),"
             " (3, 1033, 'eighteen', NULL, NULL, NULL, NULL, NULL, NULL);")
                                 .arg(type, numericMachineType ? "500" : "'M''1 \"x\"'", numericMachineType ? "600" : "'M2'");
-        sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        writeSqliteFile(path, sql);
     }
 };
 
@@ -286,12 +275,8 @@ TEST(SqliteFiles, theLanguageWalk)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Languages.mdb");
-    sqlite3* raw = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &raw);
-    sqlite3_exec(raw, "CREATE TABLE LookupLanguages (Language INTEGER, Name TEXT);"
-                      "INSERT INTO LookupLanguages VALUES (1031, 'Deutsch'), (1033, 'English'), (1033, 'US English');",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    writeSqliteFile(path, "CREATE TABLE LookupLanguages (Language INTEGER, Name TEXT);"
+                          "INSERT INTO LookupLanguages VALUES (1031, 'Deutsch'), (1033, 'English'), (1033, 'US English');");
     FileDatabaseEngine engine;
     auto rs = engine.defaultWorkspace().OpenDatabase(path)->OpenRecordset("SELECT LookupLanguages.* FROM LookupLanguages");
     QString name;

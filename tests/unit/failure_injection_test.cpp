@@ -19,7 +19,7 @@ const std::set<QString> procedures{
 enum class Topic { TextWithMedia, Html };
 
 // A whole life: creation, show, keys in every view, timer ticks, player and browser events,
-// notification requests and the host's destruction. Returns the key codes handed to the HMI.
+// notification requests and the host's destruction.
 void live(HelpFixture& f, Topic topic)
 {
     const QString base = QStringLiteral("Program/Help/M1/Alarms/");

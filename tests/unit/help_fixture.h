@@ -6,10 +6,10 @@
 #include "project_texts.h"
 #include "recording_controls.h"
 #include "recording_database.h"
+#include "test_helpers.h"
 #include "test_module.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -78,17 +78,10 @@ struct HelpFixture {
     void setResolution(int width) { tm.env.setVariable(QStringLiteral("parameter<.aufloesung>"), Value(width)); }
     void setVariable(const char* name, const Value& v) { tm.env.setVariable(QLatin1String(name), v); }
 
+    // An SQLite file of the installation, a normal file for the file query.
     void writeSqlite(const QString& relative, const QString& sql)
     {
-        const QString path = tm.writeFile(relative, QByteArray());
-        QFile::remove(path);
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
-            ADD_FAILURE() << "fixture SQL: " << error;
-        sqlite3_free(error);
-        sqlite3_close(db);
+        writeSqliteFile(tm.writeFile(relative, QByteArray()), sql);
     }
 
     static QString quoted(const QString& s) { return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''; }

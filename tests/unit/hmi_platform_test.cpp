@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "installation.h"
 #include "call_log.h"
+#include "test_helpers.h"
 #include "profile_reader.h"
 #include "variable_store.h"
 
@@ -14,6 +15,7 @@
 
 using namespace tavro;
 using namespace tavro::hmi;
+using tavro::testing::failureOf;
 
 namespace {
 
@@ -23,16 +25,6 @@ void write(const QString& path, const QByteArray& bytes)
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
-}
-
-int failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 }  // namespace

@@ -25,19 +25,11 @@ struct SMSMailFixture {
             return std::make_unique<hmi::DatabaseProjectTexts>(
                 engine, [this](const QString& p) { return hmi::projectFileInInstallation(installation, p); });
         };
-        writeProject("INSERT INTO Texts VALUES ('MaterialChange.M1.7', 1033, 'Change reel'),"
-                     "('MaterialChange.M1.7', 1031, 'Rolle wechseln'), ('Warnings.M1.5', 1033, 'Door open'),"
-                     "('Alarms.M1.123', 1033, 'Oil pressure low');");
-    }
-    void writeProject(const char* rows)
-    {
-        const QString path = tm.writeFile(QStringLiteral("Program/Kestrano.vws"), QByteArray());
-        QFile::remove(path);
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, "CREATE TABLE Texts (TextKey TEXT, Language INTEGER, Text TEXT);", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, rows, nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        writeSqliteFile(tm.writeFile(QStringLiteral("Program/Kestrano.vws"), QByteArray()),
+                        "CREATE TABLE Texts (TextKey TEXT, Language INTEGER, Text TEXT);"
+                        "INSERT INTO Texts VALUES ('MaterialChange.M1.7', 1033, 'Change reel'),"
+                        "('MaterialChange.M1.7', 1031, 'Rolle wechseln'), ('Warnings.M1.5', 1033, 'Door open'),"
+                        "('Alarms.M1.123', 1033, 'Oil pressure low');");
     }
     void create() { control = createSMSMail(*tm.module, kit); }
     void start(bool on)

@@ -1,24 +1,12 @@
 #include "failure.h"
 #include "int16.h"
+#include "test_helpers.h"
 #include "value.h"
 
 #include <gtest/gtest.h>
 
 using namespace tavro;
-
-namespace {
-
-int failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-}  // namespace
+using tavro::testing::failureOf;
 
 TEST(Value, convertsToInt16WithHalvesToEvenAndFailures)
 {

@@ -1,0 +1,35 @@
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tavro::testing {
+
+int failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const Failure& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+void writeSqliteFile(const QString& path, const QString& sql)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        ADD_FAILURE() << "SQL for " << path.toStdString() << ": " << (error ? error : "?");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+}  // namespace tavro::testing

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tavro::testing {
+
+// The failure number a call throws, or 0 when it returns.
+int failureOf(const std::function<void()>& call);
+
+// Creates (or replaces) an SQLite file and runs the statements in it; a statement that fails
+// fails the running test.
+void writeSqliteFile(const QString& path, const QString& sql);
+
+}  // namespace tavro::testing
