@@ -1,64 +1,131 @@
 #include "host_options.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <optional>
+
 namespace tavro::panel {
 
-QString usage()
+namespace {
+
+bool setText(QString& target, const QString& value)
 {
-    return QStringLiteral(
-        "usage: tavro-panel [--root DIR] [--set NAME=VALUE]... [--language N] [--headless]\n"
-        "                   [--scenario FILE] [--screenshot PNG] [--dump JSON]\n"
-        "                   [--notification-delay MS] [--font FAMILY] [--project-file FILE]\n");
+    target = value;
+    return true;
 }
 
-std::pair<std::optional<HostOptions>, QString> parseOptions(const QStringList& arguments)
+bool setNumber(int& target, const QString& value, int minimum)
 {
-    HostOptions o;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        const auto value = [&](QString& target) -> bool {
-            if (i + 1 >= arguments.size())
-                return false;
-            target = arguments[++i];
-            return true;
-        };
-        const auto number = [&](int& target) -> bool {
-            QString text;
-            bool ok = false;
-            if (value(text))
-                target = text.toInt(&ok);
-            return ok;
-        };
-        bool ok = true;
-        if (a == QLatin1String("--root")) {
-            ok = value(o.root);
-        } else if (a == QLatin1String("--set")) {
-            QString assignment;
-            ok = value(assignment) && assignment.indexOf(u'=') > 0;
-            if (ok)
-                o.sets.emplace_back(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
-        } else if (a == QLatin1String("--language")) {
-            ok = number(o.language) && o.language > 0;
-        } else if (a == QLatin1String("--headless")) {
-            o.headless = true;
-        } else if (a == QLatin1String("--scenario")) {
-            ok = value(o.scenario);
-        } else if (a == QLatin1String("--screenshot")) {
-            ok = value(o.screenshot);
-        } else if (a == QLatin1String("--dump")) {
-            ok = value(o.dump);
-        } else if (a == QLatin1String("--notification-delay")) {
-            ok = number(o.notificationDelayMs) && o.notificationDelayMs >= 0;
-        } else if (a == QLatin1String("--font")) {
-            ok = value(o.fontSubstitute);
-        } else if (a == QLatin1String("--project-file")) {
-            ok = value(o.projectFile);
-        } else {
-            return {std::nullopt, QStringLiteral("unknown option: %1").arg(a)};
-        }
-        if (!ok)
-            return {std::nullopt, QStringLiteral("bad or missing value for %1").arg(a)};
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || n < minimum)
+        return false;
+    target = n;
+    return true;
+}
+
+}  // namespace
+
+QString moduleVersion()
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(TAVRO_VERSION_MAJOR)
+        .arg(TAVRO_VERSION_MINOR, 2, 10, QLatin1Char('0'))
+        .arg(TAVRO_VERSION_TWEAK, 4, 10, QLatin1Char('0'));
+}
+
+const std::vector<HostOption>& hostOptionTable()
+{
+    static const std::vector<HostOption> table = {
+        {{QStringLiteral("root")}, QStringLiteral("The HMI installation (default examples/panel)."), QStringLiteral("DIR"),
+         [](HostOptions& o, const QString& v) { return setText(o.root, v); }},
+        {{QStringLiteral("set")},
+         QStringLiteral("Sets a process variable before the control is created (a number, true/false, or text)."),
+         QStringLiteral("NAME=VALUE"),
+         [](HostOptions& o, const QString& v) {
+             const qsizetype equals = v.indexOf(u'=');
+             if (equals <= 0)
+                 return false;
+             o.sets.emplace_back(v.left(equals), v.mid(equals + 1));
+             return true;
+         }},
+        {{QStringLiteral("language")}, QStringLiteral("The panel's current language (1033 English, 1031 German, 1025 Arabic)."),
+         QStringLiteral("N"), [](HostOptions& o, const QString& v) { return setNumber(o.language, v, 1); }},
+        {{QStringLiteral("headless")}, QStringLiteral("Runs offscreen: the scenario, then the screenshot and the dump."), QString(),
+         [](HostOptions& o, const QString&) { return o.headless = true; }},
+        {{QStringLiteral("scenario")}, QStringLiteral("The steps of a headless run (JSON)."), QStringLiteral("FILE"),
+         [](HostOptions& o, const QString& v) { return setText(o.scenario, v); }},
+        {{QStringLiteral("screenshot")}, QStringLiteral("Saves the screen at the end of a headless run."), QStringLiteral("PNG"),
+         [](HostOptions& o, const QString& v) { return setText(o.screenshot, v); }},
+        {{QStringLiteral("dump")}, QStringLiteral("Writes the state of the help at its end."), QStringLiteral("JSON"),
+         [](HostOptions& o, const QString& v) { return setText(o.dump, v); }},
+        {{QStringLiteral("notification-delay")},
+         QStringLiteral("On a screen, the HMI side takes a notification request after this time (default 3000)."),
+         QStringLiteral("MS"), [](HostOptions& o, const QString& v) { return setNumber(o.notificationDelayMs, v, 0); }},
+        {{QStringLiteral("font")},
+         QStringLiteral("The installed font that stands in for fonts the panel names and the machine lacks (default DejaVu Sans)."),
+         QStringLiteral("FAMILY"), [](HostOptions& o, const QString& v) { return setText(o.fontSubstitute, v); }},
+        {{QStringLiteral("project-file")}, QStringLiteral("The project text file, instead of the panel's own."),
+         QStringLiteral("FILE"), [](HostOptions& o, const QString& v) { return setText(o.projectFile, v); }},
+    };
+    return table;
+}
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows the machine help of an HMI installation, in a window or headless."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    std::vector<QCommandLineOption> options;
+    for (const HostOption& o : hostOptionTable()) {
+        options.emplace_back(o.names, o.description, o.valueName);
+        parser.addOption(options.back());
     }
-    return {o, QString()};
+
+    CommandLine result;
+    if (!parser.parse(QStringList{QStringLiteral("tavro-panel")} + arguments)) {
+        result.outcome = CommandLine::Outcome::UsageError;
+        result.text = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        // Qt's help text names the program through the application object; a short-lived one
+        // serves when the host has not made its own yet.
+        int argc = 1;
+        char name[] = "tavro-panel";
+        char* argv[] = {name, nullptr};
+        std::optional<QCoreApplication> application;
+        if (!QCoreApplication::instance())
+            application.emplace(argc, argv);
+        result.outcome = CommandLine::Outcome::Help;
+        result.text = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.outcome = CommandLine::Outcome::Version;
+        result.text = QStringLiteral("tavro-panel %1 (module Tavro %1, Qt %2)\n").arg(moduleVersion(), QString::fromLatin1(qVersion()));
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.outcome = CommandLine::Outcome::UsageError;
+        result.text = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+        return result;
+    }
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const HostOption& o = hostOptionTable()[i];
+        const QStringList values = o.valueName.isEmpty() ? QStringList(parser.isSet(options[i]) ? 1 : 0, QString())
+                                                         : parser.values(options[i]);
+        for (const QString& v : values) {
+            if (!o.apply(result.options, v)) {
+                result.outcome = CommandLine::Outcome::UsageError;
+                result.text = QStringLiteral("invalid value '%1' for --%2").arg(v, o.names.first());
+                return result;
+            }
+        }
+    }
+    return result;
 }
 
 }  // namespace tavro::panel

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -21,10 +21,37 @@ struct HostOptions {
     QString projectFile;  // empty: the panel's project file mapped into the installation
 };
 
-// Parses the arguments after the program name. Returns the options, or the message that
-// names the bad option.
-std::pair<std::optional<HostOptions>, QString> parseOptions(const QStringList& arguments);
+// The host's exit codes.
+enum ExitCode : int {
+    ExitDone = 0,     // ran and ended normally (also --help and --version)
+    ExitFailure = 1,  // a failure at run time: no display, a file that cannot be written
+    ExitUsage = 2,    // the command line or a scenario is wrong
+};
 
-QString usage();
+// One option of the command line. `apply` takes the option's value (the empty text for a
+// switch), once per occurrence and in order, and returns false when the value is not valid.
+struct HostOption {
+    QStringList names;
+    QString description;
+    QString valueName;  // empty: a switch without a value
+    std::function<bool(HostOptions&, const QString&)> apply;
+};
+
+// Every option of tavro-panel. New options go here; help, parsing and errors follow.
+const std::vector<HostOption>& hostOptionTable();
+
+// The outcome of reading the command line.
+struct CommandLine {
+    enum class Outcome { Run, Help, Version, UsageError } outcome = Outcome::Run;
+    HostOptions options;  // for Run
+    QString text;         // for Help and Version the text to print, for UsageError the message
+};
+
+// Reads the arguments after the program name. The help text is Qt's and needs a
+// QCoreApplication (for the program name); parsing itself does not.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// "2.01.0001": the module's version as its version resource states it.
+QString moduleVersion();
 
 }  // namespace tavro::panel

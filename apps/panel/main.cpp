@@ -16,17 +16,64 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 using namespace tavro;
 using namespace tavro::panel;
 
 namespace {
 
-int fail(const QString& message)
+int usageError(const QString& message)
 {
-    std::fprintf(stderr, "tavro-panel: %s\n%s", message.toLocal8Bit().constData(), usage().toLocal8Bit().constData());
-    return 2;
+    std::fprintf(stderr, "tavro-panel: %s\nTry 'tavro-panel --help' for more information.\n",
+                 message.toLocal8Bit().constData());
+    return ExitUsage;
 }
+
+int runtimeFailure(const QString& message)
+{
+    std::fprintf(stderr, "tavro-panel: %s\n", message.toLocal8Bit().constData());
+    return ExitFailure;
+}
+
+// Qt ends the process with abort() when its platform plugin cannot connect to a display. While
+// the application object is made, Qt's messages are held back; a fatal one becomes one line and
+// the exit code of a run-time failure, the others are passed on once the display is open.
+struct StartupMessages {
+    static inline QtMessageHandler previous = nullptr;
+    static inline std::vector<std::tuple<QtMsgType, QByteArray, QString>> held;
+
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtFatalMsg) {
+            QString reason = message.section(u'\n', 0, 0);
+            for (const auto& [t, category, text] : held)
+                if (category.startsWith("qt.qpa")) {
+                    reason = text;  // the platform plugin's own first word on it
+                    break;
+                }
+            const QString display = qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
+            std::fprintf(stderr, "tavro-panel: cannot open the display %s (%s); use --headless to run without one\n",
+                         display.toLocal8Bit().constData(), reason.toLocal8Bit().constData());
+            std::fflush(stderr);
+            std::_Exit(ExitFailure);
+        }
+        held.emplace_back(type, QByteArray(context.category), message);
+    }
+    StartupMessages() { previous = qInstallMessageHandler(hold); }
+    ~StartupMessages()
+    {
+        qInstallMessageHandler(previous);
+        for (const auto& [type, category, text] : held) {
+            const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+            qt_message_output(type, context, text);
+        }
+        held.clear();
+    }
+};
 
 void waitFor(int ms, const std::function<bool()>& done)
 {
@@ -99,23 +146,33 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    auto [parsed, problem] = parseOptions(arguments);
-    if (!parsed)
-        return fail(problem);
-    HostOptions options = *parsed;
+    const CommandLine commandLine = parseCommandLine(arguments);
+    switch (commandLine.outcome) {
+    case CommandLine::Outcome::UsageError:
+        return usageError(commandLine.text);
+    case CommandLine::Outcome::Help:
+    case CommandLine::Outcome::Version:
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+        return ExitDone;
+    case CommandLine::Outcome::Run:
+        break;
+    }
+    const HostOptions& options = commandLine.options;
 
     if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return fail(QStringLiteral("no display to open the help window on; use --headless"));
+        return runtimeFailure(QStringLiteral("no display to open the help window on; use --headless"));
     // The web engine refuses its sandbox to root.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (options.headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    std::optional<StartupMessages> startup(std::in_place);
     QApplication app(argc, argv);
+    startup.reset();
     QApplication::setApplicationName(QStringLiteral("tavro-panel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavro"));
 
@@ -123,7 +180,7 @@ int main(int argc, char** argv)
     if (!options.scenario.isEmpty()) {
         auto [loaded, why] = loadScenario(options.scenario);
         if (!loaded)
-            return fail(why);
+            return usageError(why);
         scenario = *loaded;
     }
 
@@ -154,14 +211,14 @@ int main(int argc, char** argv)
         if (scenario)
             runSteps(host, *scenario);
         QCoreApplication::processEvents();
-        int status = 0;
+        int status = ExitDone;
         if (!options.screenshot.isEmpty() && !saveScreenshot(help, options.screenshot))
-            status = 1;
+            status = ExitFailure;
         if (!options.dump.isEmpty()) {
             QFile out(options.dump);
             if (!out.open(QIODevice::WriteOnly)) {
                 std::fprintf(stderr, "tavro-panel: cannot write dump %s\n", options.dump.toLocal8Bit().constData());
-                status = 1;
+                status = ExitFailure;
             } else {
                 out.write(QJsonDocument(host.dump()).toJson());
             }
@@ -169,6 +226,6 @@ int main(int argc, char** argv)
         host.destroyHelp();
         return status;
     } catch (const Failure& f) {
-        return fail(f.description());
+        return runtimeFailure(f.description());
     }
 }

@@ -227,7 +227,7 @@ TEST(HeadlessMode, badScenarioExitsWithTwoAndNamesTheProblem)
     p.start(hostBinary(), {QStringLiteral("--headless"), QStringLiteral("--frobnicate")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_TRUE(p.readAllStandardError().contains("unknown option: --frobnicate"));
+    EXPECT_TRUE(p.readAllStandardError().contains("Unknown option 'frobnicate'."));
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// tavro-panel as a user starts it: help, version, usage errors and a display that cannot be
+// opened, with their exit codes.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString out, err;
+};
+
+HostRun runHost(const QStringList& arguments, const std::function<void(QProcessEnvironment&)>& environment = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (environment)
+        environment(env);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVRO_PANEL_BINARY), arguments);
+    HostRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitCode();
+    r.status = p.exitStatus();
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+TEST(CommandLine, helpPrintsTheOptionsAndExitsZero)
+{
+    const HostRun r = runHost({QStringLiteral("--help")});
+    EXPECT_EQ(r.status, QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: tavro-panel [options]"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--root <DIR>")));
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+TEST(CommandLine, versionNamesModuleAndQtAndExitsZero)
+{
+    const HostRun r = runHost({QStringLiteral("--version")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QStringLiteral("tavro-panel 2.01.0001 (module Tavro 2.01.0001, Qt %1)\n").arg(QString::fromLatin1(qVersion())));
+}
+
+TEST(CommandLine, aWrongOptionIsAUsageErrorWithExitTwo)
+{
+    const HostRun r = runHost({QStringLiteral("--roots"), QStringLiteral("x")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, QStringLiteral("tavro-panel: Unknown option 'roots'.\nTry 'tavro-panel --help' for more information.\n"));
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST(CommandLine, aDisplayThatCannotBeOpenedIsOneLineAndExitOne)
+{
+    const HostRun r = runHost({QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE)}, [](QProcessEnvironment& env) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":55"));
+    });
+    EXPECT_EQ(r.status, QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("tavro-panel: cannot open the display :55"))) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+}
+
+TEST(CommandLine, noDisplayAtAllIsOneLineAndExitOne)
+{
+    const HostRun r = runHost({QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE)}, [](QProcessEnvironment& env) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("DISPLAY"));
+    });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+}
+
+TEST(CommandLine, aMissingInstallationIsARunTimeFailure)
+{
+    const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral("/nonexistent/panel")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("/nonexistent/panel"))) << r.err.toStdString();
+}
+
+}  // namespace

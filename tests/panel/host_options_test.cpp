@@ -1,0 +1,108 @@
+// Reading tavro-panel's command line: the options, their values, and what is refused.
+#include "host_options.h"
+
+#include <gtest/gtest.h>
+
+namespace tavro::panel {
+namespace {
+
+CommandLine parse(std::initializer_list<const char*> arguments)
+{
+    QStringList list;
+    for (const char* a : arguments)
+        list << QString::fromUtf8(a);
+    return parseCommandLine(list);
+}
+
+TEST(HostOptions, defaultsWithoutArguments)
+{
+    const CommandLine c = parse({});
+    ASSERT_EQ(c.outcome, CommandLine::Outcome::Run);
+    EXPECT_EQ(c.options.root, QStringLiteral("examples/panel"));
+    EXPECT_EQ(c.options.language, 1033);
+    EXPECT_FALSE(c.options.headless);
+    EXPECT_EQ(c.options.notificationDelayMs, 3000);
+    EXPECT_EQ(c.options.fontSubstitute, QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(c.options.sets.empty());
+}
+
+TEST(HostOptions, everyOptionReachesItsField)
+{
+    const CommandLine c = parse({"--root", "/srv/panel", "--language", "1025", "--headless", "--scenario", "s.json",
+                                 "--screenshot", "x.png", "--dump", "d.json", "--notification-delay", "0", "--font",
+                                 "Noto Sans", "--project-file", "p.vws"});
+    ASSERT_EQ(c.outcome, CommandLine::Outcome::Run) << c.text.toStdString();
+    EXPECT_EQ(c.options.root, QStringLiteral("/srv/panel"));
+    EXPECT_EQ(c.options.language, 1025);
+    EXPECT_TRUE(c.options.headless);
+    EXPECT_EQ(c.options.scenario, QStringLiteral("s.json"));
+    EXPECT_EQ(c.options.screenshot, QStringLiteral("x.png"));
+    EXPECT_EQ(c.options.dump, QStringLiteral("d.json"));
+    EXPECT_EQ(c.options.notificationDelayMs, 0);
+    EXPECT_EQ(c.options.fontSubstitute, QStringLiteral("Noto Sans"));
+    EXPECT_EQ(c.options.projectFile, QStringLiteral("p.vws"));
+}
+
+TEST(HostOptions, setsKeepTheirOrderAndSplitAtTheFirstEqualsSign)
+{
+    const CommandLine c = parse({"--set", "Ch-1.intern<.hilfe_fehler>=12", "--set=a=b=c", "--set", "x="});
+    ASSERT_EQ(c.outcome, CommandLine::Outcome::Run) << c.text.toStdString();
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QStringLiteral("12")},
+        {QStringLiteral("a"), QStringLiteral("b=c")},
+        {QStringLiteral("x"), QString()},
+    };
+    EXPECT_EQ(c.options.sets, expected);
+}
+
+struct Refused {
+    const char* name;
+    std::vector<const char*> arguments;
+    const char* message;
+};
+
+class RefusedCommandLine : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedCommandLine, isAUsageErrorThatNamesTheProblem)
+{
+    QStringList list;
+    for (const char* a : GetParam().arguments)
+        list << QString::fromUtf8(a);
+    const CommandLine c = parseCommandLine(list);
+    EXPECT_EQ(c.outcome, CommandLine::Outcome::UsageError);
+    EXPECT_EQ(c.text, QString::fromUtf8(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostOptions, RefusedCommandLine,
+    ::testing::Values(Refused{"unknownOption", {"--bogus"}, "Unknown option 'bogus'."},
+                      Refused{"missingValue", {"--root"}, "Missing value after '--root'."},
+                      Refused{"languageNotANumber", {"--language", "english"}, "invalid value 'english' for --language"},
+                      Refused{"languageZero", {"--language", "0"}, "invalid value '0' for --language"},
+                      Refused{"negativeDelay", {"--notification-delay", "-5"}, "invalid value '-5' for --notification-delay"},
+                      Refused{"setWithoutName", {"--set", "=12"}, "invalid value '=12' for --set"},
+                      Refused{"setWithoutEquals", {"--set", "novalue"}, "invalid value 'novalue' for --set"},
+                      Refused{"positionalArgument", {"help.png"}, "unexpected argument 'help.png'"}),
+    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+TEST(HostOptions, helpListsEveryOptionOfTheTable)
+{
+    const CommandLine c = parse({"--help"});
+    ASSERT_EQ(c.outcome, CommandLine::Outcome::Help);
+    EXPECT_TRUE(c.text.startsWith(QStringLiteral("Usage: ")));
+    for (const HostOption& o : hostOptionTable())
+        EXPECT_TRUE(c.text.contains(QStringLiteral("--") + o.names.first())) << o.names.first().toStdString();
+    EXPECT_TRUE(c.text.contains(QStringLiteral("--version")));
+}
+
+TEST(HostOptions, versionNamesTheModuleAndQt)
+{
+    const CommandLine c = parse({"--version"});
+    ASSERT_EQ(c.outcome, CommandLine::Outcome::Version);
+    EXPECT_EQ(moduleVersion(), QStringLiteral("2.01.0001"));
+    EXPECT_TRUE(c.text.contains(QStringLiteral("2.01.0001")));
+    EXPECT_TRUE(c.text.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
+}
+
+}  // namespace
+}  // namespace tavro::panel
