@@ -48,12 +48,21 @@ std::optional<QString> lookUp(const QString& path, const QString& section, const
     return std::nullopt;
 }
 
+// The Windows reader cuts the trailing blanks off the default it returns and keeps the leading
+// ones, so a default of blanks only is the empty text.
+QString withoutTrailingBlanks(QString text)
+{
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
+}
+
 }  // namespace
 
 int IniProfileReader::read(const QString& section, const QString& key, const QString& defaultValue, QString& out,
                            int bufferSize, const QString& path)
 {
-    QString value = lookUp(path, section, key).value_or(defaultValue.trimmed().isEmpty() ? QString() : defaultValue);
+    QString value = lookUp(path, section, key).value_or(withoutTrailingBlanks(defaultValue));
     if (bufferSize <= 0) {
         out.clear();
         return 0;

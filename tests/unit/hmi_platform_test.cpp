@@ -76,6 +76,25 @@ TEST(ProfileReader, behavesLikeTheWindowsReader)
     EXPECT_EQ(reader.read("Project", "VWStudio", QString(255, u' '), out, 255, dir.path() + "/none.ini"), 0);
 }
 
+TEST(ProfileReader, aDefaultLosesItsTrailingBlanksAndKeepsItsLeadingOnes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Program.ini";
+    write(file, "[Project]\r\nVWStudio=TRUE\r\n");
+    IniProfileReader reader;
+    const struct {
+        const char* defaultValue;
+        const char* expected;
+    } cases[] = {{"  d  ", "  d"}, {"d", "d"}, {"  ", ""}, {"", ""}, {" a b ", " a b"}};
+    for (const auto& c : cases)
+        for (const QString& path : {file, dir.path() + "/none.ini"}) {
+            QString out;
+            const int n = reader.read("Project", "Missing", QString::fromUtf8(c.defaultValue), out, 255, path);
+            EXPECT_EQ(out, QString::fromUtf8(c.expected)) << '"' << c.defaultValue << "\" in " << path.toStdString();
+            EXPECT_EQ(n, out.size());
+        }
+}
+
 TEST(VariableStore, seedsFromJsonAndMatchesNamesWithoutRegardToCase)
 {
     QTemporaryDir dir;
