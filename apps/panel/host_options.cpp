@@ -1,4 +1,4 @@
-#include "host_options.h"
+#include "tavro/panel/host_options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

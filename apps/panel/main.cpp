@@ -1,8 +1,8 @@
 // tavro-panel: the panel application around the Help control, in a window or headless.
-#include "failure.h"
-#include "host_options.h"
-#include "panel_host.h"
-#include "scenario.h"
+#include "tavro/shared/failure.h"
+#include "tavro/panel/host_options.h"
+#include "tavro/panel/panel_host.h"
+#include "tavro/panel/scenario.h"
 
 #include <QApplication>
 #include <QDir>

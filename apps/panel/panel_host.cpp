@@ -1,9 +1,11 @@
-#include "panel_host.h"
+#include "tavro/panel/panel_host.h"
 
-#include "failure.h"
-#include "file_database_engine.h"
-#include "smsmail.h"
-#include "state_dump.h"
+#include "tavro/packaging/module_entry.h"
+#include "tavro/shared/failure.h"
+#include "tavro/db/file_database_engine.h"
+#include "tavro/hmi/project_texts.h"
+#include "tavro/smsmail/smsmail.h"
+#include "tavro/panel/state_dump.h"
 
 #include <QTimer>
 
@@ -32,7 +34,7 @@ void RecordedMessages::show(const QString& text)
 }
 
 PanelHost::PanelHost(const HostOptions& options)
-    : options_(options), platform_(options.root), messages_(!options.headless)
+    : options_(options), platform_(options.root, moduleAddress()), messages_(!options.headless)
 {
     platform_.projectFile = options.projectFile;
     context_.fontSubstitute = options.fontSubstitute;

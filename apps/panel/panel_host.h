@@ -1,9 +1,9 @@
 #pragma once
 
-#include "desktop.h"
-#include "help_widget.h"
-#include "host_options.h"
-#include "panel_platform.h"
+#include "tavro/qt/desktop.h"
+#include "tavro/qt/help_widget.h"
+#include "tavro/panel/host_options.h"
+#include "tavro/hmi/panel_platform.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "tavro/panel/scenario.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "state_dump.h"
+#include "tavro/panel/state_dump.h"
 
 namespace tavro::panel {
 

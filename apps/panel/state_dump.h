@@ -1,7 +1,7 @@
 #pragma once
 
-#include "help_widget.h"
-#include "panel_platform.h"
+#include "tavro/qt/help_widget.h"
+#include "tavro/hmi/panel_platform.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

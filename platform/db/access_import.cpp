@@ -1,6 +1,6 @@
-#include "access_import.h"
+#include "tavro/db/access_import.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "criterion.h"
+#include "tavro/db/criterion.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 #include <QLocale>
 

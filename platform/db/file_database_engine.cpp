@@ -1,8 +1,8 @@
-#include "file_database_engine.h"
+#include "tavro/db/file_database_engine.h"
 
-#include "access_import.h"
-#include "failure.h"
-#include "sqlite_database.h"
+#include "tavro/db/access_import.h"
+#include "tavro/shared/failure.h"
+#include "tavro/db/sqlite_database.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "sqlite_database.h"
+#include "tavro/db/sqlite_database.h"
 
-#include "criterion.h"
-#include "failure.h"
+#include "tavro/db/criterion.h"
+#include "tavro/shared/failure.h"
 
 #include <QRegularExpression>
 #include <QStringList>

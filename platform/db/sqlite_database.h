@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database.h"
+#include "tavro/shared/database.h"
 
 #include <QString>
 

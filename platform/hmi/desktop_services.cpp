@@ -1,6 +1,6 @@
-#include "desktop_services.h"
+#include "tavro/hmi/desktop_services.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "error_log.h"
+#include "tavro/hmi/error_log.h"
 
 #include <QDateTime>
 #include <QFile>

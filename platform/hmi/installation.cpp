@@ -1,6 +1,6 @@
-#include "installation.h"
+#include "tavro/hmi/installation.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 #include <QDir>
 #include <QFileInfo>

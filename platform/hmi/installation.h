@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hmi_services.h"
+#include "tavro/shared/hmi_services.h"
 
 #include <QString>
 

@@ -1,8 +1,7 @@
-#include "panel_platform.h"
+#include "tavro/hmi/panel_platform.h"
 
-#include "failure.h"
-#include "module_entry.h"
-#include "project_texts.h"
+#include "tavro/shared/failure.h"
+#include "tavro/hmi/project_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,8 +21,8 @@ QString existingFolder(const QString& root)
 
 }  // namespace
 
-PanelPlatform::PanelPlatform(const QString& root)
-    : installation(existingFolder(root)), moduleFile(moduleAddress())
+PanelPlatform::PanelPlatform(const QString& root, const void* addressInModule)
+    : installation(existingFolder(root)), moduleFile(addressInModule)
 {
     const QString seed = QDir(installation.root()).filePath(QStringLiteral("variables.json"));
     if (QFileInfo::exists(seed))

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "database.h"
-#include "desktop_services.h"
-#include "error_log.h"
-#include "installation.h"
-#include "module.h"
-#include "profile_reader.h"
-#include "variable_store.h"
+#include "tavro/shared/database.h"
+#include "tavro/hmi/desktop_services.h"
+#include "tavro/hmi/error_log.h"
+#include "tavro/hmi/installation.h"
+#include "tavro/shared/module.h"
+#include "tavro/hmi/profile_reader.h"
+#include "tavro/hmi/variable_store.h"
 
 #include <QString>
 
@@ -22,7 +22,8 @@ namespace tavro::hmi {
 class PanelPlatform {
 public:
     // Throws a Failure naming the folder or the seed file when the installation is unusable.
-    explicit PanelPlatform(const QString& root);
+    // The module's file is found from an address inside the module's code.
+    PanelPlatform(const QString& root, const void* addressInModule);
 
     Installation installation;
     VariableStore variables;

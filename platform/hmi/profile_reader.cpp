@@ -1,6 +1,6 @@
-#include "profile_reader.h"
+#include "tavro/hmi/profile_reader.h"
 
-#include "mservice.h"
+#include "tavro/shared/mservice.h"
 
 #include <QFile>
 #include <QRegularExpression>

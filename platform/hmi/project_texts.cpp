@@ -1,6 +1,6 @@
-#include "project_texts.h"
+#include "tavro/hmi/project_texts.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 namespace tavro::hmi {
 

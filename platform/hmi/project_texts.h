@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database.h"
-#include "hmi_services.h"
-#include "installation.h"
+#include "tavro/shared/database.h"
+#include "tavro/shared/hmi_services.h"
+#include "tavro/hmi/installation.h"
 
 #include <QHash>
 #include <QString>
@@ -28,15 +28,14 @@ private:
 // Texts by key in the host's current language, for the text controls and the language
 // selector. A text that begins with "@" is a key; a key without a text shows as written, so a
 // missing translation is visible rather than blank.
-class TextCatalogue {
+class TextCatalogue : public LanguageTexts {
 public:
     explicit TextCatalogue(std::shared_ptr<const ProjectTextFile> file, std::int32_t language = 1033)
         : file_(std::move(file)), language_(language) {}
-    std::int32_t language() const { return language_; }
+    std::int32_t language() const override { return language_; }
     void setLanguage(std::int32_t language) { language_ = language; }
-    QString textForKey(const QString& key) const;
-    // What a text control shows for its text.
-    QString display(const QString& text) const;
+    QString textForKey(const QString& key) const override;
+    QString display(const QString& text) const override;
 
 private:
     std::shared_ptr<const ProjectTextFile> file_;

@@ -1,6 +1,6 @@
-#include "variable_store.h"
+#include "tavro/hmi/variable_store.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "control_widget.h"
+#include "tavro/qt/control_widget.h"
 
 #include <QJsonObject>
 #include <QPainter>

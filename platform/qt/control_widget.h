@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls.h"
-#include "layout.h"
-#include "panel_context.h"
+#include "tavro/shared/controls.h"
+#include "tavro/shared/layout.h"
+#include "tavro/qt/panel_context.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "desktop.h"
+#include "tavro/qt/desktop.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

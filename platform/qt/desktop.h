@@ -1,6 +1,6 @@
 #pragma once
 
-#include "os_services.h"
+#include "tavro/shared/os_services.h"
 
 #include <functional>
 

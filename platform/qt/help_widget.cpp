@@ -1,4 +1,4 @@
-#include "help_widget.h"
+#include "tavro/qt/help_widget.h"
 
 namespace tavro::qt {
 

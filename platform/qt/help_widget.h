@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control_assembly.h"
-#include "qt_kit.h"
+#include "tavro/packaging/control_assembly.h"
+#include "tavro/qt/qt_kit.h"
 
 #include <memory>
 

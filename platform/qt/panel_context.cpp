@@ -1,4 +1,4 @@
-#include "panel_context.h"
+#include "tavro/qt/panel_context.h"
 
 #include <QFontDatabase>
 

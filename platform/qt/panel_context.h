@@ -1,7 +1,7 @@
 #pragma once
 
-#include "int16.h"
-#include "project_texts.h"
+#include "tavro/shared/int16.h"
+#include "tavro/shared/hmi_services.h"
 
 #include <QColor>
 #include <QFont>
@@ -22,7 +22,7 @@ inline QColor toQColor(Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0
 // are found, and the record of what was drawn on the control surfaces.
 struct PanelContext {
     float twipsPerPixel = 15.0f;
-    std::shared_ptr<hmi::TextCatalogue> texts;
+    std::shared_ptr<const LanguageTexts> texts;
     // Fonts the panel names that the machine lacks map to this one (covering Latin, Cyrillic,
     // Greek and Arabic).
     QString fontSubstitute = QStringLiteral("DejaVu Sans");

@@ -1,6 +1,6 @@
-#include "qt_controls.h"
+#include "tavro/qt/qt_controls.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 #include <QPainter>
 

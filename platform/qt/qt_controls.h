@@ -1,9 +1,9 @@
 #pragma once
 
-#include "control_widget.h"
-#include "controls.h"
-#include "layout.h"
-#include "panel_context.h"
+#include "tavro/qt/control_widget.h"
+#include "tavro/shared/controls.h"
+#include "tavro/shared/layout.h"
+#include "tavro/qt/panel_context.h"
 
 #include <QAbstractButton>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "qt_kit.h"
+#include "tavro/qt/qt_kit.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 namespace tavro::qt {
 

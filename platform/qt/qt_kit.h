@@ -1,8 +1,8 @@
 #pragma once
 
-#include "control_kit.h"
-#include "qt_controls.h"
-#include "qt_media.h"
+#include "tavro/shared/control_kit.h"
+#include "tavro/qt/qt_controls.h"
+#include "tavro/qt/qt_media.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "qt_media.h"
+#include "tavro/qt/qt_media.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 #include <QMediaMetaData>
 #include <QPainter>

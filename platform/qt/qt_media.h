@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qt_controls.h"
+#include "tavro/qt/qt_controls.h"
 
 #include <QMediaPlayer>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "failure.h"
-#include "help.h"
-#include "procedure.h"
+#include "tavro/shared/failure.h"
+#include "tavro/help/help.h"
+#include "tavro/shared/procedure.h"
 
 namespace tavro {
 

@@ -1,5 +1,5 @@
-#include "help.h"
-#include "procedure.h"
+#include "tavro/help/help.h"
+#include "tavro/shared/procedure.h"
 
 namespace tavro {
 

@@ -1,7 +1,7 @@
-#include "help.h"
+#include "tavro/help/help.h"
 
-#include "failure.h"
-#include "procedure.h"
+#include "tavro/shared/failure.h"
+#include "tavro/shared/procedure.h"
 
 namespace tavro {
 

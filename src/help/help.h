@@ -1,8 +1,8 @@
 #pragma once
 
-#include "help_children.h"
-#include "help_state.h"
-#include "module.h"
+#include "tavro/help/help_children.h"
+#include "tavro/help/help_state.h"
+#include "tavro/shared/module.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls.h"
-#include "notification_child.h"
+#include "tavro/shared/controls.h"
+#include "tavro/help/notification_child.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database.h"
-#include "int16.h"
+#include "tavro/shared/database.h"
+#include "tavro/shared/int16.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls.h"
+#include "tavro/shared/controls.h"
 
 namespace tavro {
 

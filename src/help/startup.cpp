@@ -1,7 +1,7 @@
-#include "failure.h"
-#include "fault_kind.h"
-#include "help.h"
-#include "procedure.h"
+#include "tavro/shared/failure.h"
+#include "tavro/shared/fault_kind.h"
+#include "tavro/help/help.h"
+#include "tavro/shared/procedure.h"
 
 namespace tavro {
 

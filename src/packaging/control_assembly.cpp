@@ -1,6 +1,6 @@
-#include "control_assembly.h"
+#include "tavro/packaging/control_assembly.h"
 
-#include "design_layout.h"
+#include "tavro/packaging/design_layout.h"
 
 namespace tavro {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "control_kit.h"
-#include "help.h"
-#include "smsmail.h"
+#include "tavro/shared/control_kit.h"
+#include "tavro/help/help.h"
+#include "tavro/smsmail/smsmail.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "design_layout.h"
+#include "tavro/packaging/design_layout.h"
 
 namespace tavro {
 

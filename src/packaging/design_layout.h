@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout.h"
+#include "tavro/shared/layout.h"
 
 namespace tavro {
 

@@ -1,4 +1,4 @@
-#include "module_entry.h"
+#include "tavro/packaging/module_entry.h"
 
 namespace tavro {
 

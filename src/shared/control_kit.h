@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls.h"
-#include "layout.h"
+#include "tavro/shared/controls.h"
+#include "tavro/shared/layout.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "tavro/shared/controls.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 namespace tavro {
 

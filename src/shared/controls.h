@@ -1,7 +1,7 @@
 #pragma once
 
-#include "int16.h"
-#include "os_services.h"
+#include "tavro/shared/int16.h"
+#include "tavro/shared/os_services.h"
 
 #include <QString>
 

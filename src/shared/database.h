@@ -1,6 +1,6 @@
 #pragma once
 
-#include "value.h"
+#include "tavro/shared/value.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 namespace tavro {
 

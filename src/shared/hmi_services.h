@@ -1,6 +1,6 @@
 #pragma once
 
-#include "value.h"
+#include "tavro/shared/value.h"
 
 #include <QString>
 
@@ -46,6 +46,17 @@ public:
     virtual void followUp() = 0;
     virtual QString textByKey(std::int32_t language, const QString& key, std::int32_t option) = 0;
     virtual void closeProject() = 0;
+};
+
+// The texts the HMI's text controls and language selector show: texts by key in the current
+// language. A text that begins with "@" is a key.
+class LanguageTexts {
+public:
+    virtual ~LanguageTexts() = default;
+    virtual std::int32_t language() const = 0;
+    virtual QString textForKey(const QString& key) const = 0;
+    // What a text control shows for its text.
+    virtual QString display(const QString& text) const = 0;
 };
 
 }  // namespace tavro

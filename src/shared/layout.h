@@ -1,6 +1,6 @@
 #pragma once
 
-#include "int16.h"
+#include "tavro/shared/int16.h"
 
 #include <QString>
 

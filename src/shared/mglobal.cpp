@@ -1,8 +1,8 @@
-#include "mglobal.h"
+#include "tavro/shared/mglobal.h"
 
-#include "failure.h"
-#include "module.h"
-#include "procedure.h"
+#include "tavro/shared/failure.h"
+#include "tavro/shared/module.h"
+#include "tavro/shared/procedure.h"
 
 #include <QFileInfo>
 

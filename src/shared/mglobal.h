@@ -1,9 +1,9 @@
 #pragma once
 
-#include "controls.h"
-#include "hmi_services.h"
-#include "int16.h"
-#include "os_services.h"
+#include "tavro/shared/controls.h"
+#include "tavro/shared/hmi_services.h"
+#include "tavro/shared/int16.h"
+#include "tavro/shared/os_services.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "module.h"
+#include "tavro/shared/module.h"
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 namespace tavro {
 

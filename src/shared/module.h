@@ -1,11 +1,11 @@
 #pragma once
 
-#include "controls.h"
-#include "database.h"
-#include "hmi_services.h"
-#include "mglobal.h"
-#include "mservice.h"
-#include "os_services.h"
+#include "tavro/shared/controls.h"
+#include "tavro/shared/database.h"
+#include "tavro/shared/hmi_services.h"
+#include "tavro/shared/mglobal.h"
+#include "tavro/shared/mservice.h"
+#include "tavro/shared/os_services.h"
 
 #include <functional>
 #include <memory>

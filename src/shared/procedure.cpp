@@ -1,6 +1,6 @@
-#include "procedure.h"
+#include "tavro/shared/procedure.h"
 
-#include "mglobal.h"
+#include "tavro/shared/mglobal.h"
 
 namespace tavro {
 

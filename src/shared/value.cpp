@@ -1,7 +1,7 @@
-#include "value.h"
+#include "tavro/shared/value.h"
 
-#include "failure.h"
-#include "int16.h"
+#include "tavro/shared/failure.h"
+#include "tavro/shared/int16.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
-#include "smsmail.h"
+#include "tavro/smsmail/smsmail.h"
 
-#include "failure.h"
-#include "fault_kind.h"
-#include "procedure.h"
+#include "tavro/shared/failure.h"
+#include "tavro/shared/fault_kind.h"
+#include "tavro/shared/procedure.h"
 
 namespace tavro {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls.h"
-#include "module.h"
+#include "tavro/shared/controls.h"
+#include "tavro/shared/module.h"
 
 #include <QString>
 

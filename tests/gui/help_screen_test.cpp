@@ -1,6 +1,6 @@
 // The help screens of the example installation on Qt widgets, offscreen: what the operator
 // sees in each view.
-#include "panel_host.h"
+#include "tavro/panel/panel_host.h"
 
 #include <gtest/gtest.h>
 

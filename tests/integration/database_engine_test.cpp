@@ -1,7 +1,7 @@
-#include "call_log.h"
-#include "test_helpers.h"
-#include "failure.h"
-#include "file_database_engine.h"
+#include "tavro/support/call_log.h"
+#include "tavro/support/test_helpers.h"
+#include "tavro/shared/failure.h"
+#include "tavro/db/file_database_engine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,10 @@
 // Help screens built from the example installation through the real database engine, INI
 // reader, variable store and file services, with recording controls.
-#include "control_assembly.h"
-#include "file_database_engine.h"
-#include "panel_platform.h"
-#include "recording_controls.h"
+#include "tavro/packaging/control_assembly.h"
+#include "tavro/db/file_database_engine.h"
+#include "tavro/hmi/panel_platform.h"
+#include "tavro/packaging/module_entry.h"
+#include "tavro/support/recording_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace tavro::testing {
 namespace {
 
 struct ExampleHelp {
-    hmi::PanelPlatform platform{QStringLiteral(TAVRO_EXAMPLE)};
+    hmi::PanelPlatform platform{QStringLiteral(TAVRO_EXAMPLE), moduleAddress()};
     hmi::RecordingMessageBoxes messages;
     hmi::FixedScreen screen{15, 1280};
     std::unique_ptr<Module> module;

@@ -1,4 +1,4 @@
-#include "call_log.h"
+#include "tavro/support/call_log.h"
 
 namespace tavro::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "failure.h"
+#include "tavro/shared/failure.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "fake_services.h"
+#include "tavro/support/fake_services.h"
 
 namespace tavro::testing {
 

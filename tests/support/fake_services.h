@@ -1,7 +1,7 @@
 #pragma once
 
-#include "call_log.h"
-#include "module.h"
+#include "tavro/support/call_log.h"
+#include "tavro/shared/module.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "recording_controls.h"
+#include "tavro/support/recording_controls.h"
 
 namespace tavro::testing {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "call_log.h"
-#include "control_kit.h"
+#include "tavro/support/call_log.h"
+#include "tavro/shared/control_kit.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "recording_database.h"
+#include "tavro/support/recording_database.h"
 
 namespace tavro::testing {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "call_log.h"
-#include "database.h"
+#include "tavro/support/call_log.h"
+#include "tavro/shared/database.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "test_helpers.h"
+#include "tavro/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "procedure.h"
+#include "tavro/shared/procedure.h"
 #include "test_module.h"
 
 #include <gtest/gtest.h>

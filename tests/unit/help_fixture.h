@@ -1,12 +1,12 @@
 #pragma once
 
-#include "control_assembly.h"
-#include "file_database_engine.h"
-#include "installation.h"
-#include "project_texts.h"
-#include "recording_controls.h"
-#include "recording_database.h"
-#include "test_helpers.h"
+#include "tavro/packaging/control_assembly.h"
+#include "tavro/db/file_database_engine.h"
+#include "tavro/hmi/installation.h"
+#include "tavro/hmi/project_texts.h"
+#include "tavro/support/recording_controls.h"
+#include "tavro/support/recording_database.h"
+#include "tavro/support/test_helpers.h"
 #include "test_module.h"
 
 #include <gtest/gtest.h>

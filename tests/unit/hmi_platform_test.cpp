@@ -1,11 +1,11 @@
-#include "desktop_services.h"
-#include "error_log.h"
-#include "failure.h"
-#include "installation.h"
-#include "call_log.h"
-#include "test_helpers.h"
-#include "profile_reader.h"
-#include "variable_store.h"
+#include "tavro/hmi/desktop_services.h"
+#include "tavro/hmi/error_log.h"
+#include "tavro/shared/failure.h"
+#include "tavro/hmi/installation.h"
+#include "tavro/support/call_log.h"
+#include "tavro/support/test_helpers.h"
+#include "tavro/hmi/profile_reader.h"
+#include "tavro/hmi/variable_store.h"
 
 #include <QDir>
 #include <QFile>

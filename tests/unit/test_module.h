@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fake_services.h"
-#include "module.h"
+#include "tavro/support/fake_services.h"
+#include "tavro/shared/module.h"
 
 #include <QDir>
 #include <QFile>

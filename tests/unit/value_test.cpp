@@ -1,7 +1,7 @@
-#include "failure.h"
-#include "int16.h"
-#include "test_helpers.h"
-#include "value.h"
+#include "tavro/shared/failure.h"
+#include "tavro/shared/int16.h"
+#include "tavro/support/test_helpers.h"
+#include "tavro/shared/value.h"
 
 #include <gtest/gtest.h>
 
