@@ -14,7 +14,7 @@ const std::set<QString> procedures{
     "TexteDarstellen", "TimerWeiterSchalt_Timer", "BildAnzeigen", "VideoAnzeigen", "Untenanzeigen", "Rahmen",
     "Start", "Senden_Click", "WartenTimer_Timer", "BackColor", "HoleAufloesung", "PosObjekt", "KorrekturTwipPix",
     "HoleDateiNamen", "HoleDateiNamenOhneFehler", "HoleBild", "HoleOCXNamen", "OpenIni", "InputIniBoolean",
-    "InputIniString", "LoadIniBoolean", "FindeIniEintrag", "FindeIniSektion"};
+    "InputIniString", "LoadIniBoolean", "FindeIniEintrag", "CloseIni"};
 
 enum class Topic { TextWithMedia, Html };
 
@@ -77,9 +77,9 @@ void live(HelpFixture& f, Topic topic)
     f.destroy();
 }
 
-std::map<QString, int> operationCounts(Topic topic)
+std::map<QString, int> operationCounts(Topic topic, const QString& installation)
 {
-    HelpFixture f;
+    HelpFixture f(Databases::Memory, installation);
     live(f, topic);
     EXPECT_EQ(f.tm.env.keyOperations.back(), 1111);
     for (const auto& r : f.tm.env.reports)
@@ -89,10 +89,12 @@ std::map<QString, int> operationCounts(Topic topic)
 
 void injectEveryFailure(Topic topic)
 {
+    // One installation for every run: a life only reads it, and each run writes the same files.
+    const QTemporaryDir installation;
     int runs = 0;
-    for (const auto& [operation, count] : operationCounts(topic)) {
+    for (const auto& [operation, count] : operationCounts(topic, installation.path())) {
         for (int k = 1; k <= count; ++k) {
-            HelpFixture f;
+            HelpFixture f(Databases::Memory, installation.path());
             f.log.failOn(operation, k);
             live(f, topic);
             ++runs;

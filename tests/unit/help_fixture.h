@@ -4,6 +4,7 @@
 #include "tavro/db/file_database_engine.h"
 #include "tavro/hmi/installation.h"
 #include "tavro/hmi/project_texts.h"
+#include "tavro/support/memory_database.h"
 #include "tavro/support/recording_controls.h"
 #include "tavro/support/recording_database.h"
 #include "tavro/support/test_helpers.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <map>
 #include <memory>
 
 namespace tavro::testing {
@@ -33,6 +37,10 @@ struct Topic {
     QString cpu, sensor, device, result, rejects, cam;
 };
 
+// Where the fixture's databases live: SQLite files read by the file engine, or tables of the
+// in-memory engine (for sweeps that run a control's life many times).
+enum class Databases { Files, Memory };
+
 // A Help control over recording fakes, in a temporary installation with a language
 // database, the project's INI file, the library's INI file and a help-text database. Tests
 // change the seeds, then call create().
@@ -47,11 +55,14 @@ struct HelpFixture {
         "[Machine1]\r\nF7=TRUE\r\nF8=TRUE\r\nF9=TRUE\r\n[Footer]\r\nF7=Tavro\\F7.gif\r\nF8=Tavro\\F8.gif\r\nF9=Tavro\\F9.gif\r\n";
     QString languages = QStringLiteral("(1031, 'Deutsch'), (1033, 'English')");
     QString extraSql;  // run on the help-text database after the topics
-    hmi::Installation installation{tm.dir.path()};
-    std::unique_ptr<DatabaseEngine> projectEngine = recordingDatabaseEngine(log, std::make_unique<db::FileDatabaseEngine>());
+    hmi::Installation installation{tm.root};
+    Databases databases;
+    std::shared_ptr<std::map<QString, MemoryDatabaseFile>> memoryFiles = std::make_shared<std::map<QString, MemoryDatabaseFile>>();
+    std::unique_ptr<DatabaseEngine> projectEngine = recordingDatabaseEngine(log, engine());
     std::unique_ptr<HelpControl> control;
 
-    HelpFixture()
+    explicit HelpFixture(Databases where = Databases::Files, const QString& sharedRoot = {})
+        : tm(sharedRoot), databases(where)
     {
         auto& e = tm.env;
         e.setVariable(QStringLiteral("Ch-1.param_client<.hinter_hilfe>"), Value(false));
@@ -69,9 +80,14 @@ struct HelpFixture {
             return std::make_unique<hmi::DatabaseProjectTexts>(
                 *projectEngine, [this](const QString& p) { return hmi::projectFileInInstallation(installation, p); });
         };
-        e.databaseEngine = [this] {
-            return recordingDatabaseEngine(log, std::make_unique<db::FileDatabaseEngine>());
-        };
+        e.databaseEngine = [this] { return recordingDatabaseEngine(log, engine()); };
+    }
+
+    std::unique_ptr<DatabaseEngine> engine()
+    {
+        if (databases == Databases::Memory)
+            return std::make_unique<MemoryDatabaseEngine>(memoryFiles);
+        return std::make_unique<db::FileDatabaseEngine>();
     }
 
     void setFault(int code) { tm.env.setVariable(QStringLiteral("Ch-1.intern<.hilfe_fehler>"), Value(code)); }
@@ -103,7 +119,53 @@ struct HelpFixture {
         }
     }
 
-    void writeInstallation()
+    // The same databases as tables in memory; their files exist, empty, for the file query.
+    MemoryDatabaseFile& memoryDatabase(const QString& relative)
+    {
+        return (*memoryFiles)[memoryDatabaseKey(tm.writeFile(relative, QByteArray()))];
+    }
+
+    void writeMemoryTopics(const char* kind, const std::vector<Topic>& topics, MemoryDatabaseFile& file)
+    {
+        const QString k = QLatin1String(kind);
+        MemoryTable& definition = file.table(k + QStringLiteral("Definition"));
+        definition.columns = {{k + QStringLiteral("ID"), dbLong}, {k + QStringLiteral("No"), dbLong},
+                              {QStringLiteral("MachineType"), dbText}, {QStringLiteral("CPU"), dbText},
+                              {QStringLiteral("Sensor"), dbText}, {QStringLiteral("Device"), dbText},
+                              {QStringLiteral("Result"), dbText}, {QStringLiteral("Rejects"), dbText},
+                              {QStringLiteral("Cam"), dbText}};
+        MemoryTable& text = file.table(k + QStringLiteral("Text"));
+        text.columns = {{k + QStringLiteral("_ID"), dbLong}, {QStringLiteral("Language"), dbLong},
+                        {QStringLiteral("function"), dbMemo}};
+        long long id = 1;
+        for (const Topic& t : topics) {
+            definition.rows.push_back({Value(id), Value(t.number), Value(t.machine), Value(t.cpu), Value(t.sensor),
+                                       Value(t.device), Value(t.result), Value(t.rejects), Value(t.cam)});
+            text.rows.push_back({Value(id), Value(t.language), Value(t.function)});
+            ++id;
+        }
+    }
+
+    void writeMemoryDatabases()
+    {
+        if (!extraSql.isEmpty())
+            ADD_FAILURE() << "extra SQL needs the file databases";
+        MemoryTable& lookup = memoryDatabase(QStringLiteral("program/Tools/Languages.mdb")).table(QStringLiteral("LookupLanguages"));
+        lookup.columns = {{QStringLiteral("Language"), dbLong}, {QStringLiteral("Name"), dbText}};
+        static const QRegularExpression pair(QStringLiteral("\\(\\s*(\\d+)\\s*,\\s*'([^']*)'\\s*\\)"));
+        for (auto it = pair.globalMatch(languages); it.hasNext();) {
+            const auto m = it.next();
+            lookup.rows.push_back({Value(m.captured(1).toInt()), Value(m.captured(2))});
+        }
+        MemoryDatabaseFile& help = memoryDatabase(QStringLiteral("program/HelpText.mdb"));
+        writeMemoryTopics("Alarm", alarms, help);
+        writeMemoryTopics("Warning", warnings, help);
+        MemoryTable& texts = memoryDatabase(QStringLiteral("Program/Kestrano.vws")).table(QStringLiteral("Texts"));
+        texts.columns = {{QStringLiteral("TextKey"), dbText}, {QStringLiteral("Language"), dbLong}, {QStringLiteral("Text"), dbText}};
+        texts.rows.push_back({Value("Alarms.M1.7"), Value(1033), Value("Oil level low")});
+    }
+
+    void writeFileDatabases()
     {
         writeSqlite(QStringLiteral("program/Tools/Languages.mdb"),
                     QStringLiteral("CREATE TABLE LookupLanguages (Language INTEGER, Name TEXT);"
@@ -117,6 +179,14 @@ struct HelpFixture {
         writeSqlite(QStringLiteral("Program/Kestrano.vws"),
                     QStringLiteral("CREATE TABLE Texts (TextKey TEXT, Language INTEGER, Text TEXT);"
                                    "INSERT INTO Texts VALUES ('Alarms.M1.7', 1033, 'Oil level low');"));
+    }
+
+    void writeInstallation()
+    {
+        if (databases == Databases::Memory)
+            writeMemoryDatabases();
+        else
+            writeFileDatabases();
         const QString project = tm.writeFile(QStringLiteral("Parameter/Program.ini"), programIni);
         // The project switches are read through the profile reader.
         QString section;

@@ -10,7 +10,7 @@ struct SMSMailFixture {
     TestModule tm;
     CallLog& log = tm.env.log;
     RecordingKit kit{tm.env.log};
-    hmi::Installation installation{tm.dir.path()};
+    hmi::Installation installation{tm.root};
     db::FileDatabaseEngine engine;
     std::unique_ptr<SMSMail> control;
     const QString request = QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>");
