@@ -1,4 +1,5 @@
 #include "tavro/help/help.h"
+#include "tavro/help/line_breaking.h"
 #include "tavro/shared/procedure.h"
 
 namespace tavro {
@@ -18,64 +19,11 @@ void Help::ZeilenAufbauen(Procedure& p)
             t.clear();
     });
 
-    // Paragraphs end at CR LF, lines within a paragraph at a single LF. The lines before each
-    // LF of a piece are taken; the rest stays in the piece.
-    const auto takeLines = [&](QString& piece) {
-        qsizetype lf = piece.indexOf(u'\n');
-        while (lf >= 0 && s.ZeilenAnzahl <= 100) {
-            s.Zeilen[s.ZeilenAnzahl - 1] = piece.left(lf);
-            piece = piece.mid(lf + 1);
-            ++s.ZeilenAnzahl;
-            lf = piece.indexOf(u'\n');
-        }
-    };
-    const QString crlf = QStringLiteral("\r\n");
-    qsizetype pos = t.indexOf(crlf);
-    while (pos >= 0 && s.ZeilenAnzahl <= 100) {
-        QString para = t.left(pos);
-        t = t.mid(pos + 2);
-        takeLines(para);
-        s.Zeilen[s.ZeilenAnzahl - 1] = para;
-        ++s.ZeilenAnzahl;
-        pos = t.indexOf(crlf);
-    }
-    // The text after the last CR LF is split at its LFs as well, so that no line ever holds a
-    // line feed; its last piece is the last line and does not add to the count.
-    takeLines(t);
-    if (s.ZeilenAnzahl <= 100)
-        s.Zeilen[s.ZeilenAnzahl - 1] = t;
-    if (s.ZeilenAnzahl > 100)
-        s.ZeilenAnzahl = 100;
-
-    // Wrap: the longest prefix that fits, searched downwards from the whole line, broken at
-    // its last blank, or inside the word when it has none. The width is read for every
-    // comparison; a failing comparison counts as "too wide".
+    // The width is read for every comparison; a failing comparison counts as "too wide".
     const auto tooWide = [&](const QString& text) {
         return p.test([&] { return surface().textWidth(text) > line(1).width(); });
     };
-    for (int i = 1; i <= s.ZeilenAnzahl; ++i) {
-        const QString L = s.Zeilen[i - 1];
-        if (tooWide(L)) {
-            qsizetype n = L.size();
-            while (n > 1 && tooWide(L.left(n)))
-                --n;
-            const qsizetype m = n;
-            while (n > 1 && L[n - 1] != u' ')
-                --n;
-            for (int k = 101; k >= i + 2; --k)
-                s.Zeilen[k - 1] = s.Zeilen[k - 2];
-            if (n > 1) {
-                s.Zeilen[i] = L.mid(n);
-                s.Zeilen[i - 1] = trimBlanks(L.left(n));
-            } else {
-                s.Zeilen[i] = L.mid(m);
-                s.Zeilen[i - 1] = L.left(m);
-            }
-            ++s.ZeilenAnzahl;
-        }
-        if (s.ZeilenAnzahl > 100)
-            s.ZeilenAnzahl = 100;
-    }
+    s.ZeilenAnzahl = breakHelpText(t, s.Zeilen, tooWide);
 }
 
 void Help::TextAnzeigen() noexcept
