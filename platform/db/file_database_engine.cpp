@@ -62,6 +62,8 @@ FileDatabaseEngine::Format FileDatabaseEngine::detect(const QString& path)
 
 std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPath)
 {
+    if (fullPath.isEmpty())
+        throw Failure(3024, QStringLiteral("cannot open: no file name given"), source);
     switch (detect(fullPath)) {
     case Format::Missing:
         throw Failure(3024, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source);

@@ -57,14 +57,19 @@ void bind(sqlite3_stmt* s, int index, const Value& v)
         throw Failure(3061, QStringLiteral("cannot bind parameter %1 (%2)").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc))), source);
 }
 
-void bindAll(sqlite3_stmt* s, const std::vector<Value>& parameters, const QString& what)
+void bindAll(const Connection& c, sqlite3_stmt* s, const std::vector<Value>& parameters, const QString& what)
 {
     const int expected = sqlite3_bind_parameter_count(s);
     if (expected != static_cast<int>(parameters.size()))
-        throw Failure(3061, QStringLiteral("the query %1 expects %2 parameters, %3 given")
-                                .arg(what).arg(expected).arg(parameters.size()), source);
-    for (size_t i = 0; i < parameters.size(); ++i)
-        bind(s, static_cast<int>(i) + 1, parameters[i]);
+        throw Failure(3061, QStringLiteral("the query %1 on %2 expects %3 parameters, %4 given")
+                                .arg(what, c.origin()).arg(expected).arg(parameters.size()), source);
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        try {
+            bind(s, static_cast<int>(i) + 1, parameters[i]);
+        } catch (const Failure& f) {
+            throw Failure(f.number(), QStringLiteral("%1 of the query %2 on %3").arg(f.description(), what, c.origin()), source);
+        }
+    }
 }
 
 bool isPlainName(const QString& s)
@@ -86,7 +91,7 @@ public:
             const char* decl = sqlite3_column_decltype(statement_.get(), i);
             declared_ << (decl ? QString::fromUtf8(decl) : QString());
         }
-        bindAll(statement_.get(), parameters_, what_);
+        bindAll(*connection_, statement_.get(), parameters_, what_);
         step(statement_.get());
     }
 
@@ -100,7 +105,7 @@ public:
             // to that record so that the next one follows it in the set's order.
             found_ = false;
             Statement fresh = prepare(*connection_, sql_, what_);
-            bindAll(fresh.get(), parameters_, what_);
+            bindAll(*connection_, fresh.get(), parameters_, what_);
             statement_ = std::move(fresh);
             step(statement_.get());
             while (hasRow_ && !lastCriterion_->matches(row_))
@@ -133,11 +138,11 @@ public:
 
     void FindFirst(const QString& criterion) override
     {
-        Criterion parsed = Criterion::parse(criterion, columns_);
+        Criterion parsed = parsedCriterion(criterion);
         std::vector<Value> parameters = parameters_;
         const QString sql = QStringLiteral("SELECT * FROM (%1) WHERE %2 LIMIT 1").arg(sql_, parsed.toSql(parameters));
         Statement search = prepare(*connection_, sql, QStringLiteral("%1 with the criterion \"%2\"").arg(what_, criterion));
-        bindAll(search.get(), parameters, what_);
+        bindAll(*connection_, search.get(), parameters, what_);
         std::vector<Value> saved = row_;
         const bool hadRow = hasRow_;
         step(search.get());
@@ -191,18 +196,27 @@ private:
         }
     }
 
+    Criterion parsedCriterion(const QString& criterion) const
+    {
+        try {
+            return Criterion::parse(criterion, columns_);
+        } catch (const Failure& f) {
+            throw Failure(f.number(), QStringLiteral("%1 on %2 of %3").arg(f.description(), what_, connection_->origin()), f.source());
+        }
+    }
+
     int column(const QString& name) const
     {
         for (int i = 0; i < columns_.size(); ++i)
             if (columns_[i].compare(name, Qt::CaseInsensitive) == 0)
                 return i;
-        throw Failure(ItemNotFound, QStringLiteral("Item not found in this collection: field '%1' of %2").arg(name, what_), source);
+        throw Failure(ItemNotFound, QStringLiteral("Item not found in this collection: field '%1' of %2 in %3").arg(name, what_, connection_->origin()), source);
     }
 
     void requireRow() const
     {
         if (!hasRow_)
-            throw Failure(3021, QStringLiteral("No current record in %1").arg(what_), source);
+            throw Failure(3021, QStringLiteral("No current record in %1 of %2").arg(what_, connection_->origin()), source);
     }
 
     std::shared_ptr<Connection> connection_;

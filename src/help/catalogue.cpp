@@ -1,5 +1,6 @@
 #include "tavro/shared/failure.h"
 #include "tavro/help/help.h"
+#include "tavro/shared/installation_database.h"
 #include "tavro/shared/procedure.h"
 
 namespace tavro {
@@ -53,7 +54,8 @@ void Help::openTopicRecord(Procedure& p)
     const auto open = [&] {
         if (!workspace)
             throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: the database engine"));
-        s.Datenbank = workspace->OpenDatabase(global_.HoleDateiNamen(QStringLiteral("program\\HelpText.mdb")));
+        const QString name = QStringLiteral("program\\HelpText.mdb");
+        s.Datenbank = openInstallationDatabase(*workspace, global_.HoleDateiNamen(name), name);
     };
     p(open);
     p([&] { s.Datensatz = database().OpenRecordset(QStringLiteral("AlarmDefinition")); });

@@ -1,6 +1,7 @@
 #include "tavro/shared/failure.h"
 #include "tavro/shared/fault_kind.h"
 #include "tavro/help/help.h"
+#include "tavro/shared/installation_database.h"
 #include "tavro/shared/procedure.h"
 
 namespace tavro {
@@ -58,8 +59,8 @@ void Help::readEnvironment(Procedure& p)
 
     // The display language's name: the last row with the selector's language wins.
     p([&] {
-        s.Datenbank = module_.databaseEngine().defaultWorkspace().OpenDatabase(
-            global_.HoleDateiNamen(QStringLiteral("program\\Tools\\Languages.mdb")));
+        const QString name = QStringLiteral("program\\Tools\\Languages.mdb");
+        s.Datenbank = openInstallationDatabase(module_.databaseEngine().defaultWorkspace(), global_.HoleDateiNamen(name), name);
     });
     p([&] {
         if (!s.Datenbank)

@@ -341,6 +341,31 @@ TEST(BadFiles, failuresNameTheFile)
     EXPECT_TRUE(failureText([&] { db->OpenRecordset("SELECT nonsense FROM"); }).contains("SELECT nonsense FROM"));
 }
 
+TEST(BadFiles, everyFailureOnAnOpenDatabaseNamesItsFile)
+{
+    HelpTextDatabase file(false);
+    FileDatabaseEngine engine;
+    auto db = engine.defaultWorkspace().OpenDatabase(file.path);
+    auto rs = db->OpenRecordset("AlarmDefinition");
+    const std::pair<const char*, std::function<void()>> failures[] = {
+        {"no such table", [&] { db->OpenRecordset("NoSuchTable"); }},
+        {"parameter count", [&] { db->OpenRecordset(joinQuery, {Value(1)}); }},
+        {"missing field", [&] { rs->fieldValue("Nope"); }},
+        {"bad criterion", [&] { rs->FindFirst("[AlarmNo] LIKE 17"); }},
+        {"unknown field in a criterion", [&] { rs->FindFirst("[Nope] = 1"); }},
+        {"no current record", [&] {
+             while (!rs->Eof())
+                 rs->MoveNext();
+             rs->fieldValue("AlarmNo");
+         }},
+    };
+    for (const auto& [what, fail] : failures) {
+        const QString text = failureText(fail);
+        EXPECT_TRUE(text.contains(file.path)) << what << ": " << text.toStdString();
+    }
+    EXPECT_EQ(failureText([&] { engine.defaultWorkspace().OpenDatabase(QString()); }), QStringLiteral("cannot open: no file name given"));
+}
+
 // Damaged copies of the fixtures: truncated at several offsets and with bytes flipped. Each
 // gives a failure or readable data, never a crash or a hang.
 TEST(BadFiles, damagedFixturesNeverCrash)

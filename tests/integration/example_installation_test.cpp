@@ -9,12 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace tavro::testing {
 namespace {
 
 struct ExampleHelp {
-    hmi::PanelPlatform platform{QStringLiteral(TAVRO_EXAMPLE), moduleAddress()};
+    hmi::PanelPlatform platform;
     hmi::RecordingMessageBoxes messages;
     hmi::FixedScreen screen{15, 1280};
     std::unique_ptr<Module> module;
@@ -22,7 +23,8 @@ struct ExampleHelp {
     RecordingKit kit{log};
     std::unique_ptr<HelpControl> control;
 
-    explicit ExampleHelp(int fault, int width = 1280, int machine = 1)
+    explicit ExampleHelp(int fault, int width = 1280, int machine = 1, const QString& root = QStringLiteral(TAVRO_EXAMPLE))
+        : platform(root, moduleAddress())
     {
         platform.errors.setEcho(false);
         platform.variables.write(QStringLiteral("Ch-1.intern<.hilfe_fehler>"), Value(fault));
@@ -87,6 +89,19 @@ TEST(ExampleInstallation, notificationRequestUsesTheProjectTexts)
               QStringLiteral("11|Alarm:7 Alarm 7: Oil pressure low"));
     EXPECT_TRUE(h.kit.nested->pictureBoxes.front()->visibleValue());
     EXPECT_EQ(h.reports(), QString());
+}
+
+TEST(ExampleInstallation, aMissingDatabaseIsReportedWithItsInstallationName)
+{
+    QTemporaryDir empty;
+    ExampleHelp h(7, 1280, 1, empty.path());
+    QStringList databaseReports;
+    for (const auto& r : h.platform.errors.reports())
+        if (r.source == QStringLiteral("Tavro.Database"))
+            databaseReports << r.description;
+    EXPECT_EQ(databaseReports, QStringList({QStringLiteral("cannot open: program\\Tools\\Languages.mdb (not in the installation)"),
+                                            QStringLiteral("cannot open: program\\HelpText.mdb (not in the installation)"),
+                                            QStringLiteral("cannot open: program\\HelpText.mdb (not in the installation)")}));
 }
 
 struct Screen {
