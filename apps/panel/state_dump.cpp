@@ -6,6 +6,78 @@ namespace {
 
 QJsonValue colour(Colour c) { return static_cast<qint64>(c); }
 
+QJsonValue fileOrNull(const QString& file) { return file.isEmpty() ? QJsonValue() : QJsonValue(file); }
+
+// A child as the dump shows it: its place, and what each kind of child adds.
+template <class Port>
+QJsonObject placed(const qt::QtPlaced<Port>& c)
+{
+    return QJsonObject{{"left", c.left()}, {"top", c.top()}, {"width", c.width()}, {"height", c.height()},
+                       {"visible", c.visible()}};
+}
+
+QJsonObject describe(const qt::QtTextControl& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("text", c.shownText());
+    o.insert("foreColor", colour(c.foreColor()));
+    o.insert("backColor", colour(c.backColor()));
+    o.insert("alignment", c.alignment());
+    o.insert("fontClass", c.fontClass().isEmpty() ? QJsonValue() : QJsonValue(c.fontClass()));
+    o.insert("fontSize", c.fontSize());
+    return o;
+}
+
+QJsonObject describe(const qt::QtKey& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("enabled", c.enabled());
+    o.insert("picture", fileOrNull(c.picture()));
+    return o;
+}
+
+QJsonObject describe(const qt::QtPictureBox& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("backColor", colour(c.backColor()));
+    o.insert("picture", fileOrNull(c.picture()));
+    return o;
+}
+
+QJsonObject describe(const qt::QtVideoPlayer& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("fileName", c.fileName());
+    o.insert("opened", c.opened());
+    o.insert("state", c.state());
+    return o;
+}
+
+QJsonObject describe(const qt::QtWebBrowser& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("page", fileOrNull(c.page()));
+    o.insert("loaded", c.loaded());
+    return o;
+}
+
+template <class Port>
+QJsonObject describe(const qt::QtPlaced<Port>& c)
+{
+    return placed(c);
+}
+
+QJsonArray footerKeys(const qt::QtFooter& footer)
+{
+    QJsonArray a;
+    for (std::uint8_t k = 1; k <= 11; ++k) {
+        const qt::QtFooter::Key& key = footer.keyAt(k);
+        a.append(QJsonObject{{"key", k}, {"picture", fileOrNull(key.picture)}, {"enabled", key.enabled},
+                             {"color", colour(key.colour)}, {"code", key.code}});
+    }
+    return a;
+}
+
 QJsonObject helpState(const HelpState& s)
 {
     QJsonArray lines;
@@ -69,7 +141,7 @@ QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const 
     const MGlobal& g = module.global;
     QJsonObject children;
     for (const auto& [name, child] : w.made().children)
-        children.insert(name, child->describe());
+        children.insert(name, std::visit([](const auto* c) { return describe(*c); }, child));
     QJsonObject smsmail;
     if (const SMSMail* s = control.smsmail())
         smsmail = QJsonObject{{"Gestartet", s->state().Gestartet},
@@ -98,7 +170,7 @@ QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const 
                                 {"height", surface ? surface->height() : w.height() * context.twipsPerPixel},
                                 {"backColor", colour(w.backColor())}}},
         {"children", children},
-        {"footer", w.made().footer ? w.made().footer->describeKeys() : QJsonArray()},
+        {"footer", w.made().footer ? footerKeys(*w.made().footer) : QJsonArray()},
         {"smsmail", smsmail},
         {"hmi", QJsonObject{{"writes", writes}, {"keyOperations", keyOperations}}},
         {"errors", errors},

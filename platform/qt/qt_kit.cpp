@@ -1,5 +1,6 @@
 #include "tavro/qt/qt_kit.h"
 
+#include "tavro/qt/qt_language_selector.h"
 #include "tavro/shared/failure.h"
 
 namespace tavro::qt {
@@ -8,7 +9,7 @@ template <class T>
 std::unique_ptr<T> QtKit::keep(const ChildSpec& spec, std::unique_ptr<T> child)
 {
     made_.children.emplace_back(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name,
-                                child.get());
+                                MadeChild(child.get()));
     return child;
 }
 

@@ -1,21 +1,30 @@
 #pragma once
 
 #include "tavro/shared/control_kit.h"
-#include "tavro/qt/qt_controls.h"
-#include "tavro/qt/qt_media.h"
-
-#include <QPointer>
+#include "tavro/qt/qt_container.h"
+#include "tavro/qt/qt_footer.h"
+#include "tavro/qt/qt_header.h"
+#include "tavro/qt/qt_key.h"
+#include "tavro/qt/qt_picture_box.h"
+#include "tavro/qt/qt_text_control.h"
+#include "tavro/qt/qt_timer.h"
+#include "tavro/qt/qt_video_player.h"
+#include "tavro/qt/qt_web_browser.h"
 
 #include <map>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace tavro::qt {
 
 // What the kits of one panel have made, by name, so the host can drive and describe them:
 // "TextAusgabe(1)", "Senden(3)", "SMSMail", "WartenTimer".
+using MadeChild = std::variant<QtTextControl*, QtKey*, QtPictureBox*, QtFooter*, QtHeader*, QtVideoPlayer*,
+                               QtWebBrowser*, QtContainer*>;
+
 struct MadeControls {
-    std::vector<std::pair<QString, Described*>> children;
+    std::vector<std::pair<QString, MadeChild>> children;
     std::map<QString, QtTimer*> timers;
     std::map<int, QtKey*> notificationKeys;
     QtFooter* footer = nullptr;

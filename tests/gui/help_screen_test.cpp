@@ -57,7 +57,8 @@ struct Screen {
     {
         for (auto& [n, child] : made().children)
             if (n == name)
-                return dynamic_cast<qt::QtTextControl*>(child);
+                if (auto* const* text = std::get_if<qt::QtTextControl*>(&child))
+                    return *text;
         return nullptr;
     }
     int pixels(float twips) { return qRound(twips / 15.0f); }

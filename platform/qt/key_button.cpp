@@ -1,0 +1,34 @@
+#include "tavro/qt/key_button.h"
+
+#include <QPainter>
+
+namespace tavro::qt {
+
+void KeyButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, face_);
+    // A raised key: light top and left, dark bottom and right.
+    p.setPen(QColor(0xFF, 0xFF, 0xFF));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    if (image_.isNull())
+        return;
+    const QSize room = r.adjusted(3, 3, -3, -3).size();
+    // Natural size, or scaled down to the room when it is larger.
+    const bool tooLarge = image_.width() > room.width() || image_.height() > room.height();
+    const QSize size = tooLarge ? image_.size().scaled(room, Qt::KeepAspectRatio) : image_.size();
+    const QRect target(QPoint((r.width() - size.width()) / 2, (r.height() - size.height()) / 2), size);
+    if (isEnabled()) {
+        p.drawImage(target, image_);
+    } else {
+        p.setOpacity(0.35);
+        p.drawImage(target, image_.convertToFormat(QImage::Format_Grayscale8));
+    }
+}
+
+}  // namespace tavro::qt

@@ -1,0 +1,16 @@
+#include "tavro/qt/picture_widget.h"
+
+#include <QPainter>
+
+namespace tavro::qt {
+
+void PictureWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (back_.isValid())
+        p.fillRect(rect(), back_);
+    if (!image_.isNull())
+        p.drawImage(rect(), image_);
+}
+
+}  // namespace tavro::qt

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "tavro/qt/control_widget.h"
+#include "tavro/qt/qt_placed.h"
+
+#include <QPointer>
+
+namespace tavro::qt {
+
+// The place of a nested control of this library: its own control widget.
+class QtContainer : public QtPlaced<PlacedControl> {
+public:
+    QtContainer(PanelContext& context, ControlWidget* widget, const ChildSpec& spec)
+        : QtPlaced(context, widget, spec), control_(widget) {}
+    ControlWidget* controlWidget() const { return control_; }
+
+private:
+    QPointer<ControlWidget> control_;
+};
+
+}  // namespace tavro::qt

@@ -1,0 +1,107 @@
+#include "tavro/qt/qt_footer.h"
+
+#include "tavro/shared/failure.h"
+
+#include <QPalette>
+
+namespace tavro::qt {
+
+QtFooter::QtFooter(PanelContext& context, QWidget* parent, const ChildSpec& spec)
+    : QtPlaced(context, new QWidget(parent), spec)
+{
+    typeName_ = QStringLiteral("Fußzeile");
+    widget_->setAutoFillBackground(true);
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    widget_->setPalette(palette);
+    for (std::uint8_t k = 1; k <= 11; ++k) {
+        auto* button = new KeyButton(widget_);
+        button->setObjectName(QStringLiteral("key%1").arg(k));
+        button->setEnabled(false);
+        QObject::connect(button, &QAbstractButton::clicked, button, [this, k] {
+            if (click_)
+                click_(k);
+        });
+        keys_[k].button = button;
+    }
+    layoutKeys();
+}
+
+const QtFooter::Key& QtFooter::keyAt(std::uint8_t k) const
+{
+    return const_cast<QtFooter*>(this)->key(k);
+}
+
+QtFooter::Key& QtFooter::key(std::uint8_t k)
+{
+    if (k < 1 || k > 11)
+        throw Failure(SubscriptOutOfRange, QStringLiteral("Subscript out of range: footer key %1").arg(k), QStringLiteral("Fußzeile"));
+    return keys_[k];
+}
+
+void QtFooter::setWidth(Twips v)
+{
+    QtPlaced::setWidth(v);
+    layoutKeys();
+}
+
+void QtFooter::setHeight(Twips v)
+{
+    QtPlaced::setHeight(v);
+    layoutKeys();
+}
+
+void QtFooter::layoutKeys()
+{
+    const int w = std::max(0, context_.pixels(width_)), h = std::max(0, context_.pixels(height_));
+    const int gap = 4;
+    const int keyWidth = std::max(1, (w - gap * 12) / 11);
+    for (int k = 1; k <= 11; ++k)
+        if (keys_[k].button)
+            keys_[k].button->setGeometry(gap + (k - 1) * (keyWidth + gap), gap, keyWidth, std::max(1, h - 2 * gap));
+}
+
+void QtFooter::setKeyEnabled(std::uint8_t k, bool enabled)
+{
+    Key& key = this->key(k);
+    key.enabled = enabled;
+    if (key.button)
+        key.button->setEnabled(enabled);
+}
+
+bool QtFooter::keyEnabled(std::uint8_t k) { return key(k).enabled; }
+
+void QtFooter::setKeyPicture(std::uint8_t k, const QString& fileName)
+{
+    Key& key = this->key(k);
+    key.picture = fileName;
+    QImage image;
+    try {
+        if (!fileName.trimmed().isEmpty() && context_.resolveFile)
+            image = QImage(context_.resolveFile(fileName));
+    } catch (const Failure&) {
+        // A picture that cannot be found leaves the key blank; the footer shows no message.
+    }
+    if (key.button)
+        key.button->setImage(image);
+}
+
+void QtFooter::setKeyColor(std::uint8_t k, Colour c)
+{
+    Key& key = this->key(k);
+    key.colour = c;
+    if (key.button)
+        key.button->setFace(toQColor(c));
+}
+
+Colour QtFooter::keyColor(std::uint8_t k) { return key(k).colour; }
+
+void QtFooter::setKeyCode(std::uint8_t k, std::int16_t code) { key(k).code = code; }
+
+void QtFooter::press(std::uint8_t k)
+{
+    if (k >= 1 && k <= 11 && keys_[k].button)
+        keys_[k].button->click();
+}
+
+}  // namespace tavro::qt

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tavro/qt/key_button.h"
+#include "tavro/qt/qt_placed.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+namespace tavro::qt {
+
+// The footer: eleven keys in a row. A key's picture is a file name of the installation that
+// the footer resolves and loads itself; a picture it cannot load leaves the key blank.
+class QtFooter : public QtPlaced<Footer> {
+public:
+    QtFooter(PanelContext& context, QWidget* parent, const ChildSpec& spec);
+    void setWidth(Twips v) override;
+    void setHeight(Twips v) override;
+    void setKeyEnabled(std::uint8_t key, bool enabled) override;
+    bool keyEnabled(std::uint8_t key) override;
+    void setKeyPicture(std::uint8_t key, const QString& fileName) override;
+    void setKeyColor(std::uint8_t key, Colour) override;
+    Colour keyColor(std::uint8_t key) override;
+    void setKeyCode(std::uint8_t key, std::int16_t code) override;
+    void onKeyClick(std::function<void(std::int16_t)> handler) override { click_ = std::move(handler); }
+    // Presses a key as the operator does, through the key's own click: a disabled key does
+    // nothing.
+    void press(std::uint8_t key);
+
+    struct Key {
+        QPointer<KeyButton> button;
+        QString picture;
+        bool enabled = false;
+        Colour colour = 0xC0C0C0;
+        std::int16_t code = 0;
+    };
+    // Key 1 to 11 as it stands; throws a Failure for any other number.
+    const Key& keyAt(std::uint8_t k) const;
+
+private:
+    Key& key(std::uint8_t k);
+    void layoutKeys();
+    std::array<Key, 12> keys_;
+    std::function<void(std::int16_t)> click_;
+};
+
+}  // namespace tavro::qt

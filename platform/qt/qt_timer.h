@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tavro/shared/controls.h"
+#include "tavro/shared/layout.h"
+
+#include <QTimer>
+#include <functional>
+
+namespace tavro::qt {
+
+// A control's timer on QTimer.
+class QtTimer : public IntervalTimer {
+public:
+    explicit QtTimer(const ChildSpec& spec);
+    void setInterval(int ms) override { timer_.setInterval(ms); }
+    int interval() const override { return timer_.interval(); }
+    void setEnabled(bool e) override;
+    bool enabled() const override { return timer_.isActive(); }
+    void onTick(std::function<void()> handler) override { tick_ = std::move(handler); }
+    // One tick now, as if the interval had passed.
+    void fire() { if (tick_) tick_(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> tick_;
+};
+
+}  // namespace tavro::qt

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "tavro/qt/qt_placed.h"
+#include "tavro/qt/video_frame_widget.h"
+
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QSize>
+#include <functional>
+
+namespace tavro::qt {
+
+// The video player on Qt Multimedia. Opening is asynchronous: open-complete follows when the
+// media is loaded, and never for a file the machine cannot decode. States: 0 stopped,
+// 1 paused, 2 running.
+class QtVideoPlayer : public QtPlaced<VideoPlayer> {
+public:
+    QtVideoPlayer(PanelContext& context, QWidget* parent, const ChildSpec& spec);
+    void setFileName(const QString& fullPath) override;
+    void setMovieWindowSize(int size) override;
+    void setFullScreenMode(bool on) override;
+    void Run() override;
+    void Stop() override;
+    void onOpenComplete(std::function<void()> handler) override { openComplete_ = std::move(handler); }
+    void onStateChange(std::function<void(std::int32_t, std::int32_t)> handler) override { stateChange_ = std::move(handler); }
+    QString fileName() const { return fileName_; }
+    bool opened() const { return opened_; }
+    std::int32_t state() const { return state_; }
+
+private:
+    void showFullScreen(bool on);
+    void learnSize(const QSize& size);
+    void reportOpen();
+    QPointer<VideoFrameWidget> view_;
+    QPointer<QMediaPlayer> player_;
+    QString fileName_;
+    QSize natural_;
+    bool loaded_ = false;
+    bool probing_ = false;
+    bool opened_ = false;
+    bool fullScreen_ = false;
+    std::int32_t state_ = 0;
+    std::function<void()> openComplete_;
+    std::function<void(std::int32_t, std::int32_t)> stateChange_;
+};
+
+}  // namespace tavro::qt

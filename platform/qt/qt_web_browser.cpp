@@ -1,0 +1,56 @@
+#include "tavro/qt/qt_web_browser.h"
+
+#include "tavro/shared/failure.h"
+
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace tavro::qt {
+
+QtWebBrowser::QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSpec& spec)
+    : QtPlaced(context, new QWidget(parent), spec)
+{
+    typeName_ = QStringLiteral("WebBrowser");
+    auto* layout = new QVBoxLayout(widget_);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void QtWebBrowser::Navigate(const QString& fullPath)
+{
+    if (quit_)
+        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
+    page_ = fullPath;
+    loaded_ = false;
+    if (!view_) {
+        view_ = new QWebEngineView(widget_);
+        widget_->layout()->addWidget(view_);
+        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool) {
+            loaded_ = true;
+            if (downloadComplete_)
+                downloadComplete_();
+        });
+    }
+    view_->load(QUrl::fromLocalFile(fullPath));
+}
+
+void QtWebBrowser::Stop()
+{
+    if (quit_)
+        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
+    if (view_)
+        view_->stop();
+}
+
+void QtWebBrowser::Quit()
+{
+    if (quit_)
+        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
+    quit_ = true;
+    if (view_) {
+        view_->stop();
+        view_->deleteLater();
+    }
+}
+
+}  // namespace tavro::qt

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QMediaPlayer>
+#include <QVideoSink>
+#include <QWidget>
+
+namespace tavro::qt {
+
+// Shows the frames of a video sink, stretched to the widget; drawn like any other widget, so
+// that it appears in screenshots.
+class VideoFrameWidget : public QWidget {
+public:
+    explicit VideoFrameWidget(QWidget* parent);
+    ~VideoFrameWidget() override;
+    QMediaPlayer* player() const { return player_; }
+    QVideoSink* sink() const { return sink_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    // Both children of the widget; the destructor deletes the player itself while the sink
+    // still exists, so that the pipeline lets go of the sink before Qt deletes it.
+    QMediaPlayer* player_;
+    QVideoSink* sink_;
+    QImage frame_;
+};
+
+}  // namespace tavro::qt
