@@ -68,6 +68,9 @@ const std::vector<HostOption>& hostOptionTable()
          QStringLiteral("FAMILY"), [](HostOptions& o, const QString& v) { return setText(o.fontSubstitute, v); }},
         {{QStringLiteral("project-file")}, QStringLiteral("The project text file, instead of the panel's own."),
          QStringLiteral("FILE"), [](HostOptions& o, const QString& v) { return setText(o.projectFile, v); }},
+        {{QStringLiteral("strict")},
+         QStringLiteral("A headless run exits 1 when the control reported failures or showed messages."), QString(),
+         [](HostOptions& o, const QString&) { return o.strict = true; }},
     };
     return table;
 }

@@ -19,6 +19,7 @@ struct HostOptions {
     int notificationDelayMs = 3000;  // until the HMI side takes a notification request
     QString fontSubstitute = QStringLiteral("DejaVu Sans");
     QString projectFile;  // empty: the panel's project file mapped into the installation
+    bool strict = false;  // a headless run with failures or messages exits 1
 };
 
 // The host's exit codes.

@@ -5,10 +5,12 @@
 #include "tavro/panel/scenario.h"
 
 #include <QApplication>
+#include <QWebEngineView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
@@ -83,6 +85,57 @@ void waitFor(int ms, const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+}
+
+// A page loads and paints in the web engine's own processes, in several frames. The final
+// screenshot and dump of a headless run wait for its download-complete and then until the page
+// has painted and kept still for a moment, all within a limit.
+constexpr int pageLoadLimitMs = 20000;
+constexpr int pageStillMs = 300;
+
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* surface) : surface_(surface)
+    {
+        if (surface_)
+            surface_->installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        if (surface_)
+            surface_->removeEventFilter(this);
+    }
+    bool stillSincePainting(int ms) const { return sincePaint_.isValid() && sincePaint_.elapsed() >= ms; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            sincePaint_.start();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> surface_;
+    QElapsedTimer sincePaint_;
+};
+
+void waitForPage(PanelHost& host)
+{
+    qt::QtWebBrowser* browser = host.help()->made().browser;
+    const auto views = host.help()->findChildren<QWebEngineView*>();
+    if (!browser || !browser->started() || views.isEmpty())
+        return;
+    // The view draws through the widget it hands its focus to.
+    PaintWatch watch(views.first()->focusProxy() ? views.first()->focusProxy() : views.first());
+    waitFor(pageLoadLimitMs, [&] { return browser->loaded() && watch.stillSincePainting(pageStillMs); });
+    if (!browser->loaded())
+        std::fprintf(stderr, "tavro-panel: the page has not finished loading after %d s\n", pageLoadLimitMs / 1000);
+}
+
+QString counted(int n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
 bool saveScreenshot(QWidget& widget, const QString& path)
@@ -211,6 +264,8 @@ int main(int argc, char** argv)
         if (scenario)
             runSteps(host, *scenario);
         QCoreApplication::processEvents();
+        if (!host.closeRequested())
+            waitForPage(host);
         int status = ExitDone;
         if (!options.screenshot.isEmpty() && !saveScreenshot(help, options.screenshot))
             status = ExitFailure;
@@ -224,6 +279,13 @@ int main(int argc, char** argv)
             }
         }
         host.destroyHelp();
+        // Termination may report too, so the count comes last.
+        const int failures = host.failureCount(), messages = host.messageCount();
+        std::fprintf(stderr, "tavro-panel: %s reported, %s shown\n",
+                     counted(failures, "failure", "failures").toLocal8Bit().constData(),
+                     counted(messages, "message", "messages").toLocal8Bit().constData());
+        if (options.strict && (failures > 0 || messages > 0))
+            status = ExitFailure;
         return status;
     } catch (const Failure& f) {
         return runtimeFailure(f.description());

@@ -50,6 +50,9 @@ public:
     std::function<void()> onClose;
 
     QJsonObject dump() const;
+    // What went wrong so far: the error sink's reports and the operator messages shown.
+    int failureCount() const { return static_cast<int>(platform_.errors.reports().size()); }
+    int messageCount() const { return static_cast<int>(messages_.texts().size()); }
     hmi::PanelPlatform& platform() { return platform_; }
 
 private:

@@ -2,7 +2,9 @@
 // opened, with their exit codes.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 
 namespace {
@@ -85,6 +87,58 @@ TEST(CommandLine, aMissingInstallationIsARunTimeFailure)
     const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral("/nonexistent/panel")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("/nonexistent/panel"))) << r.err.toStdString();
+}
+
+QString lastLine(const QString& text)
+{
+    return text.trimmed().section(u'\n', -1);
+}
+
+TEST(HeadlessRun, anEmptyInstallationSaysHowManyFailuresAndStrictExitsOne)
+{
+    QTemporaryDir empty;
+    const QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"), empty.path()};
+    const HostRun lenient = runHost(arguments);
+    EXPECT_EQ(lenient.exitCode, 0);
+    const QString summary = lastLine(lenient.err);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("tavro-panel: "))) << summary.toStdString();
+    EXPECT_FALSE(summary.startsWith(QStringLiteral("tavro-panel: 0 failures"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral(" failures reported, "))) << summary.toStdString();
+    EXPECT_EQ(lenient.err.count(QStringLiteral("reported, ")), 1);
+
+    const HostRun strict = runHost(arguments + QStringList{QStringLiteral("--strict")});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_EQ(lastLine(strict.err), summary);
+}
+
+TEST(HeadlessRun, aSoundInstallationReportsNothingAndPassesStrict)
+{
+    const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--strict"), QStringLiteral("--root"),
+                               QStringLiteral(TAVRO_EXAMPLE)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(lastLine(r.err), QStringLiteral("tavro-panel: 0 failures reported, 0 messages shown"));
+}
+
+TEST(HeadlessRun, theFinalScreenshotShowsTheLoadedPage)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE),
+                               QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.hilfe_fehler>=12"),
+                               QStringLiteral("--screenshot"), png});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    // The page: white text on its own blue, in the band between heading and footer.
+    int pageBlue = 0, white = 0;
+    for (int y = 160; y < 900; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            pageBlue += c == qRgb(0, 0, 0xc0);
+            white += c == qRgb(0xff, 0xff, 0xff);
+        }
+    EXPECT_GT(pageBlue, 100000);
+    EXPECT_GT(white, 2000);
 }
 
 }  // namespace
