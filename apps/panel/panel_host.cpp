@@ -1,5 +1,6 @@
 #include "tavro/panel/panel_host.h"
 
+#include "tavro/key_operation.h"
 #include "tavro/packaging/module_entry.h"
 #include "tavro/shared/failure.h"
 #include "tavro/db/file_database_engine.h"
@@ -44,7 +45,8 @@ PanelHost::PanelHost(const HostOptions& options)
 
     platform_.onKeyOperation = [this](std::int32_t code) {
         print(QStringLiteral("key operation: %1").arg(code));
-        if (code != 1107 && code != 1108 && code != 1111)
+        const auto is = [code](KeyOperation op) { return code == static_cast<std::int32_t>(op); };
+        if (!is(KeyOperation::LeaveByKey7) && !is(KeyOperation::LeaveByKey8) && !is(KeyOperation::ExitKey))
             return;
         closeRequested_ = true;
         // Never from inside the control's own handler.

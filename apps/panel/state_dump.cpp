@@ -114,7 +114,7 @@ QJsonObject helpState(const HelpState& s)
         {"ErsteZeile", s.ErsteZeile},
         {"BrowserLaedt", s.BrowserLaedt},
         {"VideoGeladen", s.VideoGeladen},
-        {"Modus", s.Modus},
+        {"Modus", static_cast<int>(s.Modus)},
         {"Tasten", keys},
         {"TastenFarben", colours},
     };

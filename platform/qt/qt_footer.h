@@ -2,6 +2,7 @@
 
 #include "tavro/qt/key_button.h"
 #include "tavro/qt/qt_placed.h"
+#include "tavro/shared/colours.h"
 
 #include <QPointer>
 
@@ -32,7 +33,7 @@ public:
         QPointer<KeyButton> button;
         QString picture;
         bool enabled = false;
-        Colour colour = 0xC0C0C0;
+        Colour colour = keyFaceGrey;
         std::int16_t code = 0;
     };
     // Key 1 to 11 as it stands; throws a Failure for any other number.

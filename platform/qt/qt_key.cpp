@@ -1,5 +1,7 @@
 #include "tavro/qt/qt_key.h"
 
+#include "tavro/shared/colours.h"
+
 namespace tavro::qt {
 
 QtKey::QtKey(PanelContext& context, QWidget* parent, const ChildSpec& spec)
@@ -7,7 +9,7 @@ QtKey::QtKey(PanelContext& context, QWidget* parent, const ChildSpec& spec)
       fontSize_(spec.font ? spec.font->size : 8.25)
 {
     typeName_ = QStringLiteral("VWSKey");
-    button_->setFace(toQColor(spec.backColor.value_or(0xC0C0C0)));
+    button_->setFace(toQColor(spec.backColor.value_or(keyFaceGrey)));
     QObject::connect(button_, &QAbstractButton::clicked, button_, [this] {
         if (click_)
             click_();

@@ -13,11 +13,11 @@ namespace {
 std::int32_t playerState(QMediaPlayer::PlaybackState s)
 {
     switch (s) {
-    case QMediaPlayer::PlayingState: return 2;
-    case QMediaPlayer::PausedState: return 1;
+    case QMediaPlayer::PlayingState: return static_cast<std::int32_t>(PlayerState::Running);
+    case QMediaPlayer::PausedState: return static_cast<std::int32_t>(PlayerState::Paused);
     case QMediaPlayer::StoppedState: break;
     }
-    return 0;
+    return static_cast<std::int32_t>(PlayerState::Stopped);
 }
 
 }  // namespace

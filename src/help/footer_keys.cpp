@@ -1,5 +1,7 @@
 #include "tavro/help/help.h"
+#include "tavro/shared/colours.h"
 #include "tavro/shared/procedure.h"
+#include "tavro/key_operation.h"
 
 #include <optional>
 
@@ -11,7 +13,7 @@ void Help::FußzeileAufbauen() noexcept
     const HelpState& s = state_;
     const QString empty = QStringLiteral("Standard\\Empty.gif");
     const bool video = s.VideoVorhanden && s.VideoGeladen;
-    const bool longText = s.ZeilenAnzahl > 20;
+    const bool longText = s.ZeilenAnzahl > linesPerPage;
 
     // Each key's picture before its enabled state; no value leaves that part as it is.
     const auto key = [&](std::uint8_t k, std::optional<QString> picture, std::optional<bool> enabled) {
@@ -26,11 +28,11 @@ void Help::FußzeileAufbauen() noexcept
         if (s.Tasten[k].Aktiv)
             key(k, trimBlanks(s.Tasten[k].Bild), std::nullopt);
         else
-            key(k, empty, s.Modus == 0 ? std::nullopt : std::optional<bool>(false));
+            key(k, empty, s.Modus == View::PlainText ? std::nullopt : std::optional<bool>(false));
     };
 
     switch (s.Modus) {
-    case 0:
+    case View::PlainText:
         key(1, std::nullopt, video);
         key(2, std::nullopt, s.BildVorhanden);
         key(3, std::nullopt, false);
@@ -45,19 +47,19 @@ void Help::FußzeileAufbauen() noexcept
             configured(8);
         }
         break;
-    case 1:
-    case 3:
-    case 4:
+    case View::Html:
+    case View::Picture:
+    case View::Notification:
         key(1, std::nullopt, video);
-        key(2, std::nullopt, s.Modus == 3 ? false : s.BildVorhanden);
-        key(3, std::nullopt, s.Modus != 1);
-        key(4, std::nullopt, s.Modus == 4 ? false : s.SMSMailVorhanden);
+        key(2, std::nullopt, s.Modus == View::Picture ? false : s.BildVorhanden);
+        key(3, std::nullopt, s.Modus != View::Html);
+        key(4, std::nullopt, s.Modus == View::Notification ? false : s.SMSMailVorhanden);
         key(5, empty, false);
         key(6, empty, false);
         configured(7);
         configured(8);
         break;
-    case 2:
+    case View::Video:
         key(1, std::nullopt, false);
         key(2, std::nullopt, s.BildVorhanden);
         key(3, std::nullopt, true);
@@ -82,7 +84,7 @@ void Help::FußzeileFreigabe(bool& Freigabe) noexcept
         for (std::uint8_t k = 1; k <= 11; ++k) {
             p([&] { s.TastenFarben[k] = footer().keyColor(k); });
             p([&] { footer().setKeyEnabled(k, false); });
-            p([&] { footer().setKeyColor(k, 0xC0C0C0); });
+            p([&] { footer().setKeyColor(k, keyFaceGrey); });
         }
         return;
     }
@@ -95,21 +97,24 @@ void Help::FußzeileFreigabe(bool& Freigabe) noexcept
     p([&] { footer().setKeyEnabled(11, true); });
 }
 
-void Help::leaveHelp(Procedure& p, std::int32_t code)
+void Help::leaveHelp(Procedure& p, KeyOperation code)
 {
     p([&] { UserControl_Terminate(); });
-    p([&] { module_.application().keyOperation(code); });
+    p([&] { module_.application().keyOperation(static_cast<std::int32_t>(code)); });
 }
 
 void Help::Fußzeile_TasteClick(std::int16_t Taste) noexcept
 {
     Procedure p(global_, QStringLiteral("Fußzeile_TasteClick"));
     HelpState& s = state_;
-    const auto clearViews = [&](bool withNotification) {
+    // The views a key leaves: the media views always, the notification view unless the key
+    // opens it.
+    enum class Leaving : bool { MediaViews = false, AllViews = true };
+    const auto clearViews = [&](Leaving leaving) {
         p([&] { browser().setVisible(false); });
         p([&] { pictureBox().setVisible(false); });
         p([&] { player().setVisible(false); });
-        if (withNotification) {
+        if (leaving == Leaving::AllViews) {
             p([&] { notification().setVisible(false); });
             p([&] { notification().Start(0, s.MaschinenBezeichnung, s.Fehlernummer, automationFalse); });
         }
@@ -119,80 +124,80 @@ void Help::Fußzeile_TasteClick(std::int16_t Taste) noexcept
 
     switch (Taste) {
     case 1:
-        clearViews(true);
+        clearViews(Leaving::AllViews);
         TexteDarstellen(false);
-        s.Modus = 2;
+        s.Modus = View::Video;
         FußzeileAufbauen();
         VideoAnzeigen();
         break;
     case 2:
-        clearViews(true);
+        clearViews(Leaving::AllViews);
         TexteDarstellen(false);
-        s.Modus = 3;
+        s.Modus = View::Picture;
         FußzeileAufbauen();
         BildAnzeigen();
         break;
     case 3:
-        clearViews(true);
+        clearViews(Leaving::AllViews);
         if (s.HTMLVorhanden) {
-            s.Modus = 1;
+            s.Modus = View::Html;
             TexteDarstellen(false);
             p([&] { browser().setVisible(true); });
         } else {
-            s.Modus = 0;
+            s.Modus = View::PlainText;
             TexteDarstellen(true);
         }
         FußzeileAufbauen();
         TextAnzeigen();
         break;
     case 4:
-        clearViews(false);
+        clearViews(Leaving::MediaViews);
         TexteDarstellen(false);
-        s.Modus = 4;
+        s.Modus = View::Notification;
         FußzeileAufbauen();
         p([&] { notification().Start(s.Maschine, s.MaschinenBezeichnung, s.Fehlernummer, automationTrue); });
         p([&] { notification().setVisible(true); });
         break;
     case 11:
         // The exit key only hands its code to the HMI; the help stays until the host ends it.
-        p([&] { module_.application().keyOperation(1111); });
+        p([&] { module_.application().keyOperation(static_cast<std::int32_t>(KeyOperation::ExitKey)); });
         break;
     default: break;
     }
 
     switch (s.Modus) {
-    case 0:
+    case View::PlainText:
         if (Taste == 5) {
             if (s.ErsteZeile > 0)
                 p([&] { s.ErsteZeile = sub16(s.ErsteZeile, 1); });
             TextAnzeigen();
         } else if (Taste == 6) {
-            p([&] { s.ErsteZeile = std::max<std::int16_t>(0, sub16(s.ErsteZeile, 19)); });
+            p([&] { s.ErsteZeile = std::max<std::int16_t>(0, sub16(s.ErsteZeile, pageStep)); });
             TextAnzeigen();
         } else if (Taste == 7) {
-            if (s.ZeilenAnzahl > 20) {
+            if (s.ZeilenAnzahl > linesPerPage) {
                 p([&] {
-                    s.ErsteZeile = add16(s.ErsteZeile, 19);
-                    if (s.ErsteZeile > s.ZeilenAnzahl - 20)
-                        s.ErsteZeile = sub16(s.ZeilenAnzahl, 20);
+                    s.ErsteZeile = add16(s.ErsteZeile, pageStep);
+                    if (s.ErsteZeile > s.ZeilenAnzahl - linesPerPage)
+                        s.ErsteZeile = sub16(s.ZeilenAnzahl, linesPerPage);
                 });
                 TextAnzeigen();
             } else {
-                leaveHelp(p, 1107);
+                leaveHelp(p, KeyOperation::LeaveByKey7);
             }
         } else if (Taste == 8) {
-            if (s.ErsteZeile < s.ZeilenAnzahl - 20)
+            if (s.ErsteZeile < s.ZeilenAnzahl - linesPerPage)
                 p([&] { s.ErsteZeile = add16(s.ErsteZeile, 1); });
             TextAnzeigen();
         }
         break;
-    case 1:
+    case View::Html:
         if (Taste == 7)
-            leaveHelp(p, 1107);
+            leaveHelp(p, KeyOperation::LeaveByKey7);
         else if (Taste == 8)
-            leaveHelp(p, 1108);
+            leaveHelp(p, KeyOperation::LeaveByKey8);
         break;
-    case 2:
+    case View::Video:
         if (Taste == 6) {
             p([&] { player().Stop(); });
             p([&] { player().setFullScreenMode(true); });
@@ -204,10 +209,10 @@ void Help::Fußzeile_TasteClick(std::int16_t Taste) noexcept
             p([&] { player().Stop(); });
         }
         break;
-    case 3:
-    case 4:
+    case View::Picture:
+    case View::Notification:
         if (Taste == 7)
-            leaveHelp(p, 1107);
+            leaveHelp(p, KeyOperation::LeaveByKey7);
         break;
     default: break;
     }
@@ -222,12 +227,13 @@ void Help::ActiveMovie_OpenComplete() noexcept
 void Help::Activemovie_StateChange(std::int32_t, std::int32_t newState) noexcept
 {
     Procedure p(global_, QStringLiteral("Activemovie_StateChange"));
-    if (state_.Modus != 2)
+    if (state_.Modus != View::Video)
         return;
-    if (newState == 0 || newState == 1) {
+    const auto is = [&](PlayerState state) { return newState == static_cast<std::int32_t>(state); };
+    if (is(PlayerState::Stopped) || is(PlayerState::Paused)) {
         p([&] { footer().setKeyEnabled(7, true); });
         p([&] { footer().setKeyEnabled(8, false); });
-    } else if (newState == 2) {
+    } else if (is(PlayerState::Running)) {
         p([&] { footer().setKeyEnabled(7, false); });
         p([&] { footer().setKeyEnabled(8, true); });
     }

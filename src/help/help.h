@@ -3,6 +3,7 @@
 #include "tavro/help/help_children.h"
 #include "tavro/help/help_state.h"
 #include "tavro/shared/module.h"
+#include "tavro/key_operation.h"
 
 #include <QString>
 
@@ -59,7 +60,7 @@ private:
     void layOutScreen(Procedure& p, std::int16_t& Rand);
     void buildTextView(Procedure& p, std::int16_t Rand);
     void ZeilenAufbauen(Procedure& p);
-    void leaveHelp(Procedure& p, std::int32_t code);
+    void leaveHelp(Procedure& p, KeyOperation code);
 
     // Children, failing with "object not set" or "subscript out of range" when missing.
     ControlSurface& surface();

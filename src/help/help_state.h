@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/help/view.h"
 #include "tavro/shared/database.h"
 #include "tavro/shared/int16.h"
 
@@ -45,7 +46,7 @@ struct HelpState {
     std::int16_t ErsteZeile = 0;
     bool BrowserLaedt = false;
     bool VideoGeladen = false;
-    std::int16_t Modus = 0;  // 0 plain text, 1 HTML, 2 video, 3 picture, 4 notification
+    View Modus = View::PlainText;
     std::array<TastenEintrag, 11> Tasten;  // keys 1 to 10
     std::array<Colour, 12> TastenFarben{};  // keys 1 to 11
 };

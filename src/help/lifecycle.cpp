@@ -1,4 +1,6 @@
 #include "tavro/help/help.h"
+#include "tavro/shared/colours.h"
+#include "tavro/shared/layout.h"
 #include "tavro/shared/procedure.h"
 
 namespace tavro {
@@ -9,23 +11,23 @@ void Help::UserControl_Show() noexcept
     HelpState& s = state_;
     MService& ini = module_.ini;
     // Without the file every entry reads as missing: no key is configured.
-    p([&] { ini.OpenIni(s.OCXName + u'\\' + s.OCXName + QStringLiteral(".ini"), true, false); });
+    p([&] { ini.OpenIni(s.OCXName + u'\\' + s.OCXName + QStringLiteral(".ini"), NameResolution::InInstallation, NotFoundMessage::Silent); });
     const QString machine = QStringLiteral("Machine") + QString::number(s.Maschine);
     for (std::uint8_t i = 1; i <= 10; ++i) {
         const QString entry = QStringLiteral("F") + QString::number(i);
-        p([&] { s.Tasten[i].Aktiv = ini.InputIniBoolean(machine, entry, false); });
+        p([&] { s.Tasten[i].Aktiv = ini.InputIniBoolean(machine, entry, NotFoundMessage::Silent); });
         if (s.Tasten[i].Aktiv)
-            p([&] { s.Tasten[i].Bild = ini.InputIniString(QStringLiteral("Footer"), entry, true); });
+            p([&] { s.Tasten[i].Bild = ini.InputIniString(QStringLiteral("Footer"), entry, NotFoundMessage::Shown); });
         else
             p([&] { s.Tasten[i].Bild = QStringLiteral("Standard\\empty_") + global_.AufloesungText + QStringLiteral(".gif"); });
         p([&] { footer().setKeyCode(i, checkedInt16(1000 + 100 * s.Maschine + i)); });
-        s.TastenFarben[i] = 0xC0C0C0;
+        s.TastenFarben[i] = keyFaceGrey;
     }
-    s.TastenFarben[11] = 0xC0C0C0;
+    s.TastenFarben[11] = keyFaceGrey;
     ini.CloseIni();
 
     for (std::uint8_t k = 1; k <= 8; ++k)
-        p([&] { footer().setKeyCode(k, 5000); });
+        p([&] { footer().setKeyCode(k, noKeyCode); });
     bool unlock = true;
     FußzeileFreigabe(unlock);
     for (std::uint8_t i = 9; i <= 10; ++i) {
@@ -37,7 +39,7 @@ void Help::UserControl_Show() noexcept
     }
     p([&] { footer().setKeyPicture(11, QStringLiteral("Standard\\F_Exit_") + global_.AufloesungText + QStringLiteral(".gif")); });
     p([&] { footer().setKeyEnabled(11, true); });
-    s.Modus = s.HTMLVorhanden ? 1 : 0;
+    s.Modus = s.HTMLVorhanden ? View::Html : View::PlainText;
     FußzeileAufbauen();
     p([&] { stepTimer().setEnabled(true); });
     TimerWeiterSchalt_Timer();
@@ -46,8 +48,8 @@ void Help::UserControl_Show() noexcept
 void Help::UserControl_Resize() noexcept
 {
     Procedure p(global_, QStringLiteral("UserControl_Resize"));
-    p([&] { surface().setHeight(15360 * global_.FaktorY); });
-    p([&] { surface().setWidth(19200 * global_.FaktorX); });
+    p([&] { surface().setHeight(designScreenHeight * global_.FaktorY); });
+    p([&] { surface().setWidth(designScreenWidth * global_.FaktorX); });
 }
 
 }  // namespace tavro

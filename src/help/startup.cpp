@@ -2,6 +2,7 @@
 #include "tavro/shared/fault_kind.h"
 #include "tavro/help/help.h"
 #include "tavro/shared/installation_database.h"
+#include "tavro/shared/layout.h"
 #include "tavro/shared/procedure.h"
 
 namespace tavro {
@@ -45,7 +46,7 @@ void Help::UserControl_Initialize() noexcept
     p([&] { browser().setHeight(footer().top() - 3 * global_.TwipsProPixelY - browser().top()); });
     p([&] { browser().setWidth(surface().width()); });
 
-    p([&] { notification().setWidth(19200 * global_.FaktorX); });
+    p([&] { notification().setWidth(designScreenWidth * global_.FaktorX); });
     p([&] { notification().setHeight(11475 * global_.FaktorY); });
     p([&] { notification().setLeft(0); });
     p([&] { notification().setTop(global_.Aufloesung == 1280 ? 2235 : 1305); });
@@ -92,12 +93,12 @@ void Help::readEnvironment(Procedure& p)
     bool vwStudio = false;
     p([&] {
         vwStudio = module_.ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("VWStudio"),
-                                              QStringLiteral("Parameter\\Program.ini"), true, false);
+                                              QStringLiteral("Parameter\\Program.ini"), NameResolution::InInstallation, NotFoundMessage::Silent);
     });
     if (vwStudio)
         p([&] {
             s.SMSMailVorhanden = module_.ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("SMSMail"),
-                                                            QStringLiteral("Parameter\\Program.ini"), true, false);
+                                                            QStringLiteral("Parameter\\Program.ini"), NameResolution::InInstallation, NotFoundMessage::Silent);
         });
 
     p([&] { s.HinterHilfe = module_.variables().read(QStringLiteral("Ch-1.param_client<.hinter_hilfe>")).toBool(); });
@@ -106,7 +107,7 @@ void Help::readEnvironment(Procedure& p)
     s.Hintergrundfarbe = s.HinterHilfe ? 0xAAAAAA : 0xC00000;
 
     p([&] { global_.HoleAufloesung(1280); });
-    p([&] { footer().setKeyCode(11, 5000); });
+    p([&] { footer().setKeyCode(11, noKeyCode); });
 
     p([&] { s.Maschine = module_.variables().read(QStringLiteral("Ch-1.intern<.aktuelle_maschine>")).toInt16(); });
     p([&] { s.Fehlernummer = module_.variables().read(QStringLiteral("Ch-1.intern<.hilfe_fehler>")).toInt16(); });
@@ -136,12 +137,12 @@ void Help::readEnvironment(Procedure& p)
 void Help::layOutScreen(Procedure& p, std::int16_t& Rand)
 {
     MGlobal& g = global_;
-    p([&] { surface().setHeight(15360 * g.FaktorY); });
-    p([&] { surface().setWidth(19200 * g.FaktorX); });
-    p([&] { Rand = g.KorrekturTwipPix(4 * g.TwipsProPixelX, true, 15, 15); });
-    g.PosObjekt(children_.Fußzeile.get(), 1620 * g.FaktorY, 0, 13740 * g.FaktorY, 19200 * g.FaktorX, false);
-    g.PosObjekt(children_.Header.get(), 1560 * g.FaktorY, 0, 0, 19200 * g.FaktorX, false);
-    g.PosObjekt(children_.Überschrift.get(), 0, 0, 0, 0, true);
+    p([&] { surface().setHeight(designScreenHeight * g.FaktorY); });
+    p([&] { surface().setWidth(designScreenWidth * g.FaktorX); });
+    p([&] { Rand = g.KorrekturTwipPix(4 * g.TwipsProPixelX, Axis::Horizontal, 15, 15); });
+    g.PosObjekt(children_.Fußzeile.get(), 1620 * g.FaktorY, 0, 13740 * g.FaktorY, designScreenWidth * g.FaktorX, FontScaling::Unchanged);
+    g.PosObjekt(children_.Header.get(), 1560 * g.FaktorY, 0, 0, designScreenWidth * g.FaktorX, FontScaling::Unchanged);
+    g.PosObjekt(children_.Überschrift.get(), 0, 0, 0, 0, FontScaling::Scaled);
     // The surface's font is the one the text view measures its lines with.
     p([&] { surface().setFontSize(surface().fontSize() * g.FaktorY); });
     p([&] { surface().setFontName(line(1).fontName()); });
@@ -162,21 +163,21 @@ void Help::buildTextView(Procedure& p, std::int16_t Rand)
 {
     MGlobal& g = global_;
     for (int i = 1; i <= 20; ++i)
-        p([&] { g.PosObjekt(&line(i), 0, 0, 0, 0, true); });
+        p([&] { g.PosObjekt(&line(i), 0, 0, 0, 0, FontScaling::Scaled); });
     // The groups stand side by side with a gap of Rand; Kurve fills the rest of the width.
     for (int i = 0; i <= 4; ++i) {
-        p([&] { g.PosObjekt(&group(QStringLiteral("CPU"), i), 0, Rand / 2.0f, 0, 0, true); });
+        p([&] { g.PosObjekt(&group(QStringLiteral("CPU"), i), 0, Rand / 2.0f, 0, 0, FontScaling::Scaled); });
         for (int k = 1; k < 5; ++k)
             p([&] {
                 TextControl& before = group(QLatin1String(detailGroupNames[k - 1]), i);
                 g.PosObjekt(&group(QLatin1String(detailGroupNames[k]), i), 0, before.left() + before.width() + Rand, 0, 0,
-                            true);
+                            FontScaling::Scaled);
             });
         p([&] {
             TextControl& service = group(QStringLiteral("Service"), i);
             const Twips left = service.left() + service.width() + Rand;
-            const Twips width = 19200 * g.FaktorX - service.left() - service.width() - Rand - 2 * g.TwipsProPixelX;
-            g.PosObjekt(&group(QStringLiteral("Kurve"), i), 0, left, 0, width, true);
+            const Twips width = designScreenWidth * g.FaktorX - service.left() - service.width() - Rand - 2 * g.TwipsProPixelX;
+            g.PosObjekt(&group(QStringLiteral("Kurve"), i), 0, left, 0, width, FontScaling::Scaled);
         });
     }
     state_.ZeilenAnzahl = 1;

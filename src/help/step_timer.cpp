@@ -27,12 +27,12 @@ void Help::TimerWeiterSchalt_Timer() noexcept
             off(k);
     };
 
-    if ((s.Modus == 0 && s.ZeilenAnzahl < 21) || s.Modus == 1 || s.Modus == 3 || s.Modus == 4) {
+    if ((s.Modus == View::PlainText && s.ZeilenAnzahl <= linesPerPage) || s.Modus == View::Html || s.Modus == View::Picture || s.Modus == View::Notification) {
         follow(7, "Ch1.T_zyk_linie<.mw_schritt_am>");
         follow(8, "Ch1.T_weiterschalt<.ws_schritt_am>");
     }
-    if (s.Modus == 0 && s.ZeilenAnzahl > 20) {
-        if (s.ZeilenAnzahl > s.ErsteZeile + 20) {
+    if (s.Modus == View::PlainText && s.ZeilenAnzahl > linesPerPage) {
+        if (s.ZeilenAnzahl > s.ErsteZeile + linesPerPage) {
             on(7);
             on(8);
         } else {

@@ -1,5 +1,6 @@
 #include "tavro/help/help.h"
 #include "tavro/help/line_breaking.h"
+#include "tavro/shared/layout.h"
 #include "tavro/shared/procedure.h"
 
 namespace tavro {
@@ -60,7 +61,7 @@ void Help::TexteDarstellen(bool Anzeigen) noexcept
     p([&] { surface().setAutoRedraw(true); });
     p([&] {
         const float y1 = line(1).top() - 2 * g.TwipsProPixelY;
-        const float x2 = 19200 * g.FaktorX - g.TwipsProPixelX;
+        const float x2 = designScreenWidth * g.FaktorX - g.TwipsProPixelX;
         const std::int16_t y2 = roundToInt16(line(20).top() + line(20).height() + g.TwipsProPixelX);
         Rahmen(0, y1, x2, y2, light, dark);
     });

@@ -69,6 +69,9 @@ public:
     virtual void setBackColor(Colour) = 0;
 };
 
+// The code of a footer key that hands nothing to the HMI.
+inline constexpr std::int16_t noKeyCode = 5000;
+
 // The sibling footer control: eleven keys numbered 1 to 11.
 class Footer : public PlacedControl {
 public:
@@ -93,6 +96,9 @@ public:
     virtual void onTick(std::function<void()> handler) = 0;
 };
 
+// The states the video player reports in its state-change event.
+enum class PlayerState : std::int32_t { Stopped = 0, Paused = 1, Running = 2 };
+
 // The video player. Opening is asynchronous: OpenComplete follows when the file is loaded, and
 // never for a file the machine cannot play.
 class VideoPlayer : public PlacedControl {
@@ -103,7 +109,7 @@ public:
     virtual void Run() = 0;
     virtual void Stop() = 0;
     virtual void onOpenComplete(std::function<void()> handler) = 0;
-    // States: 0 stopped, 1 paused, 2 running.
+    // The states are those of PlayerState.
     virtual void onStateChange(std::function<void(std::int32_t oldState, std::int32_t newState)> handler) = 0;
 };
 

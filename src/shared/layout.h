@@ -9,6 +9,10 @@
 
 namespace tavro {
 
+// The design screen the layouts are drawn for: 1280 x 1024 pixels at 15 twips per pixel.
+inline constexpr Twips designScreenWidth = 19200;
+inline constexpr Twips designScreenHeight = 15360;
+
 enum class ChildKind {
     Timer,
     TextControl,       // VWSIndex

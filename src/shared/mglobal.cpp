@@ -159,16 +159,16 @@ PlacedControl& require(PlacedControl* control)
 
 }  // namespace
 
-void MGlobal::PosObjekt(PlacedControl* control, Twips height, Twips left, Twips top, Twips width, bool fontFlag,
+void MGlobal::PosObjekt(PlacedControl* control, Twips height, Twips left, Twips top, Twips width, FontScaling fontFlag,
                         std::int16_t minimumFontSize, std::int16_t designWidth, std::int16_t xPixelBase,
-                        std::int16_t yPixelBase, bool keepAlignment) noexcept
+                        std::int16_t yPixelBase, RightToLeftAlignment keepAlignment) noexcept
 {
     Procedure p(*this, QStringLiteral("PosObjekt"));
     float qX = 0.0f, qY = 0.0f;
     p([&] { qX = quantum(TwipsProPixelX, xPixelBase); });
     p([&] { qY = quantum(TwipsProPixelY, yPixelBase); });
 
-    if (fontFlag) {
+    if (fontFlag == FontScaling::Scaled) {
         std::int16_t size = 0;
         p([&] { size = roundToInt16(require(control).fontSize()); });
         if (p.test([&] { return Aufloesung != designWidth; })) {
@@ -178,7 +178,7 @@ void MGlobal::PosObjekt(PlacedControl* control, Twips height, Twips left, Twips 
         }
         if (p.test([&] { return require(control).typeName().toUpper() == QLatin1String("VWSINDEX"); })) {
             p([&] { require(control).setFontClass(QStringLiteral("LSU") + QString::number(size)); });
-            if (p.test([&] { return !keepAlignment && Arabisch; })) {
+            if (p.test([&] { return keepAlignment == RightToLeftAlignment::Mirrored && Arabisch; })) {
                 std::int16_t alignment = 0;
                 p([&] { alignment = require(control).alignment(); });
                 if (p.test([&] { return alignment >= 0 && alignment <= 2; }))
@@ -219,13 +219,13 @@ void MGlobal::PosObjekt(PlacedControl* control, Twips height, Twips left, Twips 
     }
 }
 
-std::int16_t MGlobal::KorrekturTwipPix(float value, bool horizontal, std::int16_t xPixelBase,
+std::int16_t MGlobal::KorrekturTwipPix(float value, Axis horizontal, std::int16_t xPixelBase,
                                        std::int16_t yPixelBase) noexcept
 {
     Procedure p(*this, QStringLiteral("KorrekturTwipPix"));
     std::int16_t result = 0;
     float q = 0.0f;
-    p([&] { q = horizontal ? quantum(TwipsProPixelX, xPixelBase) : quantum(TwipsProPixelY, yPixelBase); });
+    p([&] { q = horizontal == Axis::Horizontal ? quantum(TwipsProPixelX, xPixelBase) : quantum(TwipsProPixelY, yPixelBase); });
     p([&] {
         if (q == 0.0f)
             throw Failure(DivisionByZero, QStringLiteral("Division by zero"));

@@ -12,6 +12,14 @@
 
 namespace tavro {
 
+// Whether PosObjekt scales a control's font (and gives a text control its font class) as well
+// as its place and size.
+enum class FontScaling : bool { Unchanged = false, Scaled = true };
+// Whether PosObjekt mirrors a text control's alignment on right-to-left panels.
+enum class RightToLeftAlignment : bool { Mirrored = false, Kept = true };
+// The direction a length lies in, for the pixel grid it is snapped to.
+enum class Axis : bool { Vertical = false, Horizontal = true };
+
 class Module;
 
 // The routines both controls share: installation paths, pictures, the module's name, the
@@ -35,16 +43,17 @@ public:
 
     // Resolution and positioning.
     void HoleAufloesung(std::int16_t designWidth) noexcept;
-    void PosObjekt(PlacedControl* control, Twips height, Twips left, Twips top, Twips width, bool fontFlag,
+    void PosObjekt(PlacedControl* control, Twips height, Twips left, Twips top, Twips width, FontScaling fontFlag,
                    std::int16_t minimumFontSize, std::int16_t designWidth, std::int16_t xPixelBase,
-                   std::int16_t yPixelBase, bool keepAlignment) noexcept;
+                   std::int16_t yPixelBase, RightToLeftAlignment keepAlignment) noexcept;
     // The standard call of the library: minimum font 8, design width 1280, bases 15, alignment
     // mirrored on right-to-left panels.
-    void PosObjekt(PlacedControl* control, Twips height, Twips left, Twips top, Twips width, bool fontFlag) noexcept
+    void PosObjekt(PlacedControl* control, Twips height, Twips left, Twips top, Twips width,
+                   FontScaling fontFlag) noexcept
     {
-        PosObjekt(control, height, left, top, width, fontFlag, 8, 1280, 15, 15, false);
+        PosObjekt(control, height, left, top, width, fontFlag, 8, 1280, 15, 15, RightToLeftAlignment::Mirrored);
     }
-    std::int16_t KorrekturTwipPix(float value, bool horizontal, std::int16_t xPixelBase,
+    std::int16_t KorrekturTwipPix(float value, Axis horizontal, std::int16_t xPixelBase,
                                   std::int16_t yPixelBase) noexcept;
 
     // Module state of the error routine.

@@ -29,16 +29,16 @@ QString decodeSettingsText(const QByteArray& bytes)
     return text;
 }
 
-bool MService::OpenIni(const QString& Dateiname, bool ResolveName, bool ShowMessage)
+bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, NotFoundMessage ShowMessage)
 {
     Procedure p(module_.global, QStringLiteral("OpenIni"));
     bool result = false;
     IniZeilenAnzahl = 0;
-    p([&] { IniDatei = ResolveName ? module_.application().path(Dateiname) : Dateiname; });
+    p([&] { IniDatei = ResolveName == NameResolution::InInstallation ? module_.application().path(Dateiname) : Dateiname; });
     if (!IniGeladen) {
         QFile file(IniDatei);
         if (IniDatei.isEmpty() || QFileInfo(IniDatei).isDir() || !file.open(QIODevice::ReadOnly)) {
-            if (ShowMessage)
+            if (ShowMessage == NotFoundMessage::Shown)
                 p([&] { module_.messages().show(QStringLiteral("File '%1' not found").arg(IniDatei)); });
             IniGeladen = true;
             return false;
@@ -76,7 +76,7 @@ void MService::CloseIni() noexcept
     IniGeladen = false;
 }
 
-QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, bool ShowMessage) noexcept
+QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept
 {
     Procedure p(module_.global, QStringLiteral("FindeIniEintrag"));
     QString result;
@@ -95,7 +95,7 @@ QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, 
             }
         }
     });
-    if (!found && ShowMessage)
+    if (!found && ShowMessage == NotFoundMessage::Shown)
         p([&] {
             module_.messages().show(QStringLiteral("Section [%1] or Entry '%2' in file '%3' not found")
                                         .arg(Section, Entry, IniDatei));
@@ -103,22 +103,22 @@ QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, 
     return result;
 }
 
-QString MService::InputIniString(const QString& Section, const QString& Entry, bool ShowMessage) noexcept
+QString MService::InputIniString(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept
 {
     return FindeIniEintrag(Section, Entry, ShowMessage);
 }
 
-bool MService::InputIniBoolean(const QString& Section, const QString& Entry, bool ShowMessage) noexcept
+bool MService::InputIniBoolean(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept
 {
     return FindeIniEintrag(Section, Entry, ShowMessage).toUpper() == QLatin1String("TRUE");
 }
 
 bool MService::LoadIniBoolean(const QString& Section, const QString& Entry, const QString& Dateiname,
-                              bool ResolveName, bool ShowMessage) noexcept
+                              NameResolution ResolveName, NotFoundMessage ShowMessage) noexcept
 {
     Procedure p(module_.global, QStringLiteral("LoadIniBoolean"));
     QString path = Dateiname;
-    if (ResolveName)
+    if (ResolveName == NameResolution::InInstallation)
         p([&] { path = module_.application().path(Dateiname); });
     QString value;
     p([&] {
@@ -127,7 +127,7 @@ bool MService::LoadIniBoolean(const QString& Section, const QString& Entry, cons
         value = buffer.left(copied);
     });
     value = value.toUpper();
-    if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE") && ShowMessage)
+    if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE") && ShowMessage == NotFoundMessage::Shown)
         p([&] {
             module_.messages().show(QStringLiteral("File '%1' or Section [%2] or Entry '%3' not found")
                                         .arg(Dateiname, Section, Entry));

@@ -9,6 +9,11 @@ namespace tavro {
 
 class Module;
 
+// How a reader procedure takes a file name: as given, or relative to the HMI installation.
+enum class NameResolution : bool { AsGiven = false, InInstallation = true };
+// Whether a file, section or entry that is not found is told to the operator in a message box.
+enum class NotFoundMessage : bool { Silent = false, Shown = true };
+
 // The INI file reader: a line buffer of its own (OpenIni, the lookups, CloseIni) and a direct
 // read through the platform's profile reader (LoadIniBoolean). It never writes a file.
 class MService {
@@ -17,13 +22,13 @@ public:
 
     // The one procedure that lets a failure out: reading the lines runs without a guard of its
     // own, so a read error or a file of more than 5000 lines reaches the caller's guard.
-    bool OpenIni(const QString& Dateiname, bool ResolveName, bool ShowMessage);
+    bool OpenIni(const QString& Dateiname, NameResolution ResolveName, NotFoundMessage ShowMessage);
     void CloseIni() noexcept;
-    QString FindeIniEintrag(const QString& Section, const QString& Entry, bool ShowMessage) noexcept;
-    QString InputIniString(const QString& Section, const QString& Entry, bool ShowMessage) noexcept;
-    bool InputIniBoolean(const QString& Section, const QString& Entry, bool ShowMessage) noexcept;
-    bool LoadIniBoolean(const QString& Section, const QString& Entry, const QString& Dateiname, bool ResolveName,
-                        bool ShowMessage) noexcept;
+    QString FindeIniEintrag(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept;
+    QString InputIniString(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept;
+    bool InputIniBoolean(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept;
+    bool LoadIniBoolean(const QString& Section, const QString& Entry, const QString& Dateiname, NameResolution ResolveName,
+                        NotFoundMessage ShowMessage) noexcept;
 
     // Lines from index 1 up; index 0 is never used. OpenIni does not clear the buffer: lines of
     // an earlier, longer file stay above IniZeilenAnzahl, and every search stops there.

@@ -2,6 +2,7 @@
 
 #include "tavro/shared/failure.h"
 #include "tavro/shared/fault_kind.h"
+#include "tavro/shared/colours.h"
 #include "tavro/shared/procedure.h"
 
 namespace tavro {
@@ -115,7 +116,7 @@ void SMSMail::UserControl_Initialize() noexcept
     global_.HoleAufloesung(1280);
     state_.OCXName = global_.HoleOCXNamen();
     for (int k = 1; k <= 4; ++k)
-        p([&] { global_.PosObjekt(&key(k), 0, 0, 0, 0, false); });
+        p([&] { global_.PosObjekt(&key(k), 0, 0, 0, 0, FontScaling::Unchanged); });
     for (int k = 1; k <= 4; ++k)
         p([&] {
             key(k).setPicture(global_.HoleBild(state_.OCXName + u'\\' + state_.OCXName + QLatin1String(keyPictures[k]) +
@@ -151,7 +152,6 @@ void SMSMail::BackColor(Colour value) noexcept
 void SMSMail::Rahmen(float x1, float y1, float x2, std::int16_t y2) noexcept
 {
     Procedure p(global_, QStringLiteral("Rahmen"));
-    constexpr Colour white = 0xFFFFFF, grey = 0x808080;
     // The right edges lie inside x2, so that with x2 the control's width both stay on the
     // surface.
     p([&] { surface().drawBox(x1, y1, x2, y1 + 15, white); });

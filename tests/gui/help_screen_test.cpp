@@ -132,7 +132,7 @@ TEST(HelpScreen, videoOpensPlaysAndSwapsKeysSevenAndEight)
 TEST(HelpScreen, htmlPageLoadsAndReportsDownloadComplete)
 {
     Screen s({{QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QStringLiteral("12")}});
-    EXPECT_EQ(s.state().Modus, 1);
+    EXPECT_EQ(s.state().Modus, View::Html);
     ASSERT_TRUE(s.made().browser);
     EXPECT_TRUE(s.made().browser->started());
     ASSERT_TRUE(waitUntil(20000, [&] { return !s.state().BrowserLaedt; }));

@@ -330,10 +330,10 @@ TEST(Show, firstViewIsTheHtmlPageWhenThereIsOne)
     HelpFixture f;
     f.tm.writeFile(QStringLiteral("Program/Help/M1/Alarms/English/7.html"), "<p/>");
     f.createAndShow();
-    EXPECT_EQ(f.state().Modus, 1);
+    EXPECT_EQ(f.state().Modus, View::Html);
     HelpFixture g;
     g.createAndShow();
-    EXPECT_EQ(g.state().Modus, 0);
+    EXPECT_EQ(g.state().Modus, View::PlainText);
 }
 
 TEST(Show, resizeKeepsTheFullScaledScreen)

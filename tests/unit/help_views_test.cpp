@@ -36,7 +36,7 @@ TEST_P(PictureFit, largestProportionalFitCentredInTheBand)
     EXPECT_FLOAT_EQ(box.topValue(), c.top);
     EXPECT_TRUE(box.visibleValue());
     EXPECT_EQ(box.picture.file, picture);
-    EXPECT_EQ(f.state().Modus, 3);
+    EXPECT_EQ(f.state().Modus, View::Picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureFit,

@@ -10,7 +10,10 @@ namespace {
 struct IniReader : ::testing::Test {
     TestModule t;
     MService& ini() { return t.module->ini; }
-    bool open(const QString& name, bool message = false) { return ini().OpenIni(name, true, message); }
+    bool open(const QString& name, NotFoundMessage message = NotFoundMessage::Silent)
+    {
+        return ini().OpenIni(name, NameResolution::InInstallation, message);
+    }
 };
 
 QByteArray lines(int n)
@@ -28,7 +31,7 @@ TEST_F(IniReader, loadsExactly5000LinesAndFindsTheLast)
     t.writeFile("a.ini", "[S]\r\n" + lines(4999));
     EXPECT_TRUE(open("a.ini"));
     EXPECT_EQ(ini().IniZeilenAnzahl, 5000);
-    EXPECT_EQ(ini().InputIniString("S", "K4999", false), QStringLiteral("4999"));
+    EXPECT_EQ(ini().InputIniString("S", "K4999", NotFoundMessage::Silent), QStringLiteral("4999"));
     ini().CloseIni();
 }
 
@@ -50,16 +53,16 @@ TEST_F(IniReader, anEmptyFileLoadsWithNoLines)
     t.writeFile("e.ini", "");
     EXPECT_TRUE(open("e.ini"));
     EXPECT_EQ(ini().IniZeilenAnzahl, 0);
-    EXPECT_EQ(ini().InputIniString("S", "K", false), QString());
+    EXPECT_EQ(ini().InputIniString("S", "K", NotFoundMessage::Silent), QString());
 }
 
 TEST_F(IniReader, aMissingFileGivesFalseAndTheBufferIsFreedByCloseIni)
 {
     EXPECT_FALSE(open("missing.ini"));
     EXPECT_TRUE(t.env.messages.isEmpty());
-    EXPECT_FALSE(ini().InputIniBoolean("S", "K", false));
+    EXPECT_FALSE(ini().InputIniBoolean("S", "K", NotFoundMessage::Silent));
     ini().CloseIni();
-    EXPECT_FALSE(open("missing.ini", true));
+    EXPECT_FALSE(open("missing.ini", NotFoundMessage::Shown));
     EXPECT_EQ(t.env.messages.value(0), QStringLiteral("File '%1' not found").arg(t.path("missing.ini")));
     ini().CloseIni();
     t.writeFile("b.ini", "[S]\r\nK=v\r\n");
@@ -72,7 +75,7 @@ TEST_F(IniReader, aSecondOpenWithoutCloseIsRefusedAndHidesTheLines)
     t.writeFile("b.ini", "[S]\r\nK=w\r\n");
     EXPECT_TRUE(open("a.ini"));
     EXPECT_FALSE(open("b.ini"));
-    EXPECT_EQ(ini().InputIniString("S", "K", true), QString());
+    EXPECT_EQ(ini().InputIniString("S", "K", NotFoundMessage::Shown), QString());
     EXPECT_EQ(t.env.messages.value(0),
               QStringLiteral("Section [S] or Entry 'K' in file '%1' not found").arg(t.path("b.ini")));
 }
@@ -92,7 +95,7 @@ TEST_F(IniReader, matchesHeadersAndEntriesExactlyButWithoutRegardToCase)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.entry);
-        EXPECT_EQ(ini().InputIniString(c.section, c.entry, false), QString::fromUtf8(c.value));
+        EXPECT_EQ(ini().InputIniString(c.section, c.entry, NotFoundMessage::Silent), QString::fromUtf8(c.value));
     }
 }
 
@@ -101,8 +104,8 @@ TEST_F(IniReader, linesEndAtCarriageReturnsAndLoneLineFeedsStayInTheLine)
     t.writeFile("c.ini", "[S]\rA=1\r\nB=2\nC=3\r");
     ASSERT_TRUE(open("c.ini"));
     EXPECT_EQ(ini().IniZeilenAnzahl, 3);
-    EXPECT_EQ(ini().InputIniString("S", "A", false), QStringLiteral("1"));
-    EXPECT_EQ(ini().InputIniString("S", "B", false), QStringLiteral("2\nC=3"));
+    EXPECT_EQ(ini().InputIniString("S", "A", NotFoundMessage::Silent), QStringLiteral("1"));
+    EXPECT_EQ(ini().InputIniString("S", "B", NotFoundMessage::Silent), QStringLiteral("2\nC=3"));
 }
 
 TEST_F(IniReader, searchesStopAtTheLoadedLinesEvenWithOldLinesAbove)
@@ -113,8 +116,8 @@ TEST_F(IniReader, searchesStopAtTheLoadedLinesEvenWithOldLinesAbove)
     ini().CloseIni();
     ASSERT_TRUE(open("short.ini"));
     EXPECT_EQ(ini().IniZeilen[4], QStringLiteral("Y=old"));
-    EXPECT_EQ(ini().InputIniString("B", "Y", false), QString());
-    EXPECT_EQ(ini().InputIniString("A", "Y", false), QString());
+    EXPECT_EQ(ini().InputIniString("B", "Y", NotFoundMessage::Silent), QString());
+    EXPECT_EQ(ini().InputIniString("A", "Y", NotFoundMessage::Silent), QString());
 }
 
 TEST_F(IniReader, readsWindows1252AndUtf8)
@@ -123,7 +126,7 @@ TEST_F(IniReader, readsWindows1252AndUtf8)
     t.writeFile("u.ini", "\xEF\xBB\xBF[S]\r\nA=Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\r\n");
     for (const char* name : {"w.ini", "u.ini"}) {
         ASSERT_TRUE(open(name));
-        EXPECT_EQ(ini().InputIniString("S", "A", false), QStringLiteral("Grüß €"));
+        EXPECT_EQ(ini().InputIniString("S", "A", NotFoundMessage::Silent), QStringLiteral("Grüß €"));
         ini().CloseIni();
     }
 }
@@ -135,7 +138,7 @@ TEST_F(IniReader, inputIniBooleanIsTrueOnlyForTheWordTrue)
     const std::pair<const char*, bool> cases[] = {{"A", true},  {"B", false}, {"C", false}, {"D", false},
                                                   {"E", false}, {"F", false}, {"G", false}};
     for (const auto& [entry, expected] : cases)
-        EXPECT_EQ(ini().InputIniBoolean("S", entry, false), expected) << entry;
+        EXPECT_EQ(ini().InputIniBoolean("S", entry, NotFoundMessage::Silent), expected) << entry;
 }
 
 TEST_F(IniReader, loadIniBooleanReadsThroughTheProfileReader)
@@ -144,11 +147,11 @@ TEST_F(IniReader, loadIniBooleanReadsThroughTheProfileReader)
     t.env.profileValues.insert((file + "|project|vwstudio").toLower(), QStringLiteral("true"));
     t.env.profileValues.insert((file + "|project|smsmail").toLower(), QStringLiteral("FALSE"));
     t.env.profileValues.insert((file + "|project|number").toLower(), QStringLiteral("1"));
-    EXPECT_TRUE(ini().LoadIniBoolean("Project", "VWStudio", "Parameter\\Program.ini", true, true));
-    EXPECT_FALSE(ini().LoadIniBoolean("Project", "SMSMail", "Parameter\\Program.ini", true, true));
+    EXPECT_TRUE(ini().LoadIniBoolean("Project", "VWStudio", "Parameter\\Program.ini", NameResolution::InInstallation, NotFoundMessage::Shown));
+    EXPECT_FALSE(ini().LoadIniBoolean("Project", "SMSMail", "Parameter\\Program.ini", NameResolution::InInstallation, NotFoundMessage::Shown));
     EXPECT_TRUE(t.env.messages.isEmpty());
-    EXPECT_FALSE(ini().LoadIniBoolean("Project", "Number", "Parameter\\Program.ini", true, true));
-    EXPECT_FALSE(ini().LoadIniBoolean("Project", "Missing", "Parameter\\Program.ini", true, true));
+    EXPECT_FALSE(ini().LoadIniBoolean("Project", "Number", "Parameter\\Program.ini", NameResolution::InInstallation, NotFoundMessage::Shown));
+    EXPECT_FALSE(ini().LoadIniBoolean("Project", "Missing", "Parameter\\Program.ini", NameResolution::InInstallation, NotFoundMessage::Shown));
     EXPECT_EQ(t.env.messages,
               QStringList({QStringLiteral("File 'Parameter\\Program.ini' or Section [Project] or Entry 'Number' not found"),
                            QStringLiteral("File 'Parameter\\Program.ini' or Section [Project] or Entry 'Missing' not found")}));

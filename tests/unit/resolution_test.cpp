@@ -82,7 +82,7 @@ TEST_F(Resolution, posObjektScalesGeometryAndFontToThePixelGrid)
 {
     resolution(Value(800));
     RecordingText text(t.env.log, textSpec(12));
-    g().PosObjekt(&text, 0, 0, 0, 0, true);
+    g().PosObjekt(&text, 0, 0, 0, 0, FontScaling::Scaled);
     EXPECT_EQ(text.fontClass, QStringLiteral("LSU8"));  // floor(0.5859375 * 12) = 7, raised to 8
     EXPECT_EQ(text.leftValue(), 615.0f);                 // floor(1000 * 0.625 / 15) * 15
     EXPECT_EQ(text.widthValue(), 2490.0f);
@@ -95,9 +95,9 @@ TEST_F(Resolution, posObjektAtTheDesignWidthOnlyRebuildsTheFontClass)
     resolution(Value(1280));
     RecordingText text(t.env.log, textSpec(18));
     t.env.log.clear();
-    g().PosObjekt(&text, 0, 0, 0, 0, true);
+    g().PosObjekt(&text, 0, 0, 0, 0, FontScaling::Scaled);
     EXPECT_EQ(t.env.log.lines, QStringList{QStringLiteral("Line.fontClass=LSU18")});
-    g().PosObjekt(&text, 300, 0, 45, 0, false);
+    g().PosObjekt(&text, 300, 0, 45, 0, FontScaling::Unchanged);
     EXPECT_EQ(text.heightValue(), 300.0f);
     EXPECT_EQ(text.topValue(), 45.0f);
 }
@@ -109,16 +109,16 @@ TEST_F(Resolution, rightToLeftPanelsMirrorTextAlignmentOnce)
     g().HoleAufloesung(1280);
     RecordingText text(t.env.log, textSpec());
     text.alignmentValue = 1;
-    g().PosObjekt(&text, 0, 0, 0, 0, true);
+    g().PosObjekt(&text, 0, 0, 0, 0, FontScaling::Scaled);
     EXPECT_EQ(text.alignmentValue, 4);
-    g().PosObjekt(&text, 0, 0, 0, 0, true);
+    g().PosObjekt(&text, 0, 0, 0, 0, FontScaling::Scaled);
     EXPECT_EQ(text.alignmentValue, 4);
     // Another kind of control keeps its alignment and gets its font size set instead.
     ChildSpec keySpec{.kind = ChildKind::Key, .name = QStringLiteral("Key")};
     keySpec.font = FontSetting{QStringLiteral("MS Sans Serif"), 8.25, false};
     RecordingKey key(t.env.log, keySpec);
     t.env.log.clear();
-    g().PosObjekt(&key, 0, 0, 0, 0, true);
+    g().PosObjekt(&key, 0, 0, 0, 0, FontScaling::Scaled);
     EXPECT_EQ(t.env.log.lines, QStringList{QStringLiteral("Key.fontSize=8")});
 }
 
@@ -126,23 +126,23 @@ TEST_F(Resolution, posObjektReportsEachMissingMemberAndGoesOn)
 {
     resolution(Value(1024));
     RecordingContainer header(t.env.log, ChildSpec{.kind = ChildKind::Header, .name = QStringLiteral("Header"), .width = 19200, .height = 1560});
-    g().PosObjekt(&header, 0, 0, 0, 0, true);
+    g().PosObjekt(&header, 0, 0, 0, 0, FontScaling::Scaled);
     EXPECT_FALSE(t.env.reports.empty());
     EXPECT_EQ(header.widthValue(), 15360.0f);
     EXPECT_EQ(header.heightValue(), 1170.0f);
     t.env.reports.clear();
-    g().PosObjekt(nullptr, 0, 0, 0, 0, false);
+    g().PosObjekt(nullptr, 0, 0, 0, 0, FontScaling::Unchanged);
     EXPECT_EQ(t.env.reports.size(), 4u);  // one per geometry step
 }
 
 TEST_F(Resolution, korrekturTwipPixSnapsDownToThePixelGrid)
 {
     resolution(Value(1280));
-    EXPECT_EQ(g().KorrekturTwipPix(60, true, 15, 15), 60);
-    EXPECT_EQ(g().KorrekturTwipPix(70, true, 15, 15), 60);
-    EXPECT_EQ(g().KorrekturTwipPix(59, true, 15, 15), 45);
-    EXPECT_EQ(g().KorrekturTwipPix(1e9f, true, 15, 15), 0);
-    EXPECT_EQ(g().KorrekturTwipPix(60, true, 0, 15), 0);
+    EXPECT_EQ(g().KorrekturTwipPix(60, Axis::Horizontal, 15, 15), 60);
+    EXPECT_EQ(g().KorrekturTwipPix(70, Axis::Horizontal, 15, 15), 60);
+    EXPECT_EQ(g().KorrekturTwipPix(59, Axis::Horizontal, 15, 15), 45);
+    EXPECT_EQ(g().KorrekturTwipPix(1e9f, Axis::Horizontal, 15, 15), 0);
+    EXPECT_EQ(g().KorrekturTwipPix(60, Axis::Horizontal, 0, 15), 0);
     EXPECT_EQ(t.env.reportProcedures(), QStringList({QStringLiteral("KorrekturTwipPix"), QStringLiteral("KorrekturTwipPix"),
                                                      QStringLiteral("KorrekturTwipPix")}));
 }
