@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace tavro::qt {
 
@@ -105,12 +106,36 @@ void QtSurface::setHeight(Twips h)
     widget_.resize(widget_.width(), widget_.context().pixels(h));
 }
 
-Twips QtSurface::textWidth(const QString& text)
+const QFont& QtSurface::font()
 {
     // The same font the line controls draw with, so a line found to fit is never cut.
-    if (!metrics_)
-        metrics_.emplace(widget_.context().font(fontName_, fontSize_, bold_));
+    if (!font_) {
+        font_.emplace(widget_.context().font(fontName_, fontSize_, bold_));
+        metrics_.emplace(*font_);
+    }
+    return *font_;
+}
+
+Twips QtSurface::textWidth(const QString& text)
+{
+    font();
     return static_cast<Twips>(metrics_->horizontalAdvance(text) * widget_.context().twipsPerPixel);
+}
+
+qsizetype QtSurface::fittingLength(const QString& text, Twips width)
+{
+    // Broken anywhere, in the text's logical order, so that right-to-left and mixed lines are
+    // counted from their first character like the prefixes the wrap measures.
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width / widget_.context().twipsPerPixel);
+    const qsizetype n = first.textLength();
+    layout.endLayout();
+    return n;
 }
 
 }  // namespace tavro::qt

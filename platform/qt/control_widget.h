@@ -55,15 +55,16 @@ public:
     void setFontName(const QString& n) override
     {
         fontName_ = n;
-        metrics_.reset();
+        font_.reset();
     }
     double fontSize() const override { return fontSize_; }
     void setFontSize(double s) override
     {
         fontSize_ = s;
-        metrics_.reset();
+        font_.reset();
     }
     Twips textWidth(const QString& text) override;
+    qsizetype fittingLength(const QString& text, Twips width) override;
     void setAutoRedraw(bool on) override { persistent_ = on; }
     void drawBox(float x1, float y1, float x2, float y2, Colour c) override { widget_.drawBox(x1, y1, x2, y2, c, persistent_); }
     void drawLine(float x1, float y1, float x2, float y2, Colour c) override { widget_.drawLine(x1, y1, x2, y2, c, persistent_); }
@@ -77,7 +78,9 @@ private:
     bool bold_;
     bool persistent_ = false;
     // The measuring font, made at the first measurement after a font change: the wrap
-    // measures many prefixes of every line.
+    // measures several prefixes of every line.
+    const QFont& font();
+    std::optional<QFont> font_;
     std::optional<QFontMetricsF> metrics_;
 };
 

@@ -2,47 +2,122 @@
 
 #include "tavro/help/help.h"
 
+#include <algorithm>
+
 namespace tavro {
 
-std::int16_t breakHelpText(QString t, std::span<QString> lines, const std::function<bool(const QString&)>& tooWide)
+namespace {
+
+// A long line is looked at in pieces of this many characters, doubled until a piece is twice
+// as wide as the line: no later character can narrow a prefix back by a whole line, so the
+// rest of the line never needs shaping.
+constexpr qsizetype firstPiece = 256;
+// A fitting prefix is the longest when the next two longer prefixes do not fit. Prefix widths
+// are not monotone (an Arabic letter's isolated form joins its neighbour and narrows, kerning
+// pairs pull letters together), but no letter narrows its prefix by more than it adds twice.
+constexpr int provingMisses = 2;
+// Measurements around the estimate before the search gives up on proving it and measures
+// every prefix below the piece downwards instead.
+constexpr int proofBudget = 24;
+
+}  // namespace
+
+std::optional<qsizetype> longestFittingPrefix(const QString& L, LineMeasure& measure)
+{
+    const qsizetype length = L.size();
+    // Prefixes from `bound` characters on are too wide.
+    qsizetype bound = std::min(length, firstPiece);
+    while (bound < length && !measure.wider(L.left(bound), 2))
+        bound = std::min(length, bound * 2);
+    if (bound == length && !measure.wider(L, 1))
+        return std::nullopt;
+    if (bound == 1)
+        return 1;
+
+    // A prefix of one character counts as fitting even when it does not.
+    const auto fits = [&](qsizetype n) { return n == 1 || !measure.wider(L.left(n), 1); };
+    int budget = proofBudget;
+    // The longest fitting prefix from a fitting one upwards, or nothing when the budget is out.
+    const auto upwardsFrom = [&](qsizetype last) -> std::optional<qsizetype> {
+        int misses = 0;
+        for (qsizetype n = last + 1; n < bound && misses < provingMisses; ++n) {
+            if (--budget < 0)
+                return std::nullopt;
+            if (fits(n)) {
+                last = n;
+                misses = 0;
+            } else {
+                ++misses;
+            }
+        }
+        return last;
+    };
+
+    const qsizetype estimate = std::clamp(measure.fittingEstimate(L.left(bound)), qsizetype(1), bound - 1);
+    std::optional<qsizetype> found;
+    if (fits(estimate)) {
+        found = upwardsFrom(estimate);
+    } else if (estimate + 1 < bound && fits(estimate + 1)) {
+        found = upwardsFrom(estimate + 1);
+    } else {
+        // The estimate and the prefix after it are too wide: the first fitting one below is it.
+        for (qsizetype n = estimate - 1; n >= 1 && budget-- > 0; --n)
+            if (fits(n)) {
+                found = n;
+                break;
+            }
+    }
+    if (found)
+        return found;
+
+    qsizetype n = bound - 1;
+    while (n > 1 && !fits(n))
+        --n;
+    return n;
+}
+
+std::int16_t breakHelpText(const QString& t, std::span<QString> lines, LineMeasure& measure)
 {
     const int limit = static_cast<int>(lines.size()) - 1;
     int count = 1;
 
-    // The lines before each LF of a piece are taken; the rest stays in the piece.
-    const auto takeLines = [&](QString& piece) {
-        qsizetype lf = piece.indexOf(u'\n');
-        while (lf >= 0 && count <= limit) {
-            lines[count - 1] = piece.left(lf);
-            piece = piece.mid(lf + 1);
+    // Only what the kept lines can show is taken of each line: no text area is wider than the
+    // screen's 1280 pixels, so more characters than that many lines of one-pixel letters only
+    // add letters without width. The text is searched once, front to back.
+    const qsizetype shownCharacters = qsizetype(limit) * 1280;
+    const auto lineOf = [&](qsizetype from, qsizetype to) { return t.sliced(from, std::min(to - from, shownCharacters)); };
+    // The lines before each LF between `from` and `to` are taken; `from` moves past each.
+    const auto takeLines = [&](qsizetype& from, qsizetype to) {
+        qsizetype lf = t.indexOf(u'\n', from);
+        while (lf >= 0 && lf < to && count <= limit) {
+            lines[count - 1] = lineOf(from, lf);
+            from = lf + 1;
             ++count;
-            lf = piece.indexOf(u'\n');
+            lf = t.indexOf(u'\n', from);
         }
     };
     const QString crlf = QStringLiteral("\r\n");
+    qsizetype from = 0;
     qsizetype pos = t.indexOf(crlf);
     while (pos >= 0 && count <= limit) {
-        QString para = t.left(pos);
-        t = t.mid(pos + 2);
-        takeLines(para);
-        lines[count - 1] = para;
+        takeLines(from, pos);
+        lines[count - 1] = lineOf(from, pos);
         ++count;
-        pos = t.indexOf(crlf);
+        from = pos + 2;
+        pos = t.indexOf(crlf, from);
     }
     // The text after the last CR LF is split at its LFs as well, so that no line ever holds a
     // line feed; its last piece is the last line and does not add to the count.
-    takeLines(t);
+    takeLines(from, t.size());
     if (count <= limit)
-        lines[count - 1] = t;
+        lines[count - 1] = lineOf(from, t.size());
     if (count > limit)
         count = limit;
 
     for (int i = 1; i <= count; ++i) {
         const QString L = lines[i - 1];
-        if (tooWide(L)) {
-            qsizetype n = L.size();
-            while (n > 1 && tooWide(L.left(n)))
-                --n;
+        if (const std::optional<qsizetype> fitting = longestFittingPrefix(L, measure)) {
+            qsizetype n = *fitting;
             const qsizetype m = n;
             while (n > 1 && L[n - 1] != u' ')
                 --n;

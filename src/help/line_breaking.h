@@ -3,18 +3,36 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <span>
 
 namespace tavro {
+
+// What line breaking needs to know about the text area's font and width. Both are asked about
+// the first characters of a line only, never about more than the line can show.
+class LineMeasure {
+public:
+    virtual ~LineMeasure() = default;
+    // Whether the text is wider than `times` the width of the text area. A failed measurement
+    // counts as wider.
+    virtual bool wider(const QString& text, float times) = 0;
+    // From one layout of the text at the area's width: how many of its leading characters fit.
+    // A starting point only; the wrap proves it by measuring.
+    virtual qsizetype fittingEstimate(const QString& text) = 0;
+};
 
 // Breaks a help text into the display lines of the text view: paragraphs end at CR LF, lines
 // within a paragraph at a single LF, and every line wider than the text area is wrapped at the
 // last blank of its longest fitting prefix, or inside the word when that prefix has no blank.
 // At most lines.size() - 1 lines are kept (the text view keeps 100 in an array of 101); what is
-// moved beyond them is lost. Returns the number of lines kept, at least 1.
-// tooWide says whether a text is wider than the text area; it is asked once per candidate
-// prefix, from the whole line downwards.
-std::int16_t breakHelpText(QString t, std::span<QString> lines, const std::function<bool(const QString&)>& tooWide);
+// moved beyond them is lost. Returns the number of lines kept, at least 1. However long the
+// text, only what the kept lines can show is split and measured.
+std::int16_t breakHelpText(const QString& t, std::span<QString> lines, LineMeasure& measure);
+
+// The length of the longest prefix of L that is not wider than the text area, as the search
+// that measures every prefix from the whole line downwards finds it (a prefix of one character
+// counts as fitting), found with a handful of measurements around the layout's estimate.
+// Empty when the whole line fits.
+std::optional<qsizetype> longestFittingPrefix(const QString& L, LineMeasure& measure);
 
 }  // namespace tavro

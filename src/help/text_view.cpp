@@ -21,10 +21,22 @@ void Help::ZeilenAufbauen(Procedure& p)
     });
 
     // The width is read for every comparison; a failing comparison counts as "too wide".
-    const auto tooWide = [&](const QString& text) {
-        return p.test([&] { return surface().textWidth(text) > line(1).width(); });
-    };
-    s.ZeilenAnzahl = breakHelpText(t, s.Zeilen, tooWide);
+    struct AreaMeasure : LineMeasure {
+        Help& help;
+        Procedure& p;
+        AreaMeasure(Help& h, Procedure& procedure) : help(h), p(procedure) {}
+        bool wider(const QString& text, float times) override
+        {
+            return p.test([&] { return help.surface().textWidth(text) > times * help.line(1).width(); });
+        }
+        qsizetype fittingEstimate(const QString& text) override
+        {
+            qsizetype n = 1;
+            p([&] { n = help.surface().fittingLength(text, help.line(1).width()); });
+            return n;
+        }
+    } measure(*this, p);
+    s.ZeilenAnzahl = breakHelpText(t, s.Zeilen, measure);
 }
 
 void Help::TextAnzeigen() noexcept

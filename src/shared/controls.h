@@ -139,6 +139,9 @@ public:
     virtual double fontSize() const = 0;
     virtual void setFontSize(double) = 0;
     virtual Twips textWidth(const QString& text) = 0;
+    // How many leading characters of the text one layout of it at the width puts on its first
+    // line. An estimate that textWidth has the last word on.
+    virtual qsizetype fittingLength(const QString& text, Twips width) = 0;
     virtual void setAutoRedraw(bool) = 0;
     virtual void drawBox(float x1, float y1, float x2, float y2, Colour) = 0;
     virtual void drawLine(float x1, float y1, float x2, float y2, Colour) = 0;

@@ -93,6 +93,17 @@ Twips RecordingSurface::textWidth(const QString& text)
     return w * static_cast<Twips>(fontSize_ / 10.0);
 }
 
+qsizetype RecordingSurface::fittingLength(const QString& text, Twips width)
+{
+    log_.call(name_ + QStringLiteral(".fittingLength"), QString());
+    const auto scale = static_cast<Twips>(fontSize_ / 10.0);
+    Twips w = 0;
+    qsizetype n = 0;
+    while (n < text.size() && (w += advance(text[n]) * scale) <= width)
+        ++n;
+    return n;
+}
+
 void RecordingSurface::call(const char* member, const QString& value)
 {
     log_.call(name_ + u'.' + QLatin1String(member), name_ + u'.' + QLatin1String(member) + u'=' + value);
