@@ -8,6 +8,7 @@ packages=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   fonts-dejavu-core
   clang libfuzzer-14-dev
+  mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev graphviz
 )
 missing=()
 for p in "${packages[@]}"; do

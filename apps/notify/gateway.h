@@ -1,0 +1,55 @@
+#pragma once
+
+#include "tavro/hmi/broker_connection.h"
+#include "tavro/notify/delivery_sender.h"
+#include "tavro/notify/gateway_config.h"
+#include "tavro/notify/outbox.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tavro::notify {
+
+// The notification gateway: takes the requests of every panel on the broker into the outbox
+// and empties their variables, then sends what they ask for, retrying with back-off until each
+// delivery is sent or has failed for good. Outcomes go to the log and to the panel's status
+// topic.
+class Gateway {
+public:
+    // Opens the outbox and starts the delivery thread and the broker connection. Throws a
+    // Failure naming the outbox when it cannot be opened.
+    explicit Gateway(GatewayConfig config);
+    ~Gateway();
+    Gateway(const Gateway&) = delete;
+    Gateway& operator=(const Gateway&) = delete;
+
+private:
+    void stopWorker();
+    void receive(const hmi::BrokerConnection::Message& message);
+    void takeRequest(const QString& panel, const QString& variable, const QString& designation, const QString& text);
+    RequestPlan plan(const QString& panel, const QString& designation, const QString& text) const;
+    void empty(const QString& panel, const QString& variable);
+    void deliverAll();
+    void deliver(Outbox& outbox, const Delivery& delivery);
+    void report(const QString& panel, const QString& variable, const QString& key, const QString& state,
+                const QString& reason);
+
+    GatewayConfig config_;
+    Outbox intake_;
+    std::unique_ptr<DeliverySender> mail_;
+    std::unique_ptr<DeliverySender> sms_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool work_ = false;
+    std::thread worker_;
+    std::unique_ptr<hmi::BrokerConnection> connection_;
+};
+
+// One line to standard error with the time. Callers never pass an address, a password or a
+// token.
+void logLine(const QString& line);
+
+}  // namespace tavro::notify

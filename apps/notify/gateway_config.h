@@ -1,0 +1,59 @@
+#pragma once
+
+#include "tavro/hmi/broker_settings.h"
+#include "tavro/notify/notification_request.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace tavro::notify {
+
+struct MailSettings {
+    QString url;  // "smtp://host:port" or "smtps://host:port"
+    QString from;
+    QString username, password;
+    bool startTls = false;  // insist on STARTTLS for an smtp:// URL
+    QString caFile;
+};
+
+struct SmsSettings {
+    // Either an HTTP endpoint that takes {"to", "text", "id"} as JSON, or a command run with
+    // its arguments as a list (no shell), "{to}", "{text}" and "{id}" replaced in each.
+    QString url;
+    QString token;  // sent as "Authorization: Bearer <token>"
+    QStringList command;
+    QString caFile;
+};
+
+struct RetrySettings {
+    double firstSeconds = 5;    // wait after the first failed attempt; doubles each time
+    double maxSeconds = 600;
+    int attempts = 12;          // then the delivery has failed for good
+    int timeoutSeconds = 30;    // one attempt
+};
+
+// The configuration file of the gateway (JSON):
+//   "broker":   see readBrokerSettings
+//   "outbox":   the SQLite file of taken requests
+//   "mail":     {"url", "from", "username", "password", "starttls", "ca"}
+//   "sms":      {"url", "token", "ca"} or {"command": [program, arguments...]}
+//   "retry":    {"first", "max", "attempts", "timeout"} in seconds
+//   "machines": {designation: {"SMS 1": [...], "SMS 2": [...], "Mail 1": [...], "Mail 2": [...]}}
+//               a key "panel/designation" applies to that panel only and comes first.
+struct GatewayConfig {
+    hmi::BrokerSettings broker;
+    QString outbox;
+    MailSettings mail;
+    SmsSettings sms;
+    RetrySettings retry;
+    QHash<QString, QHash<QString, QStringList>> machines;
+
+    // The recipients of a list for a machine of a panel; empty when none are configured.
+    QStringList recipients(const QString& panel, const QString& designation, const QString& listName) const;
+};
+
+// Throws a Failure naming the file and the entry when the configuration is unusable.
+GatewayConfig readGatewayConfig(const QString& file);
+
+}  // namespace tavro::notify

@@ -1,0 +1,94 @@
+#include "tavro/notify/mail_sender.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+
+namespace tavro::notify {
+
+namespace {
+
+// A header word in UTF-8 that no CR or LF of the request can break out of.
+QByteArray encodedWord(const QString& text) { return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?="; }
+
+struct Upload {
+    QByteArray data;
+    qsizetype offset = 0;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto& u = *static_cast<Upload*>(user);
+    const size_t room = size * count;
+    const size_t left = static_cast<size_t>(u.data.size() - u.offset);
+    const size_t n = left < room ? left : room;
+    std::memcpy(buffer, u.data.constData() + u.offset, n);
+    u.offset += static_cast<qsizetype>(n);
+    return n;
+}
+
+}  // namespace
+
+QByteArray MailSender::message(const MailSettings& settings, const Delivery& d)
+{
+    const QString date = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss t"));
+    QByteArray body = d.plan.body.toUtf8().toBase64();
+    QByteArray wrapped;
+    for (qsizetype i = 0; i < body.size(); i += 76)
+        wrapped += body.mid(i, 76) + "\r\n";
+    return "Date: " + date.toUtf8() + "\r\n" + "From: <" + settings.from.toUtf8() + ">\r\n" + "To: <" +
+           d.plan.recipient.toUtf8() + ">\r\n" + "Subject: " + encodedWord(d.plan.subject) + "\r\n" + "Message-ID: <" +
+           d.requestKey.toUtf8() + "." + QByteArray::number(d.plan.position) + "@tavro-notify>\r\n" +
+           "MIME-Version: 1.0\r\n" + "Content-Type: text/plain; charset=UTF-8\r\n" +
+           "Content-Transfer-Encoding: base64\r\n" + "\r\n" + wrapped;
+}
+
+SendResult MailSender::send(const Delivery& d)
+{
+    if (settings_.url.isEmpty())
+        return {SendResult::Outcome::Permanent, QStringLiteral("no mail server configured")};
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return {SendResult::Outcome::Retry, QStringLiteral("cannot start a mail transfer")};
+    Upload upload{message(settings_, d)};
+    const QByteArray url = settings_.url.toUtf8(), from = ("<" + settings_.from + ">").toUtf8(),
+                     to = ("<" + d.plan.recipient + ">").toUtf8(), user = settings_.username.toUtf8(),
+                     password = settings_.password.toUtf8(), ca = settings_.caFile.toUtf8();
+    curl_slist* recipients = curl_slist_append(nullptr, to.constData());
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> recipientList(recipients, curl_slist_free_all);
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    if (settings_.startTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (!ca.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK)
+        return {SendResult::Outcome::Sent, QString()};
+    long code = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+    // The server's own words may echo the address; only the numbers are kept.
+    const QString why = code > 0 ? QStringLiteral("%1 (SMTP %2)").arg(QString::fromUtf8(curl_easy_strerror(rc))).arg(code)
+                                 : QString::fromUtf8(curl_easy_strerror(rc));
+    if (code >= 500 && code < 600)
+        return {SendResult::Outcome::Permanent, why};
+    return {SendResult::Outcome::Retry, why};
+}
+
+}  // namespace tavro::notify

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "tavro/notify/delivery_sender.h"
+#include "tavro/notify/gateway_config.h"
+
+namespace tavro::notify {
+
+// Sends a delivery as a plain-text mail over SMTP (libcurl), one recipient per mail. The
+// Message-ID carries the idempotency key. A 5xx answer of the server fails for good; anything
+// else (no connection, 4xx, time-out) is retried.
+class MailSender : public DeliverySender {
+public:
+    MailSender(MailSettings settings, int timeoutSeconds) : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds) {}
+    SendResult send(const Delivery& delivery) override;
+
+    // The whole message as sent, CR LF line ends.
+    static QByteArray message(const MailSettings& settings, const Delivery& delivery);
+
+private:
+    MailSettings settings_;
+    int timeoutSeconds_;
+};
+
+}  // namespace tavro::notify

@@ -1,0 +1,231 @@
+#include "tavro/notify/outbox.h"
+
+#include "tavro/shared/failure.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace tavro::notify {
+
+namespace {
+
+// One prepared statement, finalised when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql, const QString& file) : db_(db), file_(file)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Statement() { sqlite3_finalize(s_); }
+    Statement& bind(int i, const QString& v)
+    {
+        const QByteArray b = v.toUtf8();
+        sqlite3_bind_text(s_, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, std::int64_t v)
+    {
+        sqlite3_bind_int64(s_, i, v);
+        return *this;
+    }
+    // True while there is a row.
+    bool step()
+    {
+        const int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    QString text(int i) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s_, i))); }
+    std::int64_t number(int i) const { return sqlite3_column_int64(s_, i); }
+    bool isNull(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
+
+private:
+    [[noreturn]] void fail()
+    {
+        throw Failure(DatabaseFailure, QStringLiteral("outbox %1: %2").arg(file_, QString::fromUtf8(sqlite3_errmsg(db_))),
+                      QStringLiteral("Tavro.Notify"));
+    }
+    sqlite3* db_;
+    QString file_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+const char* channelName(Channel c) { return c == Channel::Sms ? "sms" : "mail"; }
+
+}  // namespace
+
+Outbox::Outbox(const QString& file) : file_(file)
+{
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Failure(DatabaseFailure, QStringLiteral("cannot open the outbox %1: %2").arg(file, why), QStringLiteral("Tavro.Notify"));
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    try {
+        // WAL lets the intake and the delivery thread work side by side; FULL makes every commit
+        // reach the disk before it returns.
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+        exec("CREATE TABLE IF NOT EXISTS requests ("
+             " id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, panel TEXT NOT NULL, variable TEXT NOT NULL,"
+             " text TEXT NOT NULL, received INTEGER NOT NULL, emptied INTEGER NOT NULL DEFAULT 0,"
+             " state TEXT NOT NULL, reason TEXT)");
+        exec("CREATE INDEX IF NOT EXISTS requests_waiting ON requests (panel, variable, emptied)");
+        exec("CREATE TABLE IF NOT EXISTS deliveries ("
+             " id INTEGER PRIMARY KEY, request INTEGER NOT NULL REFERENCES requests(id), channel TEXT NOT NULL,"
+             " list TEXT NOT NULL, position INTEGER NOT NULL, recipient TEXT NOT NULL, subject TEXT NOT NULL,"
+             " body TEXT NOT NULL, state TEXT NOT NULL DEFAULT 'pending', attempts INTEGER NOT NULL DEFAULT 0,"
+             " due INTEGER NOT NULL, error TEXT)");
+        exec("CREATE INDEX IF NOT EXISTS deliveries_due ON deliveries (state, due)");
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+Outbox::~Outbox() { sqlite3_close(db_); }
+
+void Outbox::exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(message ? message : "unknown error");
+        sqlite3_free(message);
+        throw Failure(DatabaseFailure, QStringLiteral("outbox %1: %2").arg(file_, why), QStringLiteral("Tavro.Notify"));
+    }
+}
+
+TakenRequest Outbox::take(const QString& panel, const QString& variable, const QString& text,
+                          const std::function<RequestPlan()>& plan)
+{
+    exec("BEGIN IMMEDIATE");
+    try {
+        Statement waiting(db_, "SELECT key, text FROM requests WHERE panel = ?1 AND variable = ?2 AND emptied = 0"
+                               " ORDER BY id DESC LIMIT 1", file_);
+        waiting.bind(1, panel).bind(2, variable);
+        if (waiting.step() && waiting.text(1) == text) {
+            TakenRequest again{waiting.text(0), false};
+            exec("COMMIT");
+            return again;
+        }
+        // A different text while an earlier one was never seen emptied: the panel overwrote
+        // it, so the earlier one is taken for good as well.
+        Statement superseded(db_, "UPDATE requests SET emptied = 1 WHERE panel = ?1 AND variable = ?2", file_);
+        superseded.bind(1, panel).bind(2, variable).step();
+
+        const RequestPlan p = plan();
+        const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const char* state = p.state == RequestPlan::State::Pending ? "pending"
+                            : p.state == RequestPlan::State::Rejected ? "rejected"
+                                                                       : "failed";
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        Statement insert(db_, "INSERT INTO requests (key, panel, variable, text, received, state, reason)"
+                              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", file_);
+        insert.bind(1, key).bind(2, panel).bind(3, variable).bind(4, text).bind(5, now).bind(6, QString::fromLatin1(state));
+        insert.bind(7, p.reason).step();
+        const std::int64_t request = sqlite3_last_insert_rowid(db_);
+        for (const DeliveryPlan& d : p.deliveries) {
+            Statement add(db_, "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due)"
+                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", file_);
+            add.bind(1, request).bind(2, QString::fromLatin1(channelName(d.channel))).bind(3, d.list);
+            add.bind(4, static_cast<std::int64_t>(d.position)).bind(5, d.recipient).bind(6, d.subject).bind(7, d.body);
+            add.bind(8, now).step();
+        }
+        exec("COMMIT");
+        return {key, true};
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Outbox::markEmptied(const QString& panel, const QString& variable)
+{
+    Statement s(db_, "UPDATE requests SET emptied = 1 WHERE panel = ?1 AND variable = ?2 AND emptied = 0", file_);
+    s.bind(1, panel).bind(2, variable).step();
+}
+
+std::vector<Delivery> Outbox::due(std::int64_t nowMs, int limit)
+{
+    Statement s(db_, "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
+                     " d.body, d.attempts FROM deliveries d JOIN requests r ON r.id = d.request"
+                     " WHERE d.state = 'pending' AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2", file_);
+    s.bind(1, nowMs).bind(2, static_cast<std::int64_t>(limit));
+    std::vector<Delivery> out;
+    while (s.step()) {
+        Delivery d;
+        d.id = s.number(0);
+        d.requestKey = s.text(1);
+        d.panel = s.text(2);
+        d.variable = s.text(3);
+        d.plan.channel = s.text(4) == QLatin1String("sms") ? Channel::Sms : Channel::Mail;
+        d.plan.list = s.text(5);
+        d.plan.position = static_cast<int>(s.number(6));
+        d.plan.recipient = s.text(7);
+        d.plan.subject = s.text(8);
+        d.plan.body = s.text(9);
+        d.attempts = static_cast<int>(s.number(10));
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::optional<std::int64_t> Outbox::nextDue()
+{
+    Statement s(db_, "SELECT MIN(due) FROM deliveries WHERE state = 'pending'", file_);
+    if (!s.step() || s.isNull(0))
+        return std::nullopt;
+    return s.number(0);
+}
+
+void Outbox::markSent(std::int64_t delivery)
+{
+    Statement s(db_, "UPDATE deliveries SET state = 'sent', attempts = attempts + 1, error = NULL WHERE id = ?1", file_);
+    s.bind(1, delivery).step();
+}
+
+void Outbox::markRetry(std::int64_t delivery, int attempts, std::int64_t dueMs, const QString& error)
+{
+    Statement s(db_, "UPDATE deliveries SET attempts = ?2, due = ?3, error = ?4 WHERE id = ?1", file_);
+    s.bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, dueMs).bind(4, error).step();
+}
+
+void Outbox::markFailed(std::int64_t delivery, int attempts, const QString& error)
+{
+    Statement s(db_, "UPDATE deliveries SET state = 'failed', attempts = ?2, error = ?3 WHERE id = ?1", file_);
+    s.bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, error).step();
+}
+
+QString Outbox::requestState(const QString& key)
+{
+    Statement r(db_, "SELECT id, state FROM requests WHERE key = ?1", file_);
+    r.bind(1, key);
+    if (!r.step())
+        return QString();
+    if (r.text(1) != QLatin1String("pending"))
+        return r.text(1);
+    Statement d(db_, "SELECT SUM(state = 'pending'), SUM(state = 'failed') FROM deliveries WHERE request = ?1", file_);
+    d.bind(1, r.number(0));
+    d.step();
+    if (d.number(0) > 0)
+        return QStringLiteral("pending");
+    return d.number(1) > 0 ? QStringLiteral("failed") : QStringLiteral("sent");
+}
+
+int Outbox::deliveries(const QString& state)
+{
+    Statement s(db_, "SELECT COUNT(*) FROM deliveries WHERE state = ?1", file_);
+    s.bind(1, state).step();
+    return static_cast<int>(s.number(0));
+}
+
+}  // namespace tavro::notify

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tavro/notify/notification_request.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace tavro::notify {
+
+// What the gateway means to do with a request it takes.
+struct DeliveryPlan {
+    Channel channel = Channel::Sms;
+    QString list;      // "SMS 1" ...
+    int position = 0;  // 1-based place of the recipient in that list: what logs name
+    QString recipient;
+    QString subject;
+    QString body;
+};
+struct RequestPlan {
+    enum class State { Pending, Rejected, Failed };
+    State state = State::Pending;
+    QString reason;  // why rejected or failed; never holds an address
+    std::vector<DeliveryPlan> deliveries;
+};
+
+struct TakenRequest {
+    QString key;  // the idempotency key of the request
+    bool isNew = false;
+};
+
+struct Delivery {
+    std::int64_t id = 0;
+    QString requestKey;
+    QString panel;
+    QString variable;
+    DeliveryPlan plan;
+    int attempts = 0;  // made so far
+};
+
+// Requests the gateway has taken and the deliveries still owed, in one SQLite file. Every
+// change is committed durably before the call returns, so a request taken survives a crash
+// of the gateway or of the machine. One object per thread; several may share the file.
+class Outbox {
+public:
+    // Opens or creates the file. Throws a Failure naming it when it cannot be used.
+    explicit Outbox(const QString& file);
+    ~Outbox();
+    Outbox(const Outbox&) = delete;
+    Outbox& operator=(const Outbox&) = delete;
+
+    // Stores the request a panel's variable holds, unless it is the very request already taken
+    // from that variable and not yet seen emptied (the broker sent it again): then it is only
+    // found again, with its key. The plan is asked for new requests only.
+    TakenRequest take(const QString& panel, const QString& variable, const QString& text,
+                      const std::function<RequestPlan()>& plan);
+    // The variable has been seen empty: its last request is taken for good.
+    void markEmptied(const QString& panel, const QString& variable);
+
+    // Deliveries whose time has come, oldest first.
+    std::vector<Delivery> due(std::int64_t nowMs, int limit);
+    // When the next pending delivery is due; nullopt when none is pending.
+    std::optional<std::int64_t> nextDue();
+
+    void markSent(std::int64_t delivery);
+    void markRetry(std::int64_t delivery, int attempts, std::int64_t dueMs, const QString& error);
+    void markFailed(std::int64_t delivery, int attempts, const QString& error);
+    // "pending" while a delivery of the request is owed, else "sent", "failed" or "rejected".
+    QString requestState(const QString& key);
+
+    // Counts for tests and logs: deliveries in a state ("pending", "sent", "failed").
+    int deliveries(const QString& state);
+
+private:
+    void exec(const char* sql);
+    QString file_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace tavro::notify

@@ -1,0 +1,125 @@
+#include "tavro/notify/sms_sender.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <curl/curl.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+extern char** environ;
+
+namespace tavro::notify {
+
+namespace {
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+}  // namespace
+
+SendResult HttpSmsSender::send(const Delivery& d)
+{
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return {SendResult::Outcome::Retry, QStringLiteral("cannot start an SMS transfer")};
+    QJsonObject o;
+    o.insert(QLatin1String("to"), d.plan.recipient);
+    o.insert(QLatin1String("text"), d.plan.body);
+    o.insert(QLatin1String("id"), QStringLiteral("%1.%2").arg(d.requestKey).arg(d.plan.position));
+    const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    const QByteArray url = settings_.url.toUtf8(), ca = settings_.caFile.toUtf8();
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    headers = curl_slist_append(headers, ("Idempotency-Key: " + d.requestKey.toUtf8() + "." +
+                                          QByteArray::number(d.plan.position)).constData());
+    if (!settings_.token.isEmpty())
+        headers = curl_slist_append(headers, ("Authorization: Bearer " + settings_.token.toUtf8()).constData());
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (!ca.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK)
+        return {SendResult::Outcome::Retry, QString::fromUtf8(curl_easy_strerror(rc))};
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300)
+        return {SendResult::Outcome::Sent, QString()};
+    const QString why = QStringLiteral("the SMS gateway answered HTTP %1").arg(status);
+    if (status >= 400 && status < 500 && status != 408 && status != 429)
+        return {SendResult::Outcome::Permanent, why};
+    return {SendResult::Outcome::Retry, why};
+}
+
+SendResult CommandSmsSender::send(const Delivery& d)
+{
+    if (command_.isEmpty())
+        return {SendResult::Outcome::Permanent, QStringLiteral("no SMS gateway configured")};
+    const QString id = QStringLiteral("%1.%2").arg(d.requestKey).arg(d.plan.position);
+    std::vector<QByteArray> arguments;
+    for (QString a : command_) {
+        a.replace(QLatin1String("{to}"), d.plan.recipient);
+        a.replace(QLatin1String("{text}"), d.plan.body);
+        a.replace(QLatin1String("{id}"), id);
+        arguments.push_back(a.toLocal8Bit());
+    }
+    std::vector<char*> argv;
+    for (QByteArray& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t child = 0;
+    const int rc = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0)
+        return {SendResult::Outcome::Retry,
+                QStringLiteral("cannot run the SMS command %1: %2").arg(command_.front(), QString::fromLocal8Bit(strerror(rc)))};
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (true) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0)
+            return {SendResult::Outcome::Retry, QStringLiteral("lost the SMS command %1").arg(command_.front())};
+        if (clock.elapsed() > timeoutSeconds_ * 1000LL) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return {SendResult::Outcome::Retry, QStringLiteral("the SMS command %1 ran past %2 s").arg(command_.front()).arg(timeoutSeconds_)};
+        }
+        QThread::msleep(10);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {SendResult::Outcome::Sent, QString()};
+    if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        const QString why = QStringLiteral("the SMS command %1 ended with %2").arg(command_.front()).arg(code);
+        return {code == 65 || code == 67 ? SendResult::Outcome::Permanent : SendResult::Outcome::Retry, why};
+    }
+    return {SendResult::Outcome::Retry, QStringLiteral("the SMS command %1 was ended by signal %2").arg(command_.front()).arg(WTERMSIG(status))};
+}
+
+}  // namespace tavro::notify

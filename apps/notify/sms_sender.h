@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tavro/notify/delivery_sender.h"
+#include "tavro/notify/gateway_config.h"
+
+namespace tavro::notify {
+
+// Posts {"to", "text", "id"} as JSON to an SMS gateway's HTTP endpoint, with the idempotency
+// key also as the "Idempotency-Key" header and the token as a bearer token. 2xx is sent; 4xx
+// other than 408 and 429 fails for good; anything else is retried.
+class HttpSmsSender : public DeliverySender {
+public:
+    HttpSmsSender(SmsSettings settings, int timeoutSeconds) : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds) {}
+    SendResult send(const Delivery& delivery) override;
+
+private:
+    SmsSettings settings_;
+    int timeoutSeconds_;
+};
+
+// Runs the configured command for each SMS, without a shell: the arguments are a list, and
+// "{to}", "{text}" and "{id}" are replaced inside each. Exit 0 is sent; 65 (bad data) and 67
+// (no such user) fail for good; any other end, or running past the time-out, is retried. The
+// command's output is not read: it may hold the number.
+class CommandSmsSender : public DeliverySender {
+public:
+    CommandSmsSender(QStringList command, int timeoutSeconds) : command_(std::move(command)), timeoutSeconds_(timeoutSeconds) {}
+    SendResult send(const Delivery& delivery) override;
+
+private:
+    QStringList command_;
+    int timeoutSeconds_;
+};
+
+}  // namespace tavro::notify

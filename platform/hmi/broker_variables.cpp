@@ -1,0 +1,86 @@
+#include "tavro/hmi/broker_variables.h"
+
+#include "tavro/shared/failure.h"
+#include "tavro/hmi/variable_topics.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+namespace tavro::hmi {
+
+BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& panel) : panel_(panel)
+{
+    if (panel.isEmpty())
+        throw Failure(TypeMismatch, QStringLiteral("a panel on a broker needs a panel name"), QStringLiteral("Tavro.BrokerVariables"));
+    const QString clientId = QStringLiteral("tavro-panel-%1-%2").arg(escapeTopicLevel(panel)).arg(::getpid());
+    connection_ = std::make_unique<BrokerConnection>(settings, clientId, std::vector<QByteArray>{panelVariablesFilter(panel)},
+                                                     [this](const BrokerConnection::Message& m) { receive(m); });
+    connection_->start();
+}
+
+void BrokerVariables::receive(const BrokerConnection::Message& message)
+{
+    const auto address = parseVariableTopic(message.topic);
+    if (!address || address->panel != panel_)
+        return;
+    std::lock_guard lock(mutex_);
+    const QString key = address->name.toLower();
+    if (message.payload.isEmpty()) {
+        // The variable was removed from the broker.
+        entries_.remove(key);
+        return;
+    }
+    auto it = entries_.find(key);
+    if (it == entries_.end())
+        it = entries_.insert(key, Entry{address->name, Value(), QString()});
+    try {
+        it->value = decodeVariablePayload(message.payload, it->name);
+        it->problem.clear();
+    } catch (const Failure& f) {
+        it->problem = f.description();
+    }
+}
+
+Value BrokerVariables::read(const QString& name) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.constFind(name.toLower());
+    if (it == entries_.constEnd()) {
+        const QString why = connection_->connected()
+                                ? QStringLiteral("the broker at %1 has no value under %2")
+                                      .arg(connection_->settings().address(), QString::fromLatin1(variableTopic(panel_, name)))
+                                : QStringLiteral("the broker at %1 is not reachable").arg(connection_->settings().address());
+        throw Failure(ItemNotFound, QStringLiteral("unknown process variable: %1 (%2)").arg(name, why),
+                      QStringLiteral("Tavro.BrokerVariables"));
+    }
+    if (!it->problem.isEmpty())
+        throw Failure(TypeMismatch, it->problem, QStringLiteral("Tavro.BrokerVariables"));
+    return it->value;
+}
+
+void BrokerVariables::write(const QString& name, const Value& value)
+{
+    std::lock_guard lock(mutex_);
+    // One topic per variable, whatever the letter case of the caller's name.
+    auto it = entries_.find(name.toLower());
+    const QString stored = it == entries_.end() ? name : it->name;
+    try {
+        connection_->publish(variableTopic(panel_, stored), encodeVariablePayload(value), true);
+    } catch (const Failure& f) {
+        throw Failure(f.number(), QStringLiteral("process variable %1 not written: %2").arg(name, f.description()),
+                      QStringLiteral("Tavro.BrokerVariables"));
+    }
+    if (it == entries_.end())
+        it = entries_.insert(name.toLower(), Entry{name, value, QString()});
+    it->value = value;
+    it->problem.clear();
+}
+
+void BrokerVariableService::write(const QString& name, const Value& value)
+{
+    variables_.write(name, value);
+    record_.recordControlWrite(name, value);
+}
+
+}  // namespace tavro::hmi

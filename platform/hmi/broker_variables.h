@@ -1,0 +1,58 @@
+#pragma once
+
+#include "tavro/hmi/broker_connection.h"
+#include "tavro/shared/hmi_services.h"
+#include "tavro/hmi/variable_store.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace tavro::hmi {
+
+// The process variables of one panel on an MQTT broker (topics and payload in
+// variable_topics.h). Every value the broker sends is kept, so reads are answered at once and
+// keep the last values while the broker is away. Names keep the spelling the broker first sent
+// and match without regard to case; a name the broker has never sent is a failure naming it.
+class BrokerVariables {
+public:
+    BrokerVariables(const BrokerSettings& settings, const QString& panel);
+
+    const QString& panel() const { return panel_; }
+    BrokerConnection& connection() { return *connection_; }
+
+    Value read(const QString& name) const;
+    // Publishes the value retained with QoS 1 and keeps it. Throws a Failure naming the
+    // variable and the broker while the broker is not reachable; the kept value stays.
+    void write(const QString& name, const Value& value);
+
+private:
+    void receive(const BrokerConnection::Message& message);
+
+    struct Entry {
+        QString name;
+        Value value;
+        QString problem;  // a payload that is not of the documented form
+    };
+    QString panel_;
+    mutable std::mutex mutex_;
+    QHash<QString, Entry> entries_;  // keyed by the lower-case name
+    std::unique_ptr<BrokerConnection> connection_;
+};
+
+// The module's variable service over a broker. Writes of the controls are also recorded in the
+// store, for the host's dump.
+class BrokerVariableService : public VariableService {
+public:
+    BrokerVariableService(BrokerVariables& variables, VariableStore& record) : variables_(variables), record_(record) {}
+    Value read(const QString& name) override { return variables_.read(name); }
+    void write(const QString& name, const Value& value) override;
+
+private:
+    BrokerVariables& variables_;
+    VariableStore& record_;
+};
+
+}  // namespace tavro::hmi

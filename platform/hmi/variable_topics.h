@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tavro/shared/value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tavro::hmi {
+
+// How process variables lie on an MQTT broker.
+//
+// Topic: "tavro/<panel>/var/<name>", one retained message per variable. Panel and name are
+// escaped so that each is exactly one topic level: every byte of their UTF-8 form outside the
+// printable ASCII range, and the bytes '%', '/', '+' and '#', become "%XX" (upper-case hex).
+// "Ch-1.intern<.hilfe_fehler>" stays as it is; "a/b" becomes "a%2Fb"; "Öl" becomes "%C3%96l".
+//
+// Payload: a small JSON object with the type and the value:
+//   {"type":"number","value":42}   {"type":"text","value":"11|Alarm:123 Oil pressure low"}
+//   {"type":"boolean","value":true}   {"type":"empty"}   {"type":"null"}
+// An empty retained payload removes the variable from the broker.
+QString escapeTopicLevel(const QString& text);
+// The inverse; nullopt when the level holds a bad escape or is not UTF-8.
+std::optional<QString> unescapeTopicLevel(const QByteArray& level);
+
+QByteArray variableTopic(const QString& panel, const QString& name);
+// "tavro/<panel>/var/#": every variable of one panel.
+QByteArray panelVariablesFilter(const QString& panel);
+// "tavro/+/var/+": every variable of every panel.
+QByteArray allVariablesFilter();
+// "tavro/<panel>/notify/status": what a notification gateway reports about a panel's requests.
+QByteArray notificationStatusTopic(const QString& panel);
+
+struct VariableAddress {
+    QString panel;
+    QString name;
+};
+// Panel and variable of a variable topic; nullopt for any other topic.
+std::optional<VariableAddress> parseVariableTopic(const QByteArray& topic);
+
+QByteArray encodeVariablePayload(const Value& value);
+// Throws a Failure that names the variable when the payload is not of the documented form.
+Value decodeVariablePayload(const QByteArray& payload, const QString& name);
+
+}  // namespace tavro::hmi

@@ -1,0 +1,85 @@
+#include "tavro/plant/broker_process.h"
+
+#include "tavro/plant/loopback.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tavro::testing {
+
+bool waitForListener(std::uint16_t port, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (ok)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+BrokerProcess::BrokerProcess(const QString& folder) : folder_(folder) {}
+
+BrokerProcess::~BrokerProcess() { stop(); }
+
+QString BrokerProcess::address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+
+bool BrokerProcess::start()
+{
+    // The first start picks the port; a restart keeps it, so clients find the broker again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (port_ == 0 || attempt > 0)
+            port_ = freeLoopbackPort();
+        const QString config = QDir(folder_).filePath(QStringLiteral("mosquitto.conf"));
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(QStringLiteral("listener %1 127.0.0.1\n"
+                               "allow_anonymous true\n"
+                               "persistence true\n"
+                               "persistence_location %2/\n"
+                               "log_type error\n"
+                               "log_type warning\n"
+                               "log_dest stderr\n")
+                    .arg(port_)
+                    .arg(folder_)
+                    .toUtf8());
+        // Started as root, mosquitto would switch to its own user, which cannot write the test's
+        // folder; it stays who it is when told so.
+        if (::geteuid() == 0)
+            f.write("user root\n");
+        f.close();
+        process_ = std::make_unique<ChildProcess>(QStringLiteral("/usr/sbin/mosquitto"),
+                                                  QStringList{QStringLiteral("-c"), config},
+                                                  QDir(folder_).filePath(QStringLiteral("mosquitto.log")));
+        if (process_->start() && waitForListener(port_, 5000) && process_->running())
+            return true;
+        process_->kill();
+    }
+    return false;
+}
+
+void BrokerProcess::stop()
+{
+    if (process_)
+        process_->stop();
+}
+
+QString BrokerProcess::log() const { return process_ ? process_->log() : QString(); }
+
+}  // namespace tavro::testing

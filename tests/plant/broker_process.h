@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tavro/plant/child_process.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace tavro::testing {
+
+// A mosquitto broker of the test's own on a free loopback port, with its retained messages kept
+// in a folder of the test so that a restart keeps them.
+class BrokerProcess {
+public:
+    explicit BrokerProcess(const QString& folder);
+    ~BrokerProcess();
+
+    // Starts it and waits until it accepts connections; false when it did not.
+    bool start();
+    // Ends it (SIGTERM: it saves its retained messages first).
+    void stop();
+    std::uint16_t port() const { return port_; }
+    QString address() const;
+    QString log() const;
+
+private:
+    QString folder_;
+    std::uint16_t port_ = 0;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+// Waits until something accepts TCP connections on 127.0.0.1:port.
+bool waitForListener(std::uint16_t port, int timeoutMs);
+
+}  // namespace tavro::testing

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+namespace tavro::testing {
+
+// A program the test starts and always ends: the destructor kills what is still running.
+class ChildProcess {
+public:
+    // Standard output and error go to the log file (appended), so a test can show them.
+    ChildProcess(QString program, QStringList arguments, QString logFile);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts the program; false when it could not be started.
+    bool start();
+    bool running();
+    // SIGTERM and wait (then SIGKILL after the time).
+    void stop(int timeoutMs = 5000);
+    // SIGKILL at once, as a crash would.
+    void kill();
+    // Waits for the end by itself; returns the exit status, or -1 when still running after the
+    // time (and then kills it).
+    int wait(int timeoutMs);
+    QString log() const;
+
+private:
+    QString program_;
+    QStringList arguments_;
+    QString logFile_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace tavro::testing

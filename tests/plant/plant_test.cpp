@@ -1,0 +1,239 @@
+// Panels, broker and gateway as they run in a plant: a real mosquitto, a real gateway process,
+// SMTP and HTTP sinks, all on loopback ports of the test's own.
+#include "tavro/plant/plant_fixture.h"
+
+#include "tavro/packaging/control_assembly.h"
+#include "tavro/db/file_database_engine.h"
+#include "tavro/hmi/installation.h"
+#include "tavro/hmi/project_texts.h"
+#include "tavro/support/recording_controls.h"
+#include "tavro/support/test_helpers.h"
+#include "test_module.h"
+#include "tavro/hmi/variable_topics.h"
+
+#include <thread>
+
+namespace tavro::testing {
+namespace {
+
+const QString faultCode = QStringLiteral("Ch-1.intern<.hilfe_fehler>");
+
+TEST(Plant, twoPanelsSendingAtOnceAreEachSentOnceToTheirOwnRecipients)
+{
+    Plant plant;
+    ASSERT_TRUE(plant.smtp.start());
+    plant.startGateway();
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    auto p2 = plant.panel(QStringLiteral("P2"));
+    std::thread first([&] { p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:123 Oil pressure low"))); });
+    std::thread second([&] { p2->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("21|Warning:5 Door open"))); });
+    first.join();
+    second.join();
+
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")) && Plant::taken(*p2, QStringLiteral("M2")); }));
+    ASSERT_TRUE(eventually([&] { return plant.smtp.mails().size() >= 2 && plant.sms.requests().size() >= 2; }))
+        << plant.gateway->log().toStdString();
+    const auto mails = plant.mailsWithSubject(QStringLiteral("M1 Alarm:123 Oil pressure low"));
+    ASSERT_EQ(mails.size(), 2u);
+    QStringList to{mails[0].recipients.value(0), mails[1].recipients.value(0)};
+    to.sort();
+    EXPECT_EQ(to, (QStringList{QStringLiteral("<chief@plant.test>"), QStringLiteral("<shift@plant.test>")}));
+    EXPECT_TRUE(mails[0].body().contains(QLatin1String("Panel: P1")));
+    QStringList numbers;
+    for (const auto& r : plant.sms.requests()) {
+        const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+        EXPECT_EQ(o.value(QLatin1String("text")).toString(), QStringLiteral("M2 Warning:5 Door open"));
+        EXPECT_EQ(r.header("Authorization"), QStringLiteral("Bearer sms-token-1"));
+        EXPECT_EQ(r.header("Idempotency-Key"), o.value(QLatin1String("id")).toString());
+        numbers << o.value(QLatin1String("to")).toString();
+    }
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("+4917000001"), QStringLiteral("+4917000002")}));
+
+    // The log names requests and list positions, never an address, a number or a secret.
+    plant.gateway->stop();
+    const QString log = plant.gateway->log();
+    for (const char* secret : {"plant.test", "+49170", "mail-secret-1", "sms-token-1"})
+        EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret << "\n" << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("Mail 1 #2 sent")));
+}
+
+TEST(Plant, aBrokerRestartLosesNothingAndWritesFailClearlyWhileItIsDown)
+{
+    Plant plant;
+    ASSERT_TRUE(plant.smtp.start());
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(faultCode, Value(123));
+    // Written while no gateway runs: the broker keeps it, across its own restart.
+    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("22|Alarm:123 Oil pressure low")));
+    ASSERT_TRUE(p1->connection().waitPublished(5000));
+
+    plant.broker.stop();
+    ASSERT_TRUE(eventually([&] { return !p1->connection().connected(); }));
+    // Reads keep the last values; a write fails and says why.
+    EXPECT_EQ(p1->read(faultCode), Value(123));
+    try {
+        p1->write(faultCode, Value(124));
+        ADD_FAILURE() << "a write without a broker succeeded";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), hmi::BrokerNotReachable);
+        EXPECT_TRUE(f.description().contains(faultCode)) << f.description().toStdString();
+        EXPECT_TRUE(f.description().contains(plant.broker.address())) << f.description().toStdString();
+    }
+    EXPECT_EQ(p1->read(faultCode), Value(123));
+
+    ASSERT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
+    plant.startGateway();
+    // The panel reconnects by itself; the gateway takes the request the broker kept, and the
+    // panel sees its variable emptied.
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); })) << plant.gateway->log().toStdString();
+    EXPECT_TRUE(eventually([&] { return plant.mailsWithSubject(QStringLiteral("M1 Alarm:123 Oil pressure low")).size() == 1; }));
+    EXPECT_NO_THROW(p1->write(faultCode, Value(124)));
+    EXPECT_EQ(p1->read(faultCode), Value(124));
+}
+
+TEST(Plant, aMailServerThatIsDownGetsEachMailOnceWhenItComesBack)
+{
+    Plant plant;
+    plant.startGateway();
+    StatusWatcher status(plant.settings());
+    ASSERT_TRUE(status.ready());
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    auto p3 = plant.panel(QStringLiteral("P3"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("22|Alarm:7 Chain torn")));
+    p3->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("22|Warning:9 Glue low")));
+    // Taken into the outbox although nothing can be sent yet.
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")) && Plant::taken(*p3, QStringLiteral("M1")); }));
+    ASSERT_TRUE(eventually([&] { return plant.gateway->log().count(QLatin1String("attempt 2 failed")) >= 2; }))
+        << plant.gateway->log().toStdString();
+
+    ASSERT_TRUE(plant.smtp.start());
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() == 2; })) << plant.gateway->log().toStdString();
+    // Give a wrong retry the time to show itself.
+    QThread::msleep(1500);
+    const auto mails = plant.smtp.mails();
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_NE(mails[0].header("Message-ID"), mails[1].header("Message-ID"));
+    EXPECT_EQ(plant.mailsWithSubject(QStringLiteral("M1 Alarm:7 Chain torn")).size(), 1u);
+    EXPECT_EQ(plant.mailsWithSubject(QStringLiteral("M1 Warning:9 Glue low")).size(), 1u);
+}
+
+TEST(Plant, aGatewayKilledRightAfterTakingARequestSendsItAfterItsRestartOnce)
+{
+    Plant plant;
+    plant.startGateway();
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("22|BrandChange:7 Change reel")));
+    ASSERT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); }));
+    plant.gateway->kill();
+
+    ASSERT_TRUE(plant.smtp.start());
+    plant.startGateway();
+    StatusWatcher status(plant.settings());
+    ASSERT_TRUE(status.ready());
+    ASSERT_TRUE(eventually([&] { return plant.smtp.mails().size() == 1; })) << plant.gateway->log().toStdString();
+    QThread::msleep(1500);
+    EXPECT_EQ(plant.mailsWithSubject(QStringLiteral("M1 BrandChange:7 Change reel")).size(), 1u);
+    EXPECT_EQ(plant.smtp.mails().size(), 1u);
+    EXPECT_EQ(plant.smtp.mails().front().recipients, QStringList{QStringLiteral("<service@plant.test>")});
+}
+
+TEST(Plant, aMalformedRequestIsReportedNotSentAndStillEmptied)
+{
+    Plant plant;
+    ASSERT_TRUE(plant.smtp.start());
+    plant.startGateway();
+    StatusWatcher status(plant.settings());
+    ASSERT_TRUE(status.ready());
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    // A key index outside 1 to 4 leaves the prefix empty.
+    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("Alarm:7 ")));
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("rejected")).size() == 1; }))
+        << plant.gateway->log().toStdString();
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); }));
+    const QJsonObject report = status.reports(QStringLiteral("rejected")).front();
+    EXPECT_EQ(report.value(QLatin1String("variable")).toString(), requestVariable(QStringLiteral("M1")));
+    EXPECT_TRUE(report.value(QLatin1String("reason")).toString().contains(QLatin1String("key prefix")));
+
+    // Not JSON at all, as a foreign writer might leave it.
+    hmi::BrokerConnection raw(plant.settings(), QStringLiteral("raw-writer"), {}, [](const auto&) {});
+    raw.start();
+    ASSERT_TRUE(raw.waitSynchronised(10000));
+    raw.publish(hmi::variableTopic(QStringLiteral("P1"), requestVariable(QStringLiteral("M1"))), "11|Alarm:1 x", true);
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("rejected")).size() == 2; }));
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); }));
+    QThread::msleep(500);
+    EXPECT_TRUE(plant.smtp.mails().empty());
+    EXPECT_TRUE(plant.sms.requests().empty());
+}
+
+TEST(Plant, aPanelTheBrokerHasNeverSeenFailsClearlyAndAtOnce)
+{
+    Plant plant;
+    auto ghost = plant.panel(QStringLiteral("ghost"));
+    try {
+        ghost->read(faultCode);
+        ADD_FAILURE() << "read a variable the broker never had";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), ItemNotFound);
+        EXPECT_TRUE(f.description().contains(faultCode));
+        EXPECT_TRUE(f.description().contains(QLatin1String("tavro/ghost/var/"))) << f.description().toStdString();
+    }
+
+    // No broker at all behind the address: the panel starts, reads and writes fail at once.
+    hmi::BrokerSettings nowhere;
+    nowhere.port = freeLoopbackPort();
+    hmi::BrokerVariables lonely(nowhere, QStringLiteral("P9"));
+    EXPECT_FALSE(lonely.connection().waitSynchronised(300));
+    EXPECT_THROW(lonely.read(faultCode), Failure);
+    EXPECT_THROW(lonely.write(faultCode, Value(1)), Failure);
+}
+
+// The notification control itself on a panel on the broker: its request is taken by the
+// gateway, and its waiting state ends with the next tick after that.
+TEST(Plant, theNotificationControlStopsWaitingOnceTheGatewayHasTakenItsRequest)
+{
+    Plant plant;
+    ASSERT_TRUE(plant.smtp.start());
+    auto plc = plant.panel(QStringLiteral("P1"));
+    // What a PLC gateway publishes for the panel.
+    plc->write(QStringLiteral("parameter<.aufloesung>"), Value(1280));
+    plc->write(QStringLiteral("Ch-1.param_client<.arabisch>"), Value(false));
+    plc->write(faultCode, Value(20007));
+    plc->write(requestVariable(QStringLiteral("M1")), Value(QString()));
+    ASSERT_TRUE(plc->connection().waitPublished(5000));
+
+    TestModule tm;
+    auto panel = plant.panel(QStringLiteral("P1"));
+    hmi::VariableStore record;
+    ModuleServices services = tm.env.services();
+    services.createVariables = [&] { return std::make_unique<hmi::BrokerVariableService>(*panel, record); };
+    hmi::Installation installation{tm.root};
+    db::FileDatabaseEngine engine;
+    tm.env.projectTexts = [&] {
+        return std::make_unique<hmi::DatabaseProjectTexts>(
+            engine, [&](const QString& p) { return hmi::projectFileInInstallation(installation, p); });
+    };
+    writeSqliteFile(tm.writeFile(QStringLiteral("Program/Kestrano.vws"), QByteArray()),
+                    "CREATE TABLE Texts (TextKey TEXT, Language INTEGER, Text TEXT);"
+                    "INSERT INTO Texts VALUES ('MaterialChange.M1.7', 1033, 'Change reel');");
+    tm.module = std::make_unique<Module>(services);
+    RecordingKit kit{tm.env.log};
+    auto control = createSMSMail(*tm.module, kit);
+    control->Start(1, QStringLiteral("M1"), 0, automationTrue);
+    control->Senden_Click(3);
+    EXPECT_TRUE(kit.pictureBoxes.front()->visibleValue());
+    EXPECT_FALSE(kit.keys[0]->enabled);
+
+    plant.startGateway();
+    ASSERT_TRUE(eventually([&] { return Plant::taken(*panel, QStringLiteral("M1")); })) << plant.gateway->log().toStdString();
+    control->WartenTimer_Timer();
+    EXPECT_FALSE(kit.pictureBoxes.front()->visibleValue());
+    EXPECT_TRUE(kit.keys[0]->enabled);
+    EXPECT_TRUE(tm.env.reports.empty());
+    ASSERT_TRUE(eventually([&] { return plant.smtp.mails().size() == 2; }));
+    EXPECT_EQ(plant.smtp.mails().front().subject(), QStringLiteral("M1 BrandChange:7 Change reel"));
+}
+
+}  // namespace
+}  // namespace tavro::testing

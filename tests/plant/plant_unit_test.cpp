@@ -1,0 +1,272 @@
+// The parts of the plant that need no broker: topics, payloads, request texts, the outbox and
+// the gateway's configuration.
+#include "tavro/hmi/broker_settings.h"
+#include "tavro/shared/failure.h"
+#include "tavro/notify/gateway_config.h"
+#include "tavro/notify/mail_sender.h"
+#include "tavro/notify/notification_request.h"
+#include "tavro/notify/outbox.h"
+#include "tavro/hmi/variable_topics.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tavro::testing {
+namespace {
+
+using namespace tavro::hmi;
+using namespace tavro::notify;
+
+struct EscapeCase {
+    const char* name;
+    const char* level;
+};
+
+class TopicLevels : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(TopicLevels, escapeToOneLevelAndBack)
+{
+    const QString name = QString::fromUtf8(GetParam().name);
+    const QString level = escapeTopicLevel(name);
+    EXPECT_EQ(level, QString::fromUtf8(GetParam().level));
+    EXPECT_EQ(unescapeTopicLevel(level.toLatin1()), name);
+    const auto address = parseVariableTopic(variableTopic(QStringLiteral("Line 2/Ö"), name));
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->panel, QStringLiteral("Line 2/Ö"));
+    EXPECT_EQ(address->name, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TopicLevels,
+                         ::testing::Values(EscapeCase{"Ch-1.intern<.hilfe_fehler>", "Ch-1.intern<.hilfe_fehler>"},
+                                           EscapeCase{"a/b", "a%2Fb"}, EscapeCase{"x+y#z", "x%2By%23z"},
+                                           EscapeCase{"100%", "100%25"}, EscapeCase{"Öl druck", "%C3%96l%20druck"},
+                                           EscapeCase{"Ch-1.M1_T_sms<.mM1_sms>", "Ch-1.M1_T_sms<.mM1_sms>"}));
+
+TEST(TopicLevels, badEscapesAndForeignTopicsAreNoVariables)
+{
+    for (const char* level : {"a%2", "a%G1", "a%FF", "a+b"})
+        EXPECT_FALSE(unescapeTopicLevel(level)) << level;
+    for (const char* topic : {"tavro/P1/var", "tavro/P1/status/x", "other/P1/var/x", "tavro/P1/var/a/b", "tavro//var/x"})
+        EXPECT_FALSE(parseVariableTopic(topic)) << topic;
+}
+
+TEST(VariablePayloads, everyKindOfValueSurvivesTheRoundTrip)
+{
+    for (const Value& v : {Value(42), Value(-7), Value(2.5), Value(true), Value(false), Value(QStringLiteral("11|Alarm:1 Ö")),
+                           Value(QString()), Value(), Value::null()})
+        EXPECT_EQ(decodeVariablePayload(encodeVariablePayload(v), QStringLiteral("x")), v) << v.describe().toStdString();
+    EXPECT_EQ(encodeVariablePayload(Value(42)), QByteArray(R"({"type":"number","value":42})"));
+    EXPECT_EQ(encodeVariablePayload(Value(QStringLiteral("on"))), QByteArray(R"({"type":"text","value":"on"})"));
+}
+
+TEST(VariablePayloads, aPayloadOfAnotherFormIsAFailureNamingTheVariable)
+{
+    for (const char* payload : {"42", "not json", R"({"type":"number","value":"42"})", R"({"type":"colour","value":1})",
+                                R"({"value":true})"}) {
+        try {
+            decodeVariablePayload(payload, QStringLiteral("Ch-1.intern<.hilfe_fehler>"));
+            ADD_FAILURE() << payload;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), TypeMismatch);
+            EXPECT_TRUE(f.description().contains(QLatin1String("Ch-1.intern<.hilfe_fehler>")));
+        }
+    }
+}
+
+TEST(BrokerAddresses, hostAndOptionalPort)
+{
+    BrokerSettings s;
+    setBrokerAddress(s, QStringLiteral("plc-gw"));
+    EXPECT_EQ(s.address(), QStringLiteral("plc-gw:1883"));
+    setBrokerAddress(s, QStringLiteral("10.0.0.5:8883"));
+    EXPECT_EQ(s.address(), QStringLiteral("10.0.0.5:8883"));
+    setBrokerAddress(s, QStringLiteral("[::1]:1884"));
+    EXPECT_EQ(s.host, QStringLiteral("::1"));
+    EXPECT_EQ(s.port, 1884);
+    for (const char* bad : {"", ":1883", "host:0", "host:70000", "host:x", "[::1"})
+        EXPECT_THROW(setBrokerAddress(s, QString::fromLatin1(bad)), Failure) << bad;
+}
+
+struct ParseCase {
+    const char* text;
+    Channel channel;
+    int list;
+    const char* summary;
+};
+
+class RequestTexts : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(RequestTexts, keyPrefixPicksChannelAndList)
+{
+    const ParseCase& c = GetParam();
+    QString problem;
+    const auto r = parseRequest(QString::fromUtf8(c.text), &problem);
+    ASSERT_TRUE(r) << problem.toStdString();
+    EXPECT_EQ(r->channel, c.channel);
+    EXPECT_EQ(r->list, c.list);
+    EXPECT_EQ(r->summary(QStringLiteral("M1")), QString::fromUtf8(c.summary));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RequestTexts,
+    ::testing::Values(ParseCase{"11|Alarm:123 Oil pressure low", Channel::Sms, 1, "M1 Alarm:123 Oil pressure low"},
+                      ParseCase{"21|Warning:5 Door open", Channel::Sms, 2, "M1 Warning:5 Door open"},
+                      ParseCase{"12|BrandChange:7 Change reel", Channel::Mail, 1, "M1 BrandChange:7 Change reel"},
+                      ParseCase{"22|Alarm:124 ", Channel::Mail, 2, "M1 Alarm:124"},
+                      ParseCase{"11|", Channel::Sms, 1, "M1 notification"},
+                      ParseCase{"12|Alarm:9 two\nlines", Channel::Mail, 1, "M1 Alarm:9 two\nlines"}));
+
+TEST(RequestTexts, malformedTextsSayWhy)
+{
+    for (const char* text : {"Alarm:7 ", "13|Alarm:1 x", "31|", "11Alarm:1 x", "11|Alarm:x y", "11|Alarm:12", "11|Fault:1 x",
+                             "11|Alarm:012 x", "1"}) {
+        QString problem;
+        EXPECT_FALSE(parseRequest(QString::fromUtf8(text), &problem)) << text;
+        EXPECT_FALSE(problem.isEmpty()) << text;
+    }
+}
+
+TEST(RequestTexts, theRequestVariableNamesTheMachine)
+{
+    EXPECT_EQ(requestDesignation(QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>")), QStringLiteral("M1"));
+    EXPECT_EQ(requestDesignation(QStringLiteral("ch-1.pack_t_sms<.mPACK_sms>")), QStringLiteral("pack"));
+    EXPECT_FALSE(requestDesignation(QStringLiteral("Ch-1.M1_T_sms<.mM2_sms>")));
+    EXPECT_FALSE(requestDesignation(QStringLiteral("Ch-1.intern<.hilfe_fehler>")));
+}
+
+RequestPlan onePlan()
+{
+    RequestPlan p;
+    p.deliveries.push_back(DeliveryPlan{Channel::Mail, QStringLiteral("Mail 1"), 1, QStringLiteral("a@b.test"),
+                                        QStringLiteral("M1 Alarm:1 x"), QStringLiteral("body")});
+    return p;
+}
+
+TEST(Outbox, theSameRequestSeenAgainBeforeItWasEmptiedIsTakenOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("outbox.sqlite"));
+    int planned = 0;
+    const auto plan = [&] {
+        ++planned;
+        return onePlan();
+    };
+    Outbox outbox(file);
+    const TakenRequest first = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
+    const TakenRequest again = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
+    EXPECT_TRUE(first.isNew);
+    EXPECT_FALSE(again.isNew);
+    EXPECT_EQ(first.key, again.key);
+    EXPECT_EQ(planned, 1);
+    // Another panel's variable of the same name is its own request.
+    EXPECT_TRUE(outbox.take(QStringLiteral("P2"), QStringLiteral("v"), QStringLiteral("11|"), plan).isNew);
+    // Once emptied, the same text again is the operator asking again.
+    outbox.markEmptied(QStringLiteral("P1"), QStringLiteral("v"));
+    EXPECT_TRUE(outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan).isNew);
+    EXPECT_EQ(outbox.deliveries(QStringLiteral("pending")), 3);
+}
+
+TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("outbox.sqlite"));
+    QString key;
+    {
+        Outbox outbox(file);
+        key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
+        const auto due = outbox.due(QDateTime::currentMSecsSinceEpoch(), 10);
+        ASSERT_EQ(due.size(), 1u);
+        outbox.markRetry(due.front().id, 1, 1000, QStringLiteral("Couldn't connect to server"));
+    }
+    Outbox reopened(file);
+    EXPECT_EQ(reopened.nextDue(), 1000);
+    const auto due = reopened.due(2000, 10);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due.front().requestKey, key);
+    EXPECT_EQ(due.front().attempts, 1);
+    EXPECT_EQ(reopened.requestState(key), QStringLiteral("pending"));
+    reopened.markSent(due.front().id);
+    EXPECT_EQ(reopened.requestState(key), QStringLiteral("sent"));
+    EXPECT_FALSE(reopened.nextDue());
+    EXPECT_FALSE(reopened.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).isNew);
+}
+
+TEST(Outbox, anUnusableFileIsAFailureNamingIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("missing/folder/outbox.sqlite"));
+    try {
+        Outbox outbox(file);
+        ADD_FAILURE();
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.description().contains(file));
+    }
+}
+
+QString writeConfig(QTemporaryDir& dir, const QByteArray& json)
+{
+    const QString file = dir.filePath(QStringLiteral("notify.json"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(json);
+    return file;
+}
+
+TEST(GatewayConfig, recipientsByPanelAndMachineThenMachine)
+{
+    QTemporaryDir dir;
+    const GatewayConfig c = readGatewayConfig(writeConfig(dir, R"({
+        "broker": {"address": "127.0.0.1:1884", "username": "gw", "password": "pw"},
+        "outbox": "outbox.sqlite",
+        "mail": {"url": "smtp://127.0.0.1:25", "from": "panels@plant.test"},
+        "machines": {"M1": {"Mail 1": ["a@plant.test"]}, "Line2/M1": {"Mail 1": ["b@plant.test"]}}})"));
+    EXPECT_EQ(c.broker.address(), QStringLiteral("127.0.0.1:1884"));
+    EXPECT_EQ(c.broker.password, QStringLiteral("pw"));
+    EXPECT_EQ(c.outbox, dir.filePath(QStringLiteral("outbox.sqlite")));
+    EXPECT_EQ(c.recipients(QStringLiteral("P1"), QStringLiteral("m1"), QStringLiteral("Mail 1")), QStringList{QStringLiteral("a@plant.test")});
+    EXPECT_EQ(c.recipients(QStringLiteral("Line2"), QStringLiteral("M1"), QStringLiteral("Mail 1")), QStringList{QStringLiteral("b@plant.test")});
+    EXPECT_TRUE(c.recipients(QStringLiteral("P1"), QStringLiteral("M1"), QStringLiteral("SMS 1")).isEmpty());
+}
+
+TEST(GatewayConfig, aWrongEntryIsNamed)
+{
+    struct Case {
+        const char* json;
+        const char* named;
+    };
+    for (const Case& c : {Case{R"({"outbox": 3})", "outbox"}, Case{R"({"broker": {}})", "outbox"},
+                          Case{R"({"outbox": "o", "mail": {"url": "http://x"}})", "mail.url"},
+                          Case{R"({"outbox": "o", "sms": {"url": "http://x", "command": ["a"]}})", "sms"},
+                          Case{R"({"outbox": "o", "sms": {"command": "send {to}"}})", "sms.command"},
+                          Case{R"({"outbox": "o", "machines": {"M1": {"SMS 3": ["1"]}}})", "SMS 3"},
+                          Case{R"({"outbox": "o", "broker": {"address": "h:x"}})", "h:x"},
+                          Case{R"({"outbox": "o", "broker": {"tls": {"cert": "c"}}})", "broker.tls"}}) {
+        QTemporaryDir dir;
+        try {
+            readGatewayConfig(writeConfig(dir, c.json));
+            ADD_FAILURE() << c.json;
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.description().contains(QLatin1String(c.named))) << f.description().toStdString();
+        }
+    }
+}
+
+TEST(MailMessages, theRequestTextCannotAddHeaders)
+{
+    MailSettings settings;
+    settings.from = QStringLiteral("panels@plant.test");
+    Delivery d;
+    d.requestKey = QStringLiteral("k1");
+    d.plan = DeliveryPlan{Channel::Mail, QStringLiteral("Mail 1"), 2, QStringLiteral("a@plant.test"),
+                          QStringLiteral("M1 Alarm:1 x\r\nBcc: evil@x.test"), QStringLiteral("body\r\n.\r\n")};
+    const QByteArray m = MailSender::message(settings, d);
+    EXPECT_FALSE(m.contains("Bcc:"));
+    EXPECT_TRUE(m.contains("Message-ID: <k1.2@tavro-notify>\r\n"));
+    const QByteArray body = m.mid(m.indexOf("\r\n\r\n") + 4);
+    EXPECT_EQ(QByteArray::fromBase64(body), QByteArray("body\r\n.\r\n"));
+}
+
+}  // namespace
+}  // namespace tavro::testing

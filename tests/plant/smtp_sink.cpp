@@ -1,0 +1,239 @@
+#include "tavro/plant/smtp_sink.h"
+
+#include "tavro/plant/loopback.h"
+
+#include <QList>
+#include <QRegularExpression>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tavro::testing {
+
+namespace {
+
+// Reads one CR LF line; false when the peer is gone or the sink stops.
+bool readLine(int fd, QByteArray& buffer, QByteArray& line, const std::atomic<bool>& stopping)
+{
+    while (true) {
+        const qsizetype end = buffer.indexOf("\r\n");
+        if (end >= 0) {
+            line = buffer.left(end);
+            buffer.remove(0, end + 2);
+            return true;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 100);
+        if (stopping)
+            return false;
+        if (ready <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        buffer.append(chunk, n);
+    }
+}
+
+void send(int fd, const QByteArray& text) { (void)!::send(fd, text.constData(), static_cast<size_t>(text.size()), MSG_NOSIGNAL); }
+
+QString headerOf(const QByteArray& head, const char* name)
+{
+    const QByteArray wanted = QByteArray(name).toLower() + ":";
+    QString value;
+    bool inside = false;
+    for (const QByteArray& line : head.split('\n')) {
+        const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+        if (l.isEmpty())
+            break;
+        if (inside && (l.startsWith(' ') || l.startsWith('\t'))) {
+            value += QString::fromUtf8(l.trimmed());
+            continue;
+        }
+        if (inside)
+            break;
+        if (l.toLower().startsWith(wanted)) {
+            value = QString::fromUtf8(l.mid(wanted.size()).trimmed());
+            inside = true;
+        }
+    }
+    return value;
+}
+
+// Accepts one connection at a time until stopped; false from accept means stop.
+int acceptOne(int listener, const std::atomic<bool>& stopping)
+{
+    while (!stopping) {
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0)
+            return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString SmtpSink::Mail::header(const char* name) const { return headerOf(data, name); }
+
+QString SmtpSink::Mail::subject() const
+{
+    static const QRegularExpression word(QStringLiteral("^=\\?UTF-8\\?B\\?(.*)\\?=$"));
+    const QString raw = header("Subject");
+    const auto m = word.match(raw);
+    return m.hasMatch() ? QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1())) : raw;
+}
+
+QString SmtpSink::Mail::body() const
+{
+    const qsizetype start = data.indexOf("\r\n\r\n");
+    return start < 0 ? QString() : QString::fromUtf8(QByteArray::fromBase64(data.mid(start + 4)));
+}
+
+SmtpSink::SmtpSink() : port_(freeLoopbackPort()) {}
+SmtpSink::~SmtpSink() { stop(); }
+
+QString SmtpSink::url() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(port_); }
+
+bool SmtpSink::start()
+{
+    listener_ = listenOnLoopback(port_);
+    if (listener_ < 0)
+        return false;
+    stopping_ = false;
+    thread_ = std::thread([this] { serve(); });
+    return true;
+}
+
+void SmtpSink::stop()
+{
+    if (!thread_.joinable())
+        return;
+    stopping_ = true;
+    thread_.join();
+    ::close(listener_);
+    listener_ = -1;
+}
+
+std::vector<SmtpSink::Mail> SmtpSink::mails() const
+{
+    std::lock_guard lock(mutex_);
+    return mails_;
+}
+
+void SmtpSink::serve()
+{
+    while (!stopping_) {
+        const int fd = acceptOne(listener_, stopping_);
+        if (fd < 0)
+            continue;
+        session(fd);
+        ::close(fd);
+    }
+}
+
+void SmtpSink::session(int fd)
+{
+    QByteArray buffer, line;
+    Mail mail;
+    send(fd, "220 sink ESMTP\r\n");
+    while (readLine(fd, buffer, line, stopping_)) {
+        const QByteArray verb = line.left(4).toUpper();
+        if (verb == "EHLO" || verb == "HELO") {
+            send(fd, "250 sink\r\n");
+        } else if (verb == "MAIL") {
+            mail = Mail{};
+            mail.from = QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+            send(fd, "250 OK\r\n");
+        } else if (verb == "RCPT") {
+            mail.recipients << QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+            send(fd, "250 OK\r\n");
+        } else if (verb == "DATA") {
+            send(fd, "354 go on\r\n");
+            QByteArray data;
+            while (readLine(fd, buffer, line, stopping_) && line != ".")
+                data += (line.startsWith("..") ? line.mid(1) : line) + "\r\n";
+            mail.data = data;
+            mail.received = std::chrono::steady_clock::now();
+            {
+                std::lock_guard lock(mutex_);
+                mails_.push_back(mail);
+            }
+            if (callback_)
+                callback_(mail);
+            send(fd, "250 queued\r\n");
+        } else if (verb == "QUIT") {
+            send(fd, "221 bye\r\n");
+            return;
+        } else if (verb == "RSET" || verb == "NOOP") {
+            send(fd, "250 OK\r\n");
+        } else {
+            send(fd, "502 not here\r\n");
+        }
+    }
+}
+
+QString HttpSink::Request::header(const char* name) const { return headerOf(head.mid(head.indexOf('\n') + 1), name); }
+
+HttpSink::HttpSink(int status) : status_(status), port_(freeLoopbackPort()) {}
+HttpSink::~HttpSink() { stop(); }
+
+QString HttpSink::url() const { return QStringLiteral("http://127.0.0.1:%1/sms").arg(port_); }
+
+bool HttpSink::start()
+{
+    listener_ = listenOnLoopback(port_);
+    if (listener_ < 0)
+        return false;
+    stopping_ = false;
+    thread_ = std::thread([this] { serve(); });
+    return true;
+}
+
+void HttpSink::stop()
+{
+    if (!thread_.joinable())
+        return;
+    stopping_ = true;
+    thread_.join();
+    ::close(listener_);
+    listener_ = -1;
+}
+
+std::vector<HttpSink::Request> HttpSink::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void HttpSink::serve()
+{
+    while (!stopping_) {
+        const int fd = acceptOne(listener_, stopping_);
+        if (fd < 0)
+            continue;
+        QByteArray buffer, line, head;
+        qsizetype length = 0;
+        while (readLine(fd, buffer, line, stopping_) && !line.isEmpty()) {
+            head += line + "\r\n";
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        while (buffer.size() < length && !stopping_) {
+            char chunk[4096];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            buffer.append(chunk, n);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(Request{head, buffer.left(length)});
+        }
+        send(fd, "HTTP/1.1 " + QByteArray::number(status_) + " Done\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        ::close(fd);
+    }
+}
+
+}  // namespace tavro::testing

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tavro::testing {
+
+// An SMTP server on a loopback port that accepts every mail and records it. It can be stopped
+// and started again on the same port, as a mail server that goes down and comes back.
+class SmtpSink {
+public:
+    struct Mail {
+        QString from;
+        QStringList recipients;
+        QByteArray data;
+        std::chrono::steady_clock::time_point received;
+        QString header(const char* name) const;  // the first such header, unfolded
+        QString subject() const;                 // decoded from its encoded word
+        QString body() const;                    // decoded from base64
+    };
+
+    ~SmtpSink();
+
+    // Picks a free port at once, so that its URL can be configured before it runs.
+    SmtpSink();
+    bool start();  // always on that port
+    void stop();
+    std::uint16_t port() const { return port_; }
+    QString url() const;
+
+    std::vector<Mail> mails() const;
+    // Called on the sink's thread for every mail received.
+    void onMail(std::function<void(const Mail&)> callback) { callback_ = std::move(callback); }
+
+private:
+    void serve();
+    void session(int fd);
+    std::uint16_t port_ = 0;
+    int listener_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<Mail> mails_;
+    std::function<void(const Mail&)> callback_;
+};
+
+// An HTTP server on a loopback port that answers every request with a fixed status and records
+// its headers and body: the SMS gateway of the tests.
+class HttpSink {
+public:
+    struct Request {
+        QByteArray head;
+        QByteArray body;
+        QString header(const char* name) const;
+    };
+
+    explicit HttpSink(int status = 200);
+    ~HttpSink();
+    bool start();
+    void stop();
+    QString url() const;
+    std::vector<Request> requests() const;
+
+private:
+    void serve();
+    int status_;
+    std::uint16_t port_ = 0;
+    int listener_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<Request> requests_;
+};
+
+}  // namespace tavro::testing
