@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,18 @@ std::string importInChild(const char* path, const char* target)
     MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
     if (!mdb)
         return "not a database (mdbtools cannot open it)";
+    // Jet 4 and later store texts as UTF-16, but mdbtools converts them as UCS-2 and turns every
+    // character outside the Basic Multilingual Plane (emoji, rare CJK) into "??". Jet 3 texts
+    // are in a code page and keep the library's converter.
+    if (!IS_JET3(mdb)) {
+        const iconv_t utf16 = iconv_open("UTF-8", "UTF-16LE");
+        if (utf16 == reinterpret_cast<iconv_t>(-1)) {
+            mdb_close(mdb);
+            return "cannot convert its texts from UTF-16";
+        }
+        iconv_close(mdb->iconv_in);
+        mdb->iconv_in = utf16;
+    }
     mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_boolean_fmt_numbers(mdb);
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {

@@ -158,6 +158,21 @@ TEST(AccessFiles, compressedUnicodeTextsArriveExactly)
     EXPECT_EQ(rs->fieldValue("Unicode").toText(), QStringLiteral("ääkkösiä"));
 }
 
+// Each row of the fixture holds "a", one character outside the Basic Multilingual Plane (stored
+// as a UTF-16 surrogate pair) and "a" again; its key is that character's code point.
+TEST(AccessFiles, charactersOutsideTheBasicPlaneArriveWhole)
+{
+    FileDatabaseEngine engine;
+    auto rs = engine.defaultWorkspace().OpenDatabase(fixtures + "/testEmoticonsV2010.accdb")->OpenRecordset("data");
+    int rows = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++rows) {
+        const char32_t key = static_cast<char32_t>(rs->fieldValue("key").toInt32());
+        const QString expected = u'a' + QString::fromUcs4(&key, 1) + u'a';
+        EXPECT_EQ(rs->fieldValue("data").toText(), expected) << "key " << static_cast<std::uint32_t>(key);
+    }
+    EXPECT_EQ(rows, 80);
+}
+
 TEST(AccessFiles, typeCodesComeFromTheColumnsRealTypes)
 {
     FileDatabaseEngine engine;
