@@ -149,10 +149,11 @@ bool saveScreenshot(QWidget& widget, const QString& path)
 }
 
 // Runs a scenario's steps on a created and shown help screen. A key operation that closes the
-// help ends the scenario after its step.
-void runSteps(PanelHost& host, const Scenario& scenario)
+// help ends the scenario after its step. False when a screenshot could not be written.
+bool runSteps(PanelHost& host, const Scenario& scenario)
 {
     auto& made = host.help()->made();
+    bool written = true;
     for (const Scenario::Step& step : scenario.steps) {
         switch (step.kind) {
         case Scenario::Step::Kind::Press:
@@ -183,13 +184,15 @@ void runSteps(PanelHost& host, const Scenario& scenario)
             break;
         case Scenario::Step::Kind::Screenshot:
             QCoreApplication::processEvents();
-            saveScreenshot(*host.help(), step.text);
+            if (!saveScreenshot(*host.help(), step.text))
+                written = false;
             break;
         }
         QCoreApplication::processEvents();
         if (host.closeRequested())
-            return;
+            break;
     }
+    return written;
 }
 
 }  // namespace
@@ -261,12 +264,12 @@ int main(int argc, char** argv)
         // Headless: the same widgets, shown offscreen.
         help.show();
         QCoreApplication::processEvents();
-        if (scenario)
-            runSteps(host, *scenario);
+        int status = ExitDone;
+        if (scenario && !runSteps(host, *scenario))
+            status = ExitFailure;
         QCoreApplication::processEvents();
         if (!host.closeRequested())
             waitForPage(host);
-        int status = ExitDone;
         if (!options.screenshot.isEmpty() && !saveScreenshot(help, options.screenshot))
             status = ExitFailure;
         if (!options.dump.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "tavro/db/criterion.h"
 #include "tavro/shared/failure.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -17,14 +18,22 @@ const QString source = QStringLiteral("Tavro.Database");
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using Handle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// A prepared statement and the end of its time budget.
+struct Statement {
+    Handle handle;
+    Connection::Clock::time_point deadline;
+    sqlite3_stmt* get() const { return handle.get(); }
+    explicit operator bool() const { return bool(handle); }
+};
 
 Statement prepare(const Connection& c, const QString& sql, const QString& what)
 {
     sqlite3_stmt* raw = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(c.handle(), utf8.constData(), static_cast<int>(utf8.size()), &raw, nullptr);
-    Statement s(raw);
+    Statement s{Handle(raw), Connection::Clock::now() + c.statementBudget()};
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle()));
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
@@ -92,7 +101,7 @@ public:
             declared_ << (decl ? QString::fromUtf8(decl) : QString());
         }
         bindAll(*connection_, statement_.get(), parameters_, what_);
-        step(statement_.get());
+        step(statement_);
     }
 
     bool Eof() override { return !hasRow_; }
@@ -107,11 +116,11 @@ public:
             Statement fresh = prepare(*connection_, sql_, what_);
             bindAll(*connection_, fresh.get(), parameters_, what_);
             statement_ = std::move(fresh);
-            step(statement_.get());
+            step(statement_);
             while (hasRow_ && !lastCriterion_->matches(row_))
-                step(statement_.get());
+                step(statement_);
         }
-        step(statement_.get());
+        step(statement_);
     }
 
     Value fieldValue(const QString& name) override
@@ -145,7 +154,7 @@ public:
         bindAll(*connection_, search.get(), parameters, what_);
         std::vector<Value> saved = row_;
         const bool hadRow = hasRow_;
-        step(search.get());
+        step(search);
         noMatch_ = !hasRow_;
         if (noMatch_) {
             // No record meets the criterion: the position stays where it was.
@@ -160,9 +169,18 @@ public:
     bool NoMatch() override { return noMatch_; }
 
 private:
-    void step(sqlite3_stmt* s)
+    void step(Statement& statement)
     {
+        sqlite3_stmt* s = statement.get();
+        connection_->setDeadline(statement.deadline);
         const int rc = sqlite3_step(s);
+        connection_->clearDeadline();
+        if (rc == SQLITE_INTERRUPT)
+            throw Failure(3146,
+                          QStringLiteral("cannot read %1 from %2: the query takes longer than its budget of %3 ms")
+                              .arg(what_, connection_->origin())
+                              .arg(std::chrono::duration_cast<std::chrono::milliseconds>(connection_->statementBudget()).count()),
+                          source);
         if (rc == SQLITE_DONE) {
             hasRow_ = false;
             row_.clear();
@@ -234,7 +252,26 @@ private:
 
 }  // namespace
 
+Connection::Connection(sqlite3* handle, QString origin)
+    : handle_(handle), origin_(std::move(origin)),
+      // A healthy query reads a megabyte in a few milliseconds; a hostile one (a view that
+      // expands to billions of rows) is small on disk.
+      budget_(std::chrono::milliseconds(250) + std::chrono::milliseconds(100) * (QFileInfo(origin_).size() >> 20))
+{
+    clearDeadline();
+    if (!handle_)
+        return;
+    // Checked every thousand virtual-machine instructions: a few microseconds of work.
+    sqlite3_progress_handler(handle_, 1000, &Connection::pastDeadline, this);
+}
+
 Connection::~Connection() { sqlite3_close_v2(handle_); }
+
+int Connection::pastDeadline(void* connection)
+{
+    const auto* c = static_cast<const Connection*>(connection);
+    return Clock::now().time_since_epoch().count() > c->deadline_.load(std::memory_order_relaxed) ? 1 : 0;
+}
 
 std::shared_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sourceText, const std::vector<Value>& parameters)
 {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 struct sqlite3;
@@ -11,20 +13,32 @@ struct sqlite3;
 namespace tavro::db {
 
 // One open SQLite connection, shared by a database and its record sets; closed with the last
-// reference.
+// reference. Every statement has a time budget, like the Access import: from its preparation
+// on, a step that runs past it is interrupted by the library (SQLITE_INTERRUPT), so that no
+// query and no walk, however the file's tables and views are made, holds up the screen. The
+// budget grows with the file, so a large, healthy file is read whole.
 class Connection {
 public:
-    Connection(sqlite3* handle, QString origin) : handle_(handle), origin_(std::move(origin)) {}
+    using Clock = std::chrono::steady_clock;
+    Connection(sqlite3* handle, QString origin);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     sqlite3* handle() const { return handle_; }
     // The file the data came from, for failure messages.
     const QString& origin() const { return origin_; }
+    Clock::duration statementBudget() const { return budget_; }
+    // The library interrupts the running step once the deadline has passed.
+    void setDeadline(Clock::time_point deadline) { deadline_ = deadline.time_since_epoch().count(); }
+    void clearDeadline() { deadline_ = Clock::time_point::max().time_since_epoch().count(); }
 
 private:
+    static int pastDeadline(void* connection);
+
     sqlite3* handle_;
     QString origin_;
+    Clock::duration budget_;
+    std::atomic<Clock::rep> deadline_;
 };
 
 // A database over a connection: tables and queries with bound parameters.

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace tavro::hmi {
 
 Installation::Installation(QString root) : root_(QDir(root).absolutePath()) {}
@@ -17,6 +19,10 @@ QString Installation::resolve(const QString& relativeName) const
         return Failure(PathNotFound, QStringLiteral("Path not found: '%1' %2").arg(relativeName, QLatin1String(why)),
                        QStringLiteral("Tavro.Installation"));
     };
+    // A NUL or another control character (from a designation or a damaged file) names no file
+    // a panel could hold, and the file system would cut the name at a NUL.
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        throw refuse("holds a control character");
     if (name.startsWith(u'/'))
         throw refuse("is absolute");
     if (name.size() >= 2 && name[1] == u':')

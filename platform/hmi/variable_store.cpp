@@ -16,10 +16,13 @@ void VariableStore::loadJson(const QString& file)
         throw Failure(FileNotFound, QStringLiteral("cannot open the variables file: %1").arg(file));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw Failure(TypeMismatch, QStringLiteral("not a JSON object of variables: %1 (%2 at offset %3)")
+    if (error.error != QJsonParseError::NoError)
+        throw Failure(TypeMismatch, QStringLiteral("the variables file %1 is not JSON: %2 at offset %3")
                                         .arg(file, error.errorString())
                                         .arg(error.offset));
+    if (!doc.isObject())
+        throw Failure(TypeMismatch,
+                      QStringLiteral("the variables file must hold an object: %1").arg(file));
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QJsonValue v = it.value();

@@ -67,6 +67,7 @@ void Help::openTopicRecord(Procedure& p)
     if (p.test([&] { return recordset().fieldType(QStringLiteral("MachineType")) == dbText; }))
         textColumn = true;
 
+    bool searched = false;
     p([&] {
         const Value designation = textColumn ? Value(s.MaschinenBezeichnung) : Value(Value(s.MaschinenBezeichnung).toDouble());
         const QString query = QStringLiteral(
@@ -75,8 +76,14 @@ void Help::openTopicRecord(Procedure& p)
                                   "WHERE %1Definition.MachineType = ? AND %1Text.Language = ?")
                                   .arg(kind);
         s.Datensatz = database().OpenRecordset(query, {designation, Value(languageSelector().currentLanguage())});
+        recordset().FindFirst(u'[' + kind + QStringLiteral("No]=") + number);
+        searched = true;
     });
-    p([&] { recordset().FindFirst(u'[' + kind + QStringLiteral("No]=") + number); });
+    // A search that failed, or a query that could not be opened (the definition table would
+    // still be open, on another machine's record), leaves the topic without a record, as if
+    // nothing had matched: a wrong text is worse than none. The failure was reported once.
+    if (!searched)
+        s.Datensatz.reset();
 }
 
 }  // namespace tavro

@@ -68,6 +68,20 @@ void Help::readEnvironment(Procedure& p)
             throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: Datenbank"));
         s.Datensatz = s.Datenbank->OpenRecordset(QStringLiteral("SELECT LookupLanguages.* FROM LookupLanguages"));
     });
+    // A row whose language cannot be compared (a text column, a null) is no match: taking it
+    // would give the panel another language's pages. The first such failure is reported; the
+    // rows after it fail the same way.
+    bool comparisonFailed = false;
+    const auto sameLanguage = [&] {
+        try {
+            return recordset().fieldValue(QStringLiteral("Language")).toInt32() == languageSelector().currentLanguage();
+        } catch (...) {
+            if (!comparisonFailed)
+                p.report(std::current_exception());
+            comparisonFailed = true;
+            return false;
+        }
+    };
     for (;;) {
         // A failing test for the end of the records ends the search, and so does a failing
         // move: a record set that cannot move would otherwise never reach its end.
@@ -75,9 +89,7 @@ void Help::readEnvironment(Procedure& p)
         p([&] { atEnd = recordset().Eof(); });
         if (atEnd)
             break;
-        if (p.test([&] {
-                return recordset().fieldValue(QStringLiteral("Language")).toInt32() == languageSelector().currentLanguage();
-            }))
+        if (sameLanguage())
             p([&] { s.SprachName = recordset().fieldValue(QStringLiteral("Name")).toText(); });
         bool moved = false;
         p([&] {

@@ -12,6 +12,11 @@ namespace tavro {
 
 QString decodeSettingsText(const QByteArray& bytes)
 {
+    // Notepad's "Unicode" files: UTF-16 with a byte-order mark.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16.decode(bytes.mid(2));
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
@@ -51,11 +56,13 @@ bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, Not
         const QString text = decodeSettingsText(bytes);
         std::int16_t count = 0;
         qsizetype start = 0;
-        // A line ends at CR or CR LF; a lone LF is part of the line. A last line without a
-        // terminator counts; a terminator at the very end starts no further line.
+        // A line ends at CR or CR LF; a lone LF is part of the line. A file without any CR was
+        // written with Unix line ends: its lines end at LF. A last line without a terminator
+        // counts; a terminator at the very end starts no further line.
+        const QChar terminator = text.contains(u'\r') ? u'\r' : u'\n';
         while (start < text.size()) {
-            qsizetype end = text.indexOf(QChar(u'\r'), start);
-            const qsizetype next = end < 0 ? text.size() : (end + 1 < text.size() && text[end + 1] == u'\n' ? end + 2 : end + 1);
+            qsizetype end = text.indexOf(terminator, start);
+            const qsizetype next = end < 0 ? text.size() : (end + 1 < text.size() && terminator == u'\r' && text[end + 1] == u'\n' ? end + 2 : end + 1);
             if (end < 0)
                 end = text.size();
             if (count >= 5000)

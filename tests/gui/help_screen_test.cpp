@@ -231,5 +231,25 @@ TEST(HeadlessMode, badScenarioExitsWithTwoAndNamesTheProblem)
     EXPECT_TRUE(p.readAllStandardError().contains("Unknown option 'frobnicate'."));
 }
 
+TEST(HeadlessMode, aScreenshotThatCannotBeWrittenExitsWithOne)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString scenario = dir.filePath(QStringLiteral("s.json"));
+    QFile f(scenario);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // A folder below a plain file cannot be made.
+    f.write(R"({"steps": [{"screenshot": ")" + dir.filePath(QStringLiteral("file/shot.png")).toUtf8() + R"("}, {"press": 3}]})");
+    f.close();
+    QProcess p;
+    p.start(hostBinary(), {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
+                           QStringLiteral("--scenario"), scenario});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("cannot write screenshot"));
+}
+
 }  // namespace
 }  // namespace tavro::panel

@@ -55,6 +55,7 @@ struct HelpFixture {
         "[Machine1]\r\nF7=TRUE\r\nF8=TRUE\r\nF9=TRUE\r\n[Footer]\r\nF7=Tavro\\F7.gif\r\nF8=Tavro\\F8.gif\r\nF9=Tavro\\F9.gif\r\n";
     QString languages = QStringLiteral("(1031, 'Deutsch'), (1033, 'English')");
     QString extraSql;  // run on the help-text database after the topics
+    QString languagesExtraSql;  // run on the language database after its rows
     hmi::Installation installation{tm.root};
     Databases databases;
     std::shared_ptr<std::map<QString, MemoryDatabaseFile>> memoryFiles = std::make_shared<std::map<QString, MemoryDatabaseFile>>();
@@ -148,7 +149,7 @@ struct HelpFixture {
 
     void writeMemoryDatabases()
     {
-        if (!extraSql.isEmpty())
+        if (!extraSql.isEmpty() || !languagesExtraSql.isEmpty())
             ADD_FAILURE() << "extra SQL needs the file databases";
         MemoryTable& lookup = memoryDatabase(QStringLiteral("program/Tools/Languages.mdb")).table(QStringLiteral("LookupLanguages"));
         lookup.columns = {{QStringLiteral("Language"), dbLong}, {QStringLiteral("Name"), dbText}};
@@ -170,7 +171,8 @@ struct HelpFixture {
         writeSqlite(QStringLiteral("program/Tools/Languages.mdb"),
                     QStringLiteral("CREATE TABLE LookupLanguages (Language INTEGER, Name TEXT);"
                                    "INSERT INTO LookupLanguages VALUES %1;")
-                        .arg(languages));
+                            .arg(languages) +
+                        languagesExtraSql);
         QString sql;
         writeTopics("Alarm", alarms, sql);
         writeTopics("Warning", warnings, sql);

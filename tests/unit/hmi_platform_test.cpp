@@ -47,6 +47,24 @@ TEST(Installation, refusesNamesThatLeaveTheInstallation)
         EXPECT_EQ(failureOf([&] { installation.resolve(name); }), PathNotFound) << name;
 }
 
+TEST(Installation, refusesNamesWithControlCharacters)
+{
+    QTemporaryDir dir;
+    Installation installation(dir.path());
+    QDir(dir.path()).mkpath("Program/Help/M1");
+    for (const QString& designation : {QStringLiteral("M1") + QChar(0) + QStringLiteral("x"), QStringLiteral("M\t1"),
+                                       QStringLiteral("M1\r\n"), QStringLiteral("M") + QChar(0x7F), QStringLiteral("M") + QChar(0x85)}) {
+        const QString name = QStringLiteral("Program\\Help\\") + designation + QStringLiteral("\\Alarms\\Video\\7.mpg");
+        try {
+            installation.resolve(name);
+            ADD_FAILURE() << "resolved: " << name.toStdString();
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), PathNotFound);
+            EXPECT_TRUE(f.description().contains(QStringLiteral("control character"))) << f.description().toStdString();
+        }
+    }
+}
+
 TEST(ProfileReader, behavesLikeTheWindowsReader)
 {
     QTemporaryDir dir;
@@ -95,6 +113,19 @@ TEST(ProfileReader, aDefaultLosesItsTrailingBlanksAndKeepsItsLeadingOnes)
         }
 }
 
+TEST(ProfileReader, readsUtf16WithAByteOrderMark)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Program.ini";
+    QByteArray bytes("\xFF\xFE");
+    for (char c : QByteArray("[Project]\nVWStudio=TRUE\n"))
+        bytes += QByteArray(1, c) + '\0';
+    write(file, bytes);
+    QString out;
+    EXPECT_EQ(IniProfileReader().read("Project", "VWStudio", QString(255, u' '), out, 255, file), 4);
+    EXPECT_EQ(out, QStringLiteral("TRUE"));
+}
+
 TEST(VariableStore, seedsFromJsonAndMatchesNamesWithoutRegardToCase)
 {
     QTemporaryDir dir;
@@ -112,6 +143,18 @@ TEST(VariableStore, seedsFromJsonAndMatchesNamesWithoutRegardToCase)
     EXPECT_EQ(store.controlWrites().size(), 1u);
     write(dir.path() + "/bad.json", "[1,2]");
     EXPECT_EQ(failureOf([&] { store.loadJson(dir.path() + "/bad.json"); }), TypeMismatch);
+    // The messages name the problem, not the parser's state.
+    const auto message = [&](const QByteArray& json) {
+        write(dir.path() + "/bad.json", json);
+        try {
+            store.loadJson(dir.path() + "/bad.json");
+        } catch (const Failure& f) {
+            return f.description();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(message("[1,2]").startsWith("the variables file must hold an object")) << message("[1,2]").toStdString();
+    EXPECT_TRUE(message("{\"a\": 1,").contains("is not JSON")) << message("{\"a\": 1,").toStdString();
     EXPECT_EQ(failureOf([&] { store.loadJson(dir.path() + "/none.json"); }), FileNotFound);
 }
 
