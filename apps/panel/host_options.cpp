@@ -68,6 +68,18 @@ const std::vector<HostOption>& hostOptionTable()
          QStringLiteral("FAMILY"), [](HostOptions& o, const QString& v) { return setText(o.fontSubstitute, v); }},
         {{QStringLiteral("project-file")}, QStringLiteral("The project text file, instead of the panel's own."),
          QStringLiteral("FILE"), [](HostOptions& o, const QString& v) { return setText(o.projectFile, v); }},
+        {{QStringLiteral("keys")},
+         QStringLiteral("Changes which keyboard keys press the help's keys: KEY=N for footer key N (1 to 11), "
+                        "KEY=smsN for notification key N (1 to 4), KEY= for none; by default F1 to F11 press "
+                        "footer keys 1 to 11 and Shift+F1 to Shift+F4 the notification keys."),
+         QStringLiteral("KEY=TARGET,..."),
+         [](HostOptions& o, const QString& v) {
+             QString bad;
+             auto changed = qt::changedPanelKeys(o.keys, v, bad);
+             if (changed)
+                 o.keys = std::move(*changed);
+             return changed.has_value();
+         }},
         {{QStringLiteral("strict")},
          QStringLiteral("A headless run exits 1 when the control reported failures or showed messages."), QString(),
          [](HostOptions& o, const QString&) { return o.strict = true; }},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/qt/panel_keys.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,7 @@ struct HostOptions {
     QString fontSubstitute = QStringLiteral("DejaVu Sans");
     QString projectFile;  // empty: the panel's project file mapped into the installation
     bool strict = false;  // a headless run with failures or messages exits 1
+    qt::PanelKeyMap keys = qt::defaultPanelKeys();  // keyboard keys to the help's keys
 };
 
 // The host's exit codes.

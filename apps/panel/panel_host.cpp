@@ -39,6 +39,7 @@ PanelHost::PanelHost(const HostOptions& options)
 {
     platform_.projectFile = options.projectFile;
     context_.fontSubstitute = options.fontSubstitute;
+    context_.keys = options.keys;
     context_.resolveFile = [this](const QString& name) { return platform_.installation.resolve(name); };
     for (const auto& [name, value] : options.sets)
         setVariable(name, value);

@@ -2,6 +2,7 @@
 
 #include "tavro/shared/int16.h"
 #include "tavro/shared/hmi_services.h"
+#include "tavro/qt/panel_keys.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,7 +20,7 @@ inline QColor toQColor(Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0
 
 // What every widget of a panel shares: the scale between twips and pixels, the texts by key in
 // the current language, the font that stands in for the panel's font, where footer pictures
-// are found, and the record of what was drawn on the control surfaces.
+// are found, the record of what was drawn on the control surfaces, and the keyboard's keys.
 struct PanelContext {
     float twipsPerPixel = 15.0f;
     std::shared_ptr<const LanguageTexts> texts;
@@ -30,6 +31,8 @@ struct PanelContext {
     // cannot be resolved.
     std::function<QString(const QString&)> resolveFile;
     QJsonArray drawing;
+    // The keyboard keys that press the help's keys.
+    PanelKeyMap keys = defaultPanelKeys();
 
     int pixels(float twips) const { return qRound(twips / twipsPerPixel); }
     // A panel font: a known family stays, a missing one becomes the substitute; the point

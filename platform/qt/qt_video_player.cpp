@@ -27,6 +27,7 @@ QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const Child
 {
     typeName_ = QStringLiteral("ActiveMovie");
     player_ = view_->player();
+    view_->onClick = [this] { leaveFullScreen(); };
     // The file counts as open when it is loaded and its picture size is known, so that the
     // natural size is there when the control asks for it.
     QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, view_, [this](QMediaPlayer::MediaStatus status) {
@@ -112,12 +113,21 @@ void QtVideoPlayer::showFullScreen(bool on)
 {
     if (!view_)
         return;
-    if (on && view_->parentWidget()) {
+    covering_ = on && view_->parentWidget();
+    if (covering_) {
         view_->setGeometry(view_->parentWidget()->rect());
         view_->raise();
     } else {
         place();
     }
+}
+
+void QtVideoPlayer::leaveFullScreen()
+{
+    if (!covering_)
+        return;
+    setFullScreenMode(false);
+    Run();
 }
 
 void QtVideoPlayer::Run()

@@ -26,6 +26,11 @@ public:
     QString fileName() const { return fileName_; }
     bool opened() const { return opened_; }
     std::int32_t state() const { return state_; }
+    // Full-screen playback covers the whole control, footer included. A click on it, Escape, or
+    // the keys of footer keys 7 and 8 leave it as the normal play key does: full-screen mode
+    // off, then Run.
+    bool coversTheControl() const { return covering_; }
+    void leaveFullScreen();
 
 private:
     void showFullScreen(bool on);
@@ -39,6 +44,7 @@ private:
     bool probing_ = false;
     bool opened_ = false;
     bool fullScreen_ = false;
+    bool covering_ = false;
     std::int32_t state_ = 0;
     std::function<void()> openComplete_;
     std::function<void(std::int32_t, std::int32_t)> stateChange_;

@@ -60,6 +60,12 @@ VideoFrameWidget::~VideoFrameWidget()
     delete player_;
 }
 
+void VideoFrameWidget::mousePressEvent(QMouseEvent*)
+{
+    if (onClick)
+        onClick();
+}
+
 void VideoFrameWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -5,6 +5,8 @@
 #include <QVideoSink>
 #include <QWidget>
 
+#include <functional>
+
 namespace tavro::qt {
 
 // Shows the frames of a video sink, stretched to the widget; drawn like any other widget, so
@@ -15,9 +17,11 @@ public:
     ~VideoFrameWidget() override;
     QMediaPlayer* player() const { return player_; }
     QVideoSink* sink() const { return sink_; }
+    std::function<void()> onClick;  // a mouse press on the picture
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
 
 private:
     // Both children of the widget; the destructor deletes the player itself while the sink

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
@@ -171,6 +173,110 @@ TEST(HelpScreen, notificationKeysSendAndWait)
     s.made().timers.at(QStringLiteral("WartenTimer"))->fire();
     EXPECT_TRUE(key->button()->isEnabled());
 }
+
+// Keys of the keyboard as the operator types them, through Qt's own key handling.
+void typeKey(QWidget* window, QKeySequence key)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, key[0].key(), key[0].keyboardModifiers());
+    QCoreApplication::processEvents();
+}
+
+TEST(PanelKeys, functionKeysPressFooterKeysAsAClickDoes)
+{
+    Screen s;
+    QWidget* window = s.host->help();
+    typeKey(window, QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(s.state().Modus, View::Picture);
+    typeKey(window, QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(s.state().Modus, View::Picture);
+    typeKey(window, QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(s.state().Modus, View::PlainText);
+    ASSERT_GT(s.state().ZeilenAnzahl, 21);
+    const int lastPage = std::min(19, s.state().ZeilenAnzahl - 20);
+    typeKey(window, QKeySequence(Qt::Key_F7));  // page down in a long text
+    EXPECT_EQ(s.state().ErsteZeile, lastPage);
+    typeKey(window, QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(s.state().ErsteZeile, lastPage - 1);
+    // A locked footer takes no key, as it takes no finger.
+    bool unlocked = false;
+    s.host->help()->control().help().FußzeileFreigabe(unlocked);
+    typeKey(window, QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(s.state().Modus, View::PlainText);
+    typeKey(window, QKeySequence(Qt::Key_F11));
+    EXPECT_TRUE(s.host->platform().keyOperations.empty());
+}
+
+TEST(PanelKeys, theExitKeyAndTheNotificationKeys)
+{
+    Screen s;
+    QWidget* window = s.host->help();
+    typeKey(window, QKeySequence(Qt::SHIFT | Qt::Key_F1));  // notification keys hidden: nothing
+    EXPECT_EQ(s.host->platform().variables.read(QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>")).toText(), QString());
+    typeKey(window, QKeySequence(Qt::Key_F4));
+    ASSERT_EQ(s.state().Modus, View::Notification);
+    typeKey(window, QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    EXPECT_EQ(s.host->platform().variables.read(QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>")).toText(),
+              QStringLiteral("12|Alarm:7 Alarm 7: Oil pressure low"));
+    typeKey(window, QKeySequence(Qt::Key_F11));
+    EXPECT_EQ(s.host->platform().keyOperations, std::vector<std::int32_t>{1111});
+}
+
+enum class LeaveBy { Click, Escape, KeyOfSeven, KeyOfEight };
+
+std::string nameOf(LeaveBy by)
+{
+    switch (by) {
+    case LeaveBy::Click: return "byAClick";
+    case LeaveBy::Escape: return "byEscape";
+    case LeaveBy::KeyOfSeven: return "byTheKeyOfFooterKeySeven";
+    case LeaveBy::KeyOfEight: return "byTheKeyOfFooterKeyEight";
+    }
+    return "unknown";
+}
+
+void PrintTo(LeaveBy by, std::ostream* out) { *out << nameOf(by); }
+
+class FullScreenVideo : public ::testing::TestWithParam<LeaveBy> {};
+
+TEST_P(FullScreenVideo, isLeftAsTheNormalPlayKeyLeavesIt)
+{
+    Screen s;
+    auto* video = s.made().video;
+    ASSERT_TRUE(waitUntil(15000, [&] { return video->opened(); }));
+    auto* footer = s.made().footer;
+    footer->press(1);
+    QWidget* picture = s.host->help()->findChild<QWidget*>(QStringLiteral("ActiveMovie"));
+    ASSERT_TRUE(picture);
+    const QRect inTheBand = picture->geometry();
+    footer->press(6);
+    ASSERT_TRUE(waitUntil(10000, [&] { return video->state() == 2; }));
+    ASSERT_TRUE(video->coversTheControl());
+    EXPECT_EQ(picture->geometry(), s.host->help()->rect());
+
+    QWidget* window = s.host->help();
+    switch (GetParam()) {
+    case LeaveBy::Click: QTest::mouseClick(picture, Qt::LeftButton); break;
+    case LeaveBy::Escape: typeKey(window, QKeySequence(Qt::Key_Escape)); break;
+    case LeaveBy::KeyOfSeven: typeKey(window, QKeySequence(Qt::Key_F7)); break;
+    case LeaveBy::KeyOfEight: typeKey(window, QKeySequence(Qt::Key_F8)); break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(video->coversTheControl());
+    // Back at its natural size in the band, the footer uncovered, and still playing.
+    EXPECT_EQ(picture->geometry(), inTheBand);
+    QWidget* footerWidget = s.host->help()->findChild<QWidget*>(QStringLiteral("Fußzeile"));
+    ASSERT_TRUE(footerWidget);
+    EXPECT_FALSE(inTheBand.intersects(footerWidget->geometry()));
+    EXPECT_EQ(video->state(), 2);
+    EXPECT_EQ(s.state().Modus, View::Video);
+    EXPECT_TRUE(footer->keyEnabled(8));
+}
+
+INSTANTIATE_TEST_SUITE_P(HelpScreen, FullScreenVideo,
+                         ::testing::Values(LeaveBy::Click, LeaveBy::Escape, LeaveBy::KeyOfSeven, LeaveBy::KeyOfEight),
+                         [](const ::testing::TestParamInfo<LeaveBy>& info) { return nameOf(info.param); });
 
 QString hostBinary() { return QStringLiteral(TAVRO_PANEL_BINARY); }
 

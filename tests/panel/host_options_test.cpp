@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tavro::panel {
 namespace {
 
@@ -82,8 +84,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"negativeDelay", {"--notification-delay", "-5"}, "invalid value '-5' for --notification-delay"},
                       Refused{"setWithoutName", {"--set", "=12"}, "invalid value '=12' for --set"},
                       Refused{"setWithoutEquals", {"--set", "novalue"}, "invalid value 'novalue' for --set"},
+                      Refused{"keyToFooterKeyTwelve", {"--keys", "F12=12"}, "invalid value 'F12=12' for --keys"},
+                      Refused{"keyToNotificationKeyFive", {"--keys", "F12=sms5"}, "invalid value 'F12=sms5' for --keys"},
+                      Refused{"keyThatIsNoKey", {"--keys", "Banana=1"}, "invalid value 'Banana=1' for --keys"},
                       Refused{"positionalArgument", {"help.png"}, "unexpected argument 'help.png'"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+TEST(HostOptions, keysChangeTheDefaultMapOneKeyAtATime)
+{
+    using qt::PanelKey;
+    const CommandLine defaults = parse({});
+    ASSERT_EQ(defaults.options.keys.size(), 15u);
+    EXPECT_EQ(defaults.options.keys.front(), std::make_pair(QKeySequence(Qt::Key_F1), PanelKey{PanelKey::Target::Footer, 1}));
+    EXPECT_EQ(defaults.options.keys[10], std::make_pair(QKeySequence(Qt::Key_F11), PanelKey{PanelKey::Target::Footer, 11}));
+    EXPECT_EQ(defaults.options.keys.back(),
+              std::make_pair(QKeySequence(Qt::SHIFT | Qt::Key_F4), PanelKey{PanelKey::Target::Notification, 4}));
+
+    const CommandLine c = parse({"--keys", "F12=11, F11=", "--keys", "Ctrl+1=sms1,F1=2"});
+    ASSERT_EQ(c.outcome, CommandLine::Outcome::Run) << c.text.toStdString();
+    const auto target = [&](QKeySequence key) -> std::optional<PanelKey> {
+        for (const auto& [k, t] : c.options.keys)
+            if (k == key)
+                return t;
+        return std::nullopt;
+    };
+    EXPECT_EQ(target(QKeySequence(Qt::Key_F12)), (PanelKey{PanelKey::Target::Footer, 11}));
+    EXPECT_EQ(target(QKeySequence(Qt::Key_F11)), std::nullopt);
+    EXPECT_EQ(target(QKeySequence(Qt::CTRL | Qt::Key_1)), (PanelKey{PanelKey::Target::Notification, 1}));
+    EXPECT_EQ(target(QKeySequence(Qt::Key_F1)), (PanelKey{PanelKey::Target::Footer, 2}));
+    EXPECT_EQ(target(QKeySequence(Qt::Key_F2)), (PanelKey{PanelKey::Target::Footer, 2}));
+}
 
 TEST(HostOptions, helpListsEveryOptionOfTheTable)
 {
