@@ -7,8 +7,11 @@ void CallLog::call(const QString& operation, const QString& line)
     const int n = ++counts[operation];
     if (!line.isEmpty())
         lines << line;
-    if (failure_ && failure_->first == operation && failure_->second == n)
+    if (failure_ && failure_->operation == operation &&
+        (failure_->k == n || (failure_->mode == Injection::FromThenOn && n > failure_->k))) {
+        ++injected_;
         throw Failure(5, injectedDescription(operation, n), QStringLiteral("Test"));
+    }
 }
 
 QStringList CallLog::matching(const QString& prefix) const

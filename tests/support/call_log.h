@@ -23,13 +23,16 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 namespace tavro::testing {
 
 // The order of every call the fakes receive, one line each ("footer.key(7).enabled=false"),
-// and failure injection: the k-th call of a named operation throws.
+// and failure injection: the k-th call of a named operation throws, once or from then on.
 class CallLog {
 public:
-    // Records a call and throws the injected failure when this is the chosen call.
+    enum class Injection { Once, FromThenOn };
+
+    // Records a call and throws the injected failure when this is a chosen call.
     void call(const QString& operation, const QString& line);
-    void failOn(const QString& operation, int k) { failure_ = {operation, k}; }
+    void failOn(const QString& operation, int k, Injection mode = Injection::Once) { failure_ = {operation, k, mode}; }
     void clearFailure() { failure_.reset(); }
+    int injected() const { return injected_; }  // failures thrown so far
     static QString injectedDescription(const QString& operation, int k)
     {
         return QStringLiteral("injected failure of %1 #%2").arg(operation).arg(k);
@@ -42,7 +45,13 @@ public:
     void clear() { lines.clear(); }
 
 private:
-    std::optional<std::pair<QString, int>> failure_;
+    struct Failing {
+        QString operation;
+        int k;
+        Injection mode;
+    };
+    std::optional<Failing> failure_;
+    int injected_ = 0;
 };
 
 }  // namespace tavro::testing
