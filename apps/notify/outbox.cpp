@@ -48,7 +48,7 @@ public:
 private:
     [[noreturn]] void fail()
     {
-        throw Failure(DatabaseFailure, QStringLiteral("outbox %1: %2").arg(file_, QString::fromUtf8(sqlite3_errmsg(db_))),
+        throw Failure(QueryFailed, QStringLiteral("outbox %1: %2").arg(file_, QString::fromUtf8(sqlite3_errmsg(db_))),
                       QStringLiteral("Tavro.Notify"));
     }
     sqlite3* db_;
@@ -67,7 +67,7 @@ Outbox::Outbox(const QString& file) : file_(file)
         const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Failure(DatabaseFailure, QStringLiteral("cannot open the outbox %1: %2").arg(file, why), QStringLiteral("Tavro.Notify"));
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open the outbox %1: %2").arg(file, why), QStringLiteral("Tavro.Notify"));
     }
     sqlite3_busy_timeout(db_, 10000);
     try {
@@ -100,7 +100,7 @@ void Outbox::exec(const char* sql)
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
-        throw Failure(DatabaseFailure, QStringLiteral("outbox %1: %2").arg(file_, why), QStringLiteral("Tavro.Notify"));
+        throw Failure(QueryFailed, QStringLiteral("outbox %1: %2").arg(file_, why), QStringLiteral("Tavro.Notify"));
     }
 }
 

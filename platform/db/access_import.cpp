@@ -191,21 +191,21 @@ sqlite3* importAccessFile(const QString& path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw Failure(3051, QStringLiteral("cannot open: %1 (not readable)").arg(path), source);
+            throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(path), source);
         const QByteArray header = file.read(0x15);
         const qint64 pageSize = header.size() > 0x14 && header[0x14] == 0 ? 2048 : 4096;
         if (file.size() < 2 * pageSize || file.size() % pageSize != 0)
-            throw Failure(3343, QStringLiteral("not a database: %1 (truncated: %2 bytes is not a whole number of %3-byte pages)")
+            throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (truncated: %2 bytes is not a whole number of %3-byte pages)")
                                     .arg(path).arg(file.size()).arg(pageSize), source);
     }
     QTemporaryDir work;
     if (!work.isValid())
-        throw Failure(3051, QStringLiteral("cannot open: %1 (no room for the import)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (no room for the import)").arg(path), source);
     const QByteArray target = QFile::encodeName(work.filePath(QStringLiteral("import.sqlite")));
     const QByteArray file = QFile::encodeName(path);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
-        throw Failure(3051, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
     // A healthy import takes milliseconds per megabyte; a damaged catalogue can make the reader
     // loop for ever, so the child gets a time budget that grows with the file.
     const unsigned importSeconds = 5 + static_cast<unsigned>(QFileInfo(path).size() >> 22);
@@ -213,7 +213,7 @@ sqlite3* importAccessFile(const QString& path)
     if (child < 0) {
         close(pipeFds[0]);
         close(pipeFds[1]);
-        throw Failure(3051, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
     }
     if (child == 0) {
         close(pipeFds[0]);
@@ -245,7 +245,7 @@ sqlite3* importAccessFile(const QString& path)
         const QString why = WIFSIGNALED(status) ? QStringLiteral("the Access reader failed on it (signal %1)").arg(WTERMSIG(status))
                             : message.empty() ? QStringLiteral("the Access reader failed on it")
                                               : QString::fromStdString(message);
-        throw Failure(3343, QStringLiteral("not a database: %1 (%2)").arg(path, why), source);
+        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(path, why), source);
     }
     sqlite3* imported = nullptr;
     sqlite3* memory = nullptr;
@@ -253,7 +253,7 @@ sqlite3* importAccessFile(const QString& path)
         sqlite3_open(":memory:", &memory) != SQLITE_OK) {
         sqlite3_close(imported);
         sqlite3_close(memory);
-        throw Failure(3051, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
     }
     sqlite3_backup* backup = sqlite3_backup_init(memory, "main", imported, "main");
     const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
@@ -261,7 +261,7 @@ sqlite3* importAccessFile(const QString& path)
     sqlite3_close(imported);
     if (rc != SQLITE_DONE) {
         sqlite3_close(memory);
-        throw Failure(3051, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
     }
     return memory;
 }

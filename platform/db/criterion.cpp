@@ -35,7 +35,7 @@ public:
 private:
     [[noreturn]] void fail(const QString& why = QStringLiteral("unsupported criterion")) const
     {
-        throw Failure(3077, QStringLiteral("%1: \"%2\"").arg(why, text_), QStringLiteral("Tavro.Database"));
+        throw Failure(InvalidExpression, QStringLiteral("%1: \"%2\"").arg(why, text_), QStringLiteral("Tavro.Database"));
     }
 
     void skipBlanks()
@@ -102,7 +102,7 @@ private:
                          [&](const QString& c) { return c.compare(field, Qt::CaseInsensitive) == 0; }) -
             columns_.begin());
         if (node->column >= columns_.size())
-            throw Failure(3070, QStringLiteral("unknown field '%1' in criterion \"%2\"").arg(field, text_),
+            throw Failure(UnknownField, QStringLiteral("unknown field '%1' in criterion \"%2\"").arg(field, text_),
                           QStringLiteral("Tavro.Database"));
         skipBlanks();
         static const char* const ops[] = {"<>", "<=", ">=", "=", "<", ">"};

@@ -63,16 +63,16 @@ FileDatabaseEngine::Format FileDatabaseEngine::detect(const QString& path)
 std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPath)
 {
     if (fullPath.isEmpty())
-        throw Failure(3024, QStringLiteral("cannot open: no file name given"), source);
+        throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: no file name given"), source);
     switch (detect(fullPath)) {
     case Format::Missing:
-        throw Failure(3024, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source);
+        throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source);
     case Format::Directory:
-        throw Failure(3044, QStringLiteral("cannot open: %1 (a directory)").arg(fullPath), source);
+        throw Failure(InvalidDatabasePath, QStringLiteral("cannot open: %1 (a directory)").arg(fullPath), source);
     case Format::Unreadable:
-        throw Failure(3051, QStringLiteral("cannot open: %1 (not readable)").arg(fullPath), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(fullPath), source);
     case Format::Unknown:
-        throw Failure(3343, QStringLiteral("not a database: %1").arg(fullPath), source);
+        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1").arg(fullPath), source);
     case Format::Access: return std::make_shared<SqliteDatabase>(importedAccessFile(fullPath));
     case Format::Sqlite: break;
     }
@@ -80,13 +80,13 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
     const int rc = sqlite3_open_v2(QFile::encodeName(fullPath).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
     auto connection = std::make_shared<Connection>(handle, fullPath);
     if (rc != SQLITE_OK)
-        throw Failure(3051, QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))), source);
     // Reading the schema finds a damaged header now rather than at the first query.
     char* error = nullptr;
     if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
         const QString why = QString::fromUtf8(error ? error : "unreadable");
         sqlite3_free(error);
-        throw Failure(3343, QStringLiteral("not a database: %1 (%2)").arg(fullPath, why), source);
+        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(fullPath, why), source);
     }
     return std::make_shared<SqliteDatabase>(std::move(connection));
 }

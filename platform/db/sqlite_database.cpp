@@ -37,13 +37,13 @@ Statement prepare(const Connection& c, const QString& sql, const QString& what)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle()));
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
-            throw Failure(3343, QStringLiteral("not a database: %1 (%2)").arg(c.origin(), message), source);
+            throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(c.origin(), message), source);
         if (message.startsWith(QLatin1String("no such table")))
-            throw Failure(3078, QStringLiteral("no such table or query %1 in %2").arg(what, c.origin()), source);
-        throw Failure(3131, QStringLiteral("cannot run the query %1 on %2: %3").arg(what, c.origin(), message), source);
+            throw Failure(NoSuchTableOrQuery, QStringLiteral("no such table or query %1 in %2").arg(what, c.origin()), source);
+        throw Failure(QueryFailed, QStringLiteral("cannot run the query %1 on %2: %3").arg(what, c.origin(), message), source);
     }
     if (!s)
-        throw Failure(3131, QStringLiteral("empty query %1 on %2").arg(what, c.origin()), source);
+        throw Failure(QueryFailed, QStringLiteral("empty query %1 on %2").arg(what, c.origin()), source);
     return s;
 }
 
@@ -63,14 +63,14 @@ void bind(sqlite3_stmt* s, int index, const Value& v)
         rc = sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        throw Failure(3061, QStringLiteral("cannot bind parameter %1 (%2)").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc))), source);
+        throw Failure(TooFewParameters, QStringLiteral("cannot bind parameter %1 (%2)").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc))), source);
 }
 
 void bindAll(const Connection& c, sqlite3_stmt* s, const std::vector<Value>& parameters, const QString& what)
 {
     const int expected = sqlite3_bind_parameter_count(s);
     if (expected != static_cast<int>(parameters.size()))
-        throw Failure(3061, QStringLiteral("the query %1 on %2 expects %3 parameters, %4 given")
+        throw Failure(TooFewParameters, QStringLiteral("the query %1 on %2 expects %3 parameters, %4 given")
                                 .arg(what, c.origin()).arg(expected).arg(parameters.size()), source);
     for (size_t i = 0; i < parameters.size(); ++i) {
         try {
@@ -187,7 +187,7 @@ private:
             return;
         }
         if (rc != SQLITE_ROW)
-            throw Failure(rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? 3343 : 3146,
+            throw Failure(rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? UnrecognizedDatabaseFormat : OdbcCallFailed,
                           QStringLiteral("cannot read %1 from %2: %3").arg(what_, connection_->origin(),
                                                                            QString::fromUtf8(sqlite3_errmsg(connection_->handle()))),
                           source);
@@ -234,7 +234,7 @@ private:
     void requireRow() const
     {
         if (!hasRow_)
-            throw Failure(3021, QStringLiteral("No current record in %1 of %2").arg(what_, connection_->origin()), source);
+            throw Failure(NoCurrentRecord, QStringLiteral("No current record in %1 of %2").arg(what_, connection_->origin()), source);
     }
 
     std::shared_ptr<Connection> connection_;

@@ -47,13 +47,13 @@ void Help::openTopicRecord(Procedure& p)
     Workspace* workspace = nullptr;
     const auto database = [&]() -> Database& {
         if (!s.Datenbank)
-            throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: Datenbank"));
+            throw objectNotSet(QStringLiteral("Datenbank"));
         return *s.Datenbank;
     };
     p([&] { workspace = &module_.databaseEngine().defaultWorkspace(); });
     const auto open = [&] {
         if (!workspace)
-            throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: the database engine"));
+            throw objectNotSet(QStringLiteral("the database engine"));
         const QString name = QStringLiteral("program\\HelpText.mdb");
         s.Datenbank = openInstallationDatabase(*workspace, global_.HoleDateiNamen(name), name);
     };

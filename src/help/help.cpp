@@ -43,7 +43,7 @@ IntervalTimer& Help::stepTimer() { return present(children_.TimerWeiterSchalt, "
 Recordset& Help::recordset()
 {
     if (!state_.Datensatz)
-        throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: Datensatz"));
+        throw objectNotSet(QStringLiteral("Datensatz"));
     return *state_.Datensatz;
 }
 

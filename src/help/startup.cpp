@@ -65,7 +65,7 @@ void Help::readEnvironment(Procedure& p)
     });
     p([&] {
         if (!s.Datenbank)
-            throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: Datenbank"));
+            throw objectNotSet(QStringLiteral("Datenbank"));
         s.Datensatz = s.Datenbank->OpenRecordset(QStringLiteral("SELECT LookupLanguages.* FROM LookupLanguages"));
     });
     // A row whose language cannot be compared (a text column, a null) is no match: taking it

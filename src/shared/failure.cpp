@@ -8,4 +8,10 @@ Failure::Failure(std::int32_t number, QString description, QString source)
 {
 }
 
+Failure objectNotSet(const QString& name)
+{
+    const QString text = QStringLiteral("Object variable not set");
+    return Failure(ObjectNotSet, name.isEmpty() ? text : text + QStringLiteral(": ") + name);
+}
+
 }  // namespace tavro

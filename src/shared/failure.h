@@ -15,14 +15,29 @@ enum FailureNumber : std::int32_t {
     SubscriptOutOfRange = 9,
     DivisionByZero = 11,
     TypeMismatch = 13,
+    InternalError = 51,
     FileNotFound = 53,
+    DeviceIoError = 57,
     PathNotFound = 76,
     ObjectNotSet = 91,
     InvalidUseOfNull = 94,
+    InvalidPropertyValue = 380,
     CannotCreateObject = 429,
     NoSuchMember = 438,
+    InvalidPicture = 481,
+    // The database engine's own.
+    NoCurrentRecord = 3021,
+    DatabaseFileNotFound = 3024,
+    InvalidDatabasePath = 3044,
+    CannotOpenDatabase = 3051,
+    TooFewParameters = 3061,
+    UnknownField = 3070,
+    InvalidExpression = 3077,
+    NoSuchTableOrQuery = 3078,
+    QueryFailed = 3131,
+    OdbcCallFailed = 3146,
     ItemNotFound = 3265,
-    DatabaseFailure = 3343,
+    UnrecognizedDatabaseFormat = 3343,
 };
 
 // The one exception type that ports and conversions throw. The error convention catches it
@@ -43,12 +58,15 @@ private:
     std::string what_;
 };
 
+// The "object not set" failure, naming the object when a name is given.
+Failure objectNotSet(const QString& name = QString());
+
 // A child or object a procedure needs: missing, it is the "object not set" failure naming it.
 template <class T>
 T& present(const std::unique_ptr<T>& object, const char* name)
 {
     if (!object)
-        throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: %1").arg(QString::fromUtf8(name)));
+        throw objectNotSet(QString::fromUtf8(name));
     return *object;
 }
 

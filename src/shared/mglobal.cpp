@@ -153,7 +153,7 @@ float quantum(float twipsPerPixel, std::int16_t base)
 PlacedControl& require(PlacedControl* control)
 {
     if (!control)
-        throw Failure(ObjectNotSet, QStringLiteral("Object variable not set"));
+        throw objectNotSet();
     return *control;
 }
 

@@ -22,7 +22,7 @@ template <class T>
 T& require(T* service, const char* what)
 {
     if (!service)
-        throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: %1").arg(QLatin1String(what)));
+        throw objectNotSet(QLatin1String(what));
     return *service;
 }
 

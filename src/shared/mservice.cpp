@@ -52,7 +52,7 @@ bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, Not
         // file closes with `file`.
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw Failure(57, QStringLiteral("Device I/O error: %1").arg(IniDatei));
+            throw Failure(DeviceIoError, QStringLiteral("Device I/O error: %1").arg(IniDatei));
         const QString text = decodeSettingsText(bytes);
         std::int16_t count = 0;
         qsizetype start = 0;

@@ -11,9 +11,9 @@ void Procedure::report(std::exception_ptr failure) noexcept
     } catch (const Failure& f) {
         global_.FehlerMelden(f.number(), f.description(), f.source(), name_);
     } catch (const std::exception& e) {
-        global_.FehlerMelden(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Tavro"), name_);
+        global_.FehlerMelden(InternalError, QString::fromLocal8Bit(e.what()), QStringLiteral("Tavro"), name_);
     } catch (...) {
-        global_.FehlerMelden(51, QStringLiteral("Internal error"), QStringLiteral("Tavro"), name_);
+        global_.FehlerMelden(InternalError, QStringLiteral("Internal error"), QStringLiteral("Tavro"), name_);
     }
 }
 

@@ -58,7 +58,7 @@ void SMSMail::Senden_Click(std::int16_t Index) noexcept
     std::unique_ptr<ProjectTexts> texts;
     const auto project = [&]() -> ProjectTexts& {
         if (!texts)
-            throw Failure(ObjectNotSet, QStringLiteral("Object variable not set: the project text service"));
+            throw objectNotSet(QStringLiteral("the project text service"));
         return *texts;
     };
     p([&] { texts = module_.createProjectTexts(); });

@@ -81,7 +81,7 @@ public:
         e_.log.call(QStringLiteral("pictures.load"), QStringLiteral("pictures.load(%1)").arg(fullPath));
         const auto it = e_.pictures.constFind(fullPath);
         if (it == e_.pictures.constEnd())
-            throw Failure(481, QStringLiteral("Invalid picture: %1").arg(fullPath), QStringLiteral("Test"));
+            throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath), QStringLiteral("Test"));
         return Picture{fullPath, *it};
     }
 

@@ -126,13 +126,13 @@ public:
 private:
     [[noreturn]] void cannotRun(const QString& text, const QString& why) const
     {
-        throw Failure(3131, QStringLiteral("cannot run the query \"%1\" on %2: %3").arg(text, origin_, why), source);
+        throw Failure(QueryFailed, QStringLiteral("cannot run the query \"%1\" on %2: %3").arg(text, origin_, why), source);
     }
 
     void requireParameters(const QString& text, size_t expected, const std::vector<Value>& parameters) const
     {
         if (expected != parameters.size())
-            throw Failure(3061, QStringLiteral("the query \"%1\" expects %2 parameters, %3 given")
+            throw Failure(TooFewParameters, QStringLiteral("the query \"%1\" expects %2 parameters, %3 given")
                                     .arg(text).arg(expected).arg(parameters.size()),
                           source);
     }
@@ -141,7 +141,7 @@ private:
     {
         const auto it = file_.tables.find(name.toLower());
         if (it == file_.tables.end())
-            throw Failure(3078, QStringLiteral("no such table or query %1 in %2").arg(name, origin_), source);
+            throw Failure(NoSuchTableOrQuery, QStringLiteral("no such table or query %1 in %2").arg(name, origin_), source);
         return it->second;
     }
 
@@ -222,7 +222,7 @@ private:
     void requireRow() const
     {
         if (at_ >= set_.rows.size())
-            throw Failure(3021, QStringLiteral("No current record in %1").arg(what_), source);
+            throw Failure(NoCurrentRecord, QStringLiteral("No current record in %1").arg(what_), source);
     }
 
     ResultSet set_;
@@ -243,7 +243,7 @@ public:
     {
         const auto it = files_->find(key_);
         if (it == files_->end())
-            throw Failure(3343, QStringLiteral("not a database: %1").arg(origin_), source);
+            throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1").arg(origin_), source);
         return std::make_shared<MemoryRecordset>(Query(it->second, origin_).run(text, parameters),
                                                  QStringLiteral("\"%1\"").arg(text));
     }
@@ -261,7 +261,7 @@ std::shared_ptr<Database> MemoryDatabaseEngine::OpenDatabase(const QString& full
 {
     const QString key = memoryDatabaseKey(fullPath);
     if (fullPath.isEmpty() || !files_->count(key))
-        throw Failure(3024, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source);
+        throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source);
     return std::make_shared<MemoryDatabase>(files_, key, fullPath);
 }
 
