@@ -1,6 +1,7 @@
 // tavro-panel: the panel application around the Help control, in a window or headless.
 #include "tavro/shared/failure.h"
 #include "tavro/panel/host_options.h"
+#include "tavro/panel/installation_tool.h"
 #include "tavro/panel/panel_host.h"
 #include "tavro/panel/scenario.h"
 
@@ -199,6 +200,8 @@ bool runSteps(PanelHost& host, const Scenario& scenario)
 
 int main(int argc, char** argv)
 {
+    if (const int status = runInstallationTool(argc, argv); status >= 0)
+        return status;
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -61,7 +61,13 @@ INSERT INTO AlarmText VALUES (1, 1033,
 (2, 1033, 'Guard door 2 was opened while the machine was running.'),
 (3, 1033,
 'Alarm 7 of machine M2: the oil pressure of the winder gearbox is too low.' || char(13,10) ||
-'Check the oil level and the filter as for machine M1.');
+'Check the oil level and the filter as for machine M1.'),
+(3, 1031,
+'Alarm 7 der Maschine M2: Der Öldruck im Wicklergetriebe ist zu niedrig.' || char(13,10) ||
+'Ölstand und Filter wie bei Maschine M1 prüfen.'),
+(3, 1025,
+'الإنذار 7 للآلة M2: ضغط الزيت في علبة تروس اللفاف منخفض جداً.' || char(13,10) ||
+'افحص مستوى الزيت والمرشح كما في الآلة M1.');
 
 INSERT INTO WarningDefinition VALUES
   (1, 3, 'M1', 'CPU 1', 'B30', 'Extraction filter', 'Speed reduced soon', '', 'Cam 2');
@@ -69,4 +75,6 @@ INSERT INTO WarningText VALUES
   (1, 1033, 'The extraction filter is nearly full (differential pressure above 8 mbar).' || char(13,10) ||
 'Change the filter bag at the next reel change. The machine reduces its speed when the pressure reaches 10 mbar.'),
   (1, 1031, 'Der Absaugfilter ist fast voll (Differenzdruck über 8 mbar).' || char(13,10) ||
-'Filtersack beim nächsten Rollenwechsel tauschen.');
+'Filtersack beim nächsten Rollenwechsel tauschen.'),
+  (1, 1025, 'مرشح الشفط ممتلئ تقريباً (فرق الضغط أعلى من 8 مليبار).' || char(13,10) ||
+'غيّر كيس المرشح عند تغيير البكرة التالي. تخفض الآلة سرعتها عندما يصل الضغط إلى 10 مليبار.');

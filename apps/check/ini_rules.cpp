@@ -1,0 +1,112 @@
+// INI files: what the reader would read differently from what the file seems to say: line
+// ends, the line limit, encodings, and lines that look like sections or entries but are not.
+#include "tavro/check/installation_check.h"
+
+#include "tavro/shared/failure.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace tavro::check {
+
+namespace {
+
+// Files larger than this are not examined line by line.
+constexpr qint64 largestIni = 16 * 1024 * 1024;
+
+void checkLines(CheckContext& c, const QString& where, const QStringList& lines)
+{
+    static const QRegularExpression header(QStringLiteral("^\\s*\\[\\s*([^\\]]*?)\\s*\\](.*)$"));
+    static const QRegularExpression entry(QStringLiteral("^(\\s*)([^=\\[;\\s][^=]*?)(\\s*)=(.*)$"));
+    QString section;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const QString at = QStringLiteral("%1, line %2").arg(where).arg(i + 1);
+        if (const auto h = header.match(line); h.hasMatch()) {
+            section = h.captured(1);
+            if (line != u'[' + section + u']')
+                c.add(Severity::Warning, QStringLiteral("ini-syntax"), at,
+                      QStringLiteral("\"%1\" has blanks or text around the section name, so the reader does not find the section: write it as [%2].")
+                          .arg(line, section));
+            continue;
+        }
+        const auto e = entry.match(line);
+        if (!e.hasMatch())
+            continue;
+        const QString name = e.captured(2);
+        const QString value = e.captured(4);
+        if (!e.captured(1).isEmpty() || !e.captured(3).isEmpty()) {
+            c.add(Severity::Warning, QStringLiteral("ini-syntax"), at,
+                  QStringLiteral("\"%1\" has blanks around the entry name, so the reader does not find the entry: write it as %2=%3.")
+                      .arg(line, name.trimmed(), value));
+            continue;
+        }
+        // The machine keys are read as booleans: only TRUE, in any case, counts.
+        static const QRegularExpression key(QStringLiteral("^F(10|[1-9])$"), QRegularExpression::CaseInsensitiveOption);
+        if (section.startsWith(QLatin1String("Machine"), Qt::CaseInsensitive) && key.match(name).hasMatch() &&
+            value.toUpper() != QLatin1String("TRUE") && value.toUpper() != QLatin1String("FALSE"))
+            c.add(Severity::Note, QStringLiteral("ini-value"), at,
+                  QStringLiteral("\"%1\" reads as not configured, because only TRUE configures a key: write %2=TRUE or %2=FALSE.")
+                      .arg(line, name));
+    }
+}
+
+void checkFile(CheckContext& c, const QString& name, bool lineBuffer)
+{
+    InstallationSurvey& s = c.survey;
+    const QString full = s.path(name);
+    if (!s.isNormalFile(full))
+        return;
+    const QString where = s.location(full);
+    QFile file(full);
+    if (file.size() > largestIni || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.count('\0') > bytes.size() / 4) {
+        c.add(Severity::Error, QStringLiteral("ini-encoding"), where,
+              QStringLiteral("The file is saved as UTF-16, which the reader takes for 8-bit text and finds no entry in: save it as ANSI (Windows-1252) or UTF-8."));
+        return;
+    }
+    qsizetype loneLineFeeds = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            ++loneLineFeeds;
+    // The profile reader takes any line end; the line buffer ends lines at CR only.
+    if (lineBuffer && loneLineFeeds > 0)
+        c.add(Severity::Error, QStringLiteral("ini-line-ends"), where,
+              QStringLiteral("The file has %1 Unix line ends (LF without CR), which the reader keeps inside the lines, so it misses the sections and entries after them: save it with Windows line ends (CR LF).")
+                  .arg(loneLineFeeds));
+
+    if (!lineBuffer)
+        return;
+    MService& ini = s.module().ini;
+    try {
+        ini.OpenIni(name, NameResolution::InInstallation, NotFoundMessage::Silent);
+    } catch (const Failure& f) {
+        if (f.number() == SubscriptOutOfRange)
+            c.add(Severity::Error, QStringLiteral("ini-too-long"), where,
+                  QStringLiteral("The file has more than 5000 lines, so the reader refuses all of it: keep it to 5000 lines."));
+        else
+            c.add(Severity::Error, QStringLiteral("ini-unreadable"), where,
+                  QStringLiteral("The reader cannot read the file (%1): save it again.").arg(f.description()));
+    }
+    QStringList lines;
+    for (int i = 1; i <= ini.IniZeilenAnzahl; ++i)
+        lines << ini.IniZeilen[static_cast<size_t>(i)];
+    ini.CloseIni();
+    // With lone line feeds the lines are not what the file shows; that finding says enough.
+    if (loneLineFeeds == 0)
+        checkLines(c, where, lines);
+}
+
+}  // namespace
+
+void checkIniFiles(CheckContext& c)
+{
+    c.progress(QStringLiteral("INI files"), 0, 0);
+    checkFile(c, QStringLiteral("Parameter\\Program.ini"), false);
+    checkFile(c, c.survey.ocxName() + u'\\' + c.survey.ocxName() + QStringLiteral(".ini"), true);
+}
+
+}  // namespace tavro::check

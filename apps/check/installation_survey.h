@@ -1,0 +1,122 @@
+#pragma once
+
+#include "tavro/check/finding.h"
+#include "tavro/db/file_database_engine.h"
+#include "tavro/hmi/desktop_services.h"
+#include "tavro/hmi/panel_platform.h"
+#include "tavro/hmi/project_texts.h"
+#include "tavro/shared/module.h"
+
+#include <QString>
+
+#include <tuple>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavro::check {
+
+struct Language {
+    std::int32_t number = 0;
+    QString name;  // also the name of the language's page folder
+};
+
+struct Machine {
+    int number = 0;
+    QString designation;
+};
+
+// A topic is one fault of one machine type: its designation, its kind (1 alarm, 2 warning,
+// 3 material change) and its number within the kind.
+struct TopicKey {
+    QString designation;
+    int art = 0;
+    int number = 0;
+    bool operator<(const TopicKey& other) const
+    {
+        return std::tie(designation, art, number) < std::tie(other.designation, other.art, other.number);
+    }
+    bool operator==(const TopicKey& other) const = default;
+};
+
+// What the installation holds for one topic, found the way the Help control finds it.
+struct Topic {
+    TopicKey key;
+    bool defined = false;  // a definition row in the help-text database
+    int definitionId = 0;
+    std::map<QString, QString> details;     // detail field name to its value in the definition row
+    std::map<std::int32_t, QString> texts;  // language number to help text, for languages with a record
+    std::map<std::int32_t, QString> pages;  // language number to the page's full path
+    QString video, picture;                 // full paths, or empty
+    bool hasFiles = false;                  // any file of the help folder tree carries its number
+    bool hasHeading = false;                // a heading in the project texts in some language
+};
+
+QString kindName(int art);
+QString singularKindName(int art);  // "Alarm", "Warning", "Material change"
+
+// The installation as the controls read it: a module over the installation's own platform
+// (variables, application service, profile reader, picture loader, file query), the database
+// engine for its databases, and the project texts. Reading never changes a file.
+class InstallationSurvey {
+public:
+    // Throws a Failure naming the folder when it is no installation.
+    explicit InstallationSurvey(const QString& root);
+    ~InstallationSurvey();
+
+    // Reads languages, machines, project texts, the help-text database and the help folder
+    // tree. Problems that stop a part from being read are added to the report.
+    void read(Report& report);
+
+    Module& module() { return *module_; }
+    hmi::PanelPlatform& platform() { return platform_; }
+    DatabaseEngine& engine() { return engine_; }
+    const QString& root() const { return platform_.installation.root(); }
+    const QString& ocxName() const { return ocxName_; }
+
+    // The full path of a name relative to the installation, as the controls resolve it.
+    QString path(const QString& relativeName);
+    bool isNormalFile(const QString& fullPath);
+    // A full path inside the installation as a location: relative, with "/".
+    QString location(const QString& fullPath) const;
+    // The heading text of a topic in a language, if the project texts have it.
+    std::optional<QString> text(std::int32_t language, const QString& key) const;
+    bool hasProjectTexts() const { return projectTexts_ != nullptr; }
+    const QString& projectTextsLocation() const { return projectTextsLocation_; }
+
+    // Sets the panel's resolution and runs the module's resolution routine for it.
+    void useResolution(int width);
+
+    std::vector<Language> languages;
+    std::vector<Machine> machines;
+    std::map<TopicKey, Topic> topics;
+    bool helpTextDatabase = false;  // it could be opened
+
+private:
+    void readLanguages(Report& report);
+    void readMachines();
+    void readProjectTexts(Report& report);
+    void readHelpTexts(Report& report, int art);
+    void readFolders();
+    void findTopicFiles(Topic& topic);
+    std::shared_ptr<Database> openDatabase(const QString& relativeName, Report& report, const QString& purpose);
+
+    class SilentMessages : public MessageBoxService {
+    public:
+        void show(const QString& text) override { texts.append(text); }
+        QStringList texts;
+    };
+
+    hmi::PanelPlatform platform_;
+    SilentMessages messages_;
+    hmi::FixedScreen screen_{15.0f, 1280.0f};
+    db::FileDatabaseEngine engine_;
+    std::unique_ptr<Module> module_;
+    QString ocxName_;
+    std::unique_ptr<hmi::ProjectTextFile> projectTexts_;
+    QString projectTextsLocation_;
+};
+
+}  // namespace tavro::check

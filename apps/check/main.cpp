@@ -1,0 +1,208 @@
+// tavro-check: checks an HMI installation, lists its topics, and renders its atlas. It reads the
+// installation with the system's own code; tavro-panel --check, --list-topics and --atlas run it.
+#include "tavro/check/atlas.h"
+#include "tavro/check/installation_check.h"
+#include "tavro/check/topic_list.h"
+#include "tavro/shared/failure.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace tavro;
+using namespace tavro::check;
+
+namespace {
+
+enum ExitCode : int { ExitClean = 0, ExitFindings = 1, ExitUsage = 2 };
+
+int usageError(const QString& message)
+{
+    std::fprintf(stderr, "tavro-check: %s\nRun tavro-check --help for the options.\n", message.toLocal8Bit().constData());
+    return ExitUsage;
+}
+
+void print(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// One progress line on a terminal, rewritten in place, at most ten times a second.
+class ProgressLine {
+public:
+    ProgressLine() : terminal_(isatty(STDERR_FILENO) == 1) { clock_.start(); }
+    ~ProgressLine() { clear(); }
+    void show(const QString& text)
+    {
+        if (!terminal_ || (shown_ && clock_.elapsed() < 100))
+            return;
+        clock_.restart();
+        shown_ = true;
+        std::fprintf(stderr, "\r\033[K%s", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    void clear()
+    {
+        if (terminal_ && shown_)
+            std::fputs("\r\033[K", stderr);
+        shown_ = false;
+    }
+
+private:
+    bool terminal_;
+    bool shown_ = false;
+    QElapsedTimer clock_;
+};
+
+bool parseNumbers(const QString& list, std::vector<int>& out)
+{
+    out.clear();
+    for (const QString& item : list.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = item.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        out.push_back(n);
+    }
+    return !out.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The check opens videos and measures texts without a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tavro-check"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Checks an HMI installation, lists its topics and renders its atlas."));
+    parser.addHelpOption();
+    const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Checks the installation; exits 1 when it finds an error."));
+    const QCommandLineOption listTopics(QStringLiteral("list-topics"), QStringLiteral("Lists every topic the installation defines."));
+    const QCommandLineOption atlas(QStringLiteral("atlas"), QStringLiteral("Renders every topic to PNG files and OUT/index.html."),
+                                   QStringLiteral("OUT"));
+    const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("The HMI installation (default examples/panel)."),
+                                  QStringLiteral("DIR"), QStringLiteral("examples/panel"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Writes JSON instead of text (--check, --list-topics)."));
+    const QCommandLineOption languages(QStringLiteral("languages"),
+                                       QStringLiteral("The atlas's languages: numbers or names, separated by commas (default all)."),
+                                       QStringLiteral("LIST"));
+    const QCommandLineOption resolutions(QStringLiteral("resolutions"),
+                                         QStringLiteral("Panel widths, separated by commas (default 1280,1024,800)."),
+                                         QStringLiteral("LIST"));
+    const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Panel processes the atlas runs at the same time (default 6)."),
+                                  QStringLiteral("N"), QStringLiteral("6"));
+    const QCommandLineOption font(QStringLiteral("font"),
+                                  QStringLiteral("The font that stands in for fonts the machine lacks (default DejaVu Sans)."),
+                                  QStringLiteral("FAMILY"), QStringLiteral("DejaVu Sans"));
+    for (const QCommandLineOption& o : {check, listTopics, atlas, root, json, languages, resolutions, jobs, font})
+        parser.addOption(o);
+    QStringList arguments = QCoreApplication::arguments();
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(parser.helpText());
+        return ExitClean;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    const int modes = int(parser.isSet(check)) + int(parser.isSet(listTopics)) + int(parser.isSet(atlas));
+    if (modes != 1)
+        return usageError(QStringLiteral("give one of --check, --list-topics and --atlas OUT"));
+
+    CheckSettings settings;
+    settings.fontFamily = parser.value(font);
+    if (parser.isSet(resolutions)) {
+        if (!parseNumbers(parser.value(resolutions), settings.resolutions))
+            return usageError(QStringLiteral("bad value for --resolutions: %1").arg(parser.value(resolutions)));
+        for (int r : settings.resolutions)
+            if (r != 1280 && r != 1024 && r != 800)
+                return usageError(QStringLiteral("the panel knows the widths 1280, 1024 and 800, not %1").arg(r));
+    }
+    bool jobsOk = false;
+    const int jobCount = parser.value(jobs).toInt(&jobsOk);
+    if (!jobsOk || jobCount < 1)
+        return usageError(QStringLiteral("bad value for --jobs: %1").arg(parser.value(jobs)));
+
+    ProgressLine progress;
+    settings.progress = [&](const QString& step, int done, int total) {
+        progress.show(total > 0 ? QStringLiteral("checking %1: %2/%3").arg(step).arg(done).arg(total)
+                                : QStringLiteral("checking %1").arg(step));
+    };
+
+    try {
+        InstallationSurvey survey(parser.value(root));
+        if (parser.isSet(listTopics)) {
+            Report ignored;
+            survey.read(ignored);
+            progress.clear();
+            if (parser.isSet(json))
+                print(QString::fromUtf8(QJsonDocument(topicListJson(survey)).toJson()));
+            else
+                print(topicListText(survey));
+            return ExitClean;
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        Report report;
+        checkInstallation(survey, settings, report);
+        progress.clear();
+        if (parser.isSet(check)) {
+            if (parser.isSet(json))
+                print(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("findings"), report.toJson()},
+                                                                  {QStringLiteral("errors"), report.count(Severity::Error)},
+                                                                  {QStringLiteral("warnings"), report.count(Severity::Warning)},
+                                                                  {QStringLiteral("notes"), report.count(Severity::Note)}})
+                                            .toJson()));
+            else
+                print(report.toText());
+            return report.hasErrors() ? ExitFindings : ExitClean;
+        }
+
+        AtlasSettings atlasSettings;
+        atlasSettings.output = QDir(parser.value(atlas)).absolutePath();
+        atlasSettings.resolutions = settings.resolutions;
+        atlasSettings.jobs = jobCount;
+        atlasSettings.fontFamily = settings.fontFamily;
+        atlasSettings.panel = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavro-panel"));
+        if (parser.isSet(languages))
+            for (const QString& item : parser.value(languages).split(u',', Qt::SkipEmptyParts)) {
+                const auto it = std::find_if(survey.languages.begin(), survey.languages.end(), [&](const Language& l) {
+                    return l.name.compare(item.trimmed(), Qt::CaseInsensitive) == 0 || QString::number(l.number) == item.trimmed();
+                });
+                if (it == survey.languages.end())
+                    return usageError(QStringLiteral("Languages.mdb names no language %1").arg(item));
+                atlasSettings.languages.push_back(it->number);
+            }
+        atlasSettings.progress = [&](int done, int total) { progress.show(QStringLiteral("atlas: %1/%2 screens").arg(done).arg(total)); };
+        const AtlasResult result = renderAtlas(survey, report, atlasSettings);
+        progress.clear();
+        for (const QString& failure : result.failures)
+            std::fprintf(stderr, "tavro-check: not rendered: %s\n", failure.toLocal8Bit().constData());
+        print(QStringLiteral("atlas: %1 topics, %2 screens, %3 pictures in %4/index.html; took %5 s (check %6 s)\n")
+                  .arg(survey.topics.size())
+                  .arg(result.screens)
+                  .arg(result.pictures)
+                  .arg(atlasSettings.output)
+                  .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                  .arg((clock.elapsed() - result.milliseconds) / 1000.0, 0, 'f', 1));
+        return result.failures.isEmpty() ? ExitClean : ExitFindings;
+    } catch (const Failure& f) {
+        return usageError(f.description());
+    }
+}

@@ -1,0 +1,117 @@
+#include "tavro/check/panel_geometry.h"
+
+#include "tavro/help/line_breaking.h"
+#include "tavro/packaging/design_layout.h"
+
+#include <vector>
+
+namespace tavro::check {
+
+namespace {
+
+// A child of the layout for the positioning routine to scale: it keeps what it is given.
+class LaidOutChild : public PlacedControl {
+public:
+    explicit LaidOutChild(const ChildSpec& spec)
+        : left_(spec.left), top_(spec.top), width_(spec.width), height_(spec.height),
+          fontSize_(spec.font ? spec.font->size : 8.25), typeName_(spec.kind == ChildKind::TextControl ? "VWSIndex" : "Control")
+    {
+    }
+    Twips left() const override { return left_; }
+    Twips top() const override { return top_; }
+    Twips width() const override { return width_; }
+    Twips height() const override { return height_; }
+    void setLeft(Twips v) override { left_ = v; }
+    void setTop(Twips v) override { top_ = v; }
+    void setWidth(Twips v) override { width_ = v; }
+    void setHeight(Twips v) override { height_ = v; }
+    bool visible() const override { return true; }
+    void setVisible(bool) override {}
+    QString typeName() const override { return QLatin1String(typeName_); }
+    double fontSize() const override { return fontSize_; }
+    void setFontSize(double size) override { fontSize_ = size; }
+    void setFontClass(const QString&) override {}
+    std::int16_t alignment() const override { return 0; }
+    void setAlignment(std::int16_t) override {}
+
+private:
+    Twips left_, top_, width_, height_;
+    double fontSize_;
+    const char* typeName_;
+};
+
+const ChildSpec& child(const ControlLayout& layout, const QString& name, int index)
+{
+    for (const ChildSpec& c : layout.children)
+        if (c.name == name && c.index == index)
+            return c;
+    throw Failure(ItemNotFound, QStringLiteral("the Help layout has no child %1(%2)").arg(name).arg(index));
+}
+
+}  // namespace
+
+PanelGeometry PanelGeometry::at(InstallationSurvey& survey, int resolution, const QString& fontFamily)
+{
+    survey.useResolution(resolution);
+    MGlobal& g = survey.module().global;
+    const ControlLayout layout = helpLayout();
+
+    PanelGeometry geometry;
+    geometry.resolution = g.Aufloesung;
+    geometry.twipsPerPixel = g.TwipsProPixelX;
+    geometry.controlWidth = 19200 * g.FaktorX;
+    geometry.controlHeight = 15360 * g.FaktorY;
+
+    LaidOutChild line(child(layout, QStringLiteral("TextAusgabe"), 1));
+    g.PosObjekt(&line, 0, 0, 0, 0, FontScaling::Scaled);
+    geometry.lineWidth = line.width();
+
+    LaidOutChild heading(child(layout, QStringLiteral("Überschrift"), -1));
+    g.PosObjekt(&heading, 0, 0, 0, 0, FontScaling::Scaled);
+    const Twips footerHeight = 1620 * g.FaktorY;
+    geometry.bandTop = heading.top() + heading.height() + 1 * g.TwipsProPixelY;
+    geometry.bandHeight = geometry.controlHeight - geometry.bandTop - footerHeight - 3 * g.TwipsProPixelY;
+
+    // The surface measures in the line controls' font at its design size times FaktorY, as
+    // the screen build sets it.
+    geometry.context_ = std::make_shared<qt::PanelContext>();
+    geometry.context_->twipsPerPixel = g.TwipsProPixelX;
+    geometry.context_->fontSubstitute = fontFamily;
+    geometry.widget_ = std::make_shared<qt::ControlWidget>(*geometry.context_, layout.surface.name);
+    geometry.surface_ = std::make_shared<qt::QtSurface>(*geometry.widget_, layout.surface);
+    geometry.surface_->setFontSize(geometry.surface_->fontSize() * g.FaktorY);
+    geometry.surface_->setFontName(child(layout, QStringLiteral("TextAusgabe"), 1).font.value_or(FontSetting{}).name);
+    return geometry;
+}
+
+int PanelGeometry::lineCount(const QString& text, int limit) const
+{
+    struct AreaMeasure : LineMeasure {
+        qt::QtSurface& surface;
+        Twips width;
+        AreaMeasure(qt::QtSurface& s, Twips w) : surface(s), width(w) {}
+        bool wider(const QString& t, float times) override { return surface.textWidth(t) > times * width; }
+        qsizetype fittingEstimate(const QString& t) override { return surface.fittingLength(t, width); }
+    } measure(*surface_, lineWidth);
+    std::vector<QString> lines(static_cast<size_t>(limit) + 1);
+    return breakHelpText(text, lines, measure);
+}
+
+QSize PanelGeometry::pictureShown(QSize pixels) const
+{
+    if (pixels.isEmpty())
+        return {};
+    // As the picture view places it: the full width, or the band's height when that is less.
+    const double ratio = double(pixels.width()) / pixels.height();
+    double width = controlWidth;
+    double height = width / ratio;
+    if (bandHeight < height) {
+        height = bandHeight;
+        width = height * ratio;
+    }
+    return QSize(static_cast<int>(width / twipsPerPixel), static_cast<int>(height / twipsPerPixel));
+}
+
+QSize PanelGeometry::bandPixels() const { return QSize(pixels(controlWidth), pixels(bandHeight)); }
+
+}  // namespace tavro::check

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "tavro/check/installation_survey.h"
+#include "tavro/qt/control_widget.h"
+#include "tavro/qt/panel_context.h"
+
+#include <QSize>
+
+#include <memory>
+
+namespace tavro::check {
+
+// The Help control's screen at one resolution, laid out by the module's own positioning
+// routine from the design-time layout: the text area's width and font, and the band between
+// heading and footer that pictures and videos are shown in. Lengths in twips.
+struct PanelGeometry {
+    int resolution = 1280;
+    float twipsPerPixel = 15.0f;
+    Twips controlWidth = 0, controlHeight = 0;
+    Twips lineWidth = 0;  // the width of TextAusgabe(1), the wrap width
+    Twips bandTop = 0, bandHeight = 0;
+
+    // Works the layout out with the module's resolution routines; fontFamily stands in for
+    // fonts the machine lacks, as in the panel host.
+    static PanelGeometry at(InstallationSurvey& survey, int resolution, const QString& fontFamily);
+
+    // The number of lines a help text takes in the text view, counted up to 'limit', measured
+    // by the Help control's own surface in the font of its text lines.
+    int lineCount(const QString& text, int limit) const;
+    // The size in pixels a picture of the given pixel size is shown at.
+    QSize pictureShown(QSize pixels) const;
+    QSize bandPixels() const;
+    int pixels(Twips twips) const { return static_cast<int>(twips / twipsPerPixel); }
+
+private:
+    std::shared_ptr<qt::PanelContext> context_;
+    std::shared_ptr<qt::ControlWidget> widget_;
+    std::shared_ptr<qt::QtSurface> surface_;
+};
+
+}  // namespace tavro::check

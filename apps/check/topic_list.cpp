@@ -1,0 +1,63 @@
+#include "tavro/check/topic_list.h"
+
+#include <QJsonObject>
+
+namespace tavro::check {
+
+namespace {
+
+QStringList languagesWith(InstallationSurvey& s, const Topic& topic, bool (*has)(InstallationSurvey&, const Topic&, const Language&))
+{
+    QStringList names;
+    for (const Language& l : s.languages)
+        if (has(s, topic, l))
+            names << l.name;
+    return names;
+}
+
+bool hasText(InstallationSurvey&, const Topic& t, const Language& l)
+{
+    const auto it = t.texts.find(l.number);
+    return it != t.texts.end() && !it->second.trimmed().isEmpty();
+}
+bool hasPage(InstallationSurvey&, const Topic& t, const Language& l) { return t.pages.count(l.number) > 0; }
+bool hasHeading(InstallationSurvey& s, const Topic& t, const Language& l)
+{
+    return s.text(l.number, kindName(t.key.art) + u'.' + t.key.designation + u'.' + QString::number(t.key.number)).has_value();
+}
+
+}  // namespace
+
+QString topicListText(InstallationSurvey& s)
+{
+    QString out;
+    const auto list = [](const QStringList& names) { return names.isEmpty() ? QStringLiteral("-") : names.join(u','); };
+    for (const auto& [key, topic] : s.topics)
+        out += QStringLiteral("%1 %2 %3  heading: %4  text: %5  page: %6  video: %7  picture: %8\n")
+                   .arg(key.designation, kindName(key.art))
+                   .arg(key.number)
+                   .arg(list(languagesWith(s, topic, hasHeading)), list(languagesWith(s, topic, hasText)),
+                        list(languagesWith(s, topic, hasPage)),
+                        topic.video.isEmpty() ? QStringLiteral("-") : s.location(topic.video),
+                        topic.picture.isEmpty() ? QStringLiteral("-") : s.location(topic.picture));
+    return out;
+}
+
+QJsonArray topicListJson(InstallationSurvey& s)
+{
+    QJsonArray out;
+    for (const auto& [key, topic] : s.topics)
+        out.append(QJsonObject{
+            {QStringLiteral("designation"), key.designation},
+            {QStringLiteral("kind"), kindName(key.art)},
+            {QStringLiteral("number"), key.number},
+            {QStringLiteral("heading"), QJsonArray::fromStringList(languagesWith(s, topic, hasHeading))},
+            {QStringLiteral("text"), QJsonArray::fromStringList(languagesWith(s, topic, hasText))},
+            {QStringLiteral("page"), QJsonArray::fromStringList(languagesWith(s, topic, hasPage))},
+            {QStringLiteral("video"), topic.video.isEmpty() ? QJsonValue() : QJsonValue(s.location(topic.video))},
+            {QStringLiteral("picture"), topic.picture.isEmpty() ? QJsonValue() : QJsonValue(s.location(topic.picture))},
+        });
+    return out;
+}
+
+}  // namespace tavro::check

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "tavro/check/installation_survey.h"
+
+#include <QJsonArray>
+#include <QString>
+
+namespace tavro::check {
+
+// Every topic the installation defines, one line each: designation, kind, number, and the
+// languages with a text, a page and a heading, the video and the picture.
+QString topicListText(InstallationSurvey& survey);
+QJsonArray topicListJson(InstallationSurvey& survey);
+
+}  // namespace tavro::check

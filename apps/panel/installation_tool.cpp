@@ -1,0 +1,38 @@
+#include "tavro/panel/installation_tool.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tavro::panel {
+
+int runInstallationTool(int argc, char** argv)
+{
+    bool wanted = false;
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"--check", "--list-topics", "--atlas"})
+            if (std::strcmp(argv[i], option) == 0 || std::strncmp(argv[i], "--atlas=", 8) == 0)
+                wanted = true;
+    if (!wanted)
+        return -1;
+    // Beside this program, whatever the directory it was started from.
+    std::string self(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    std::string tool = "tavro-check";
+    if (length > 0) {
+        self.resize(static_cast<size_t>(length));
+        tool = self.substr(0, self.rfind('/') + 1) + tool;
+    }
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments[0] = tool.data();
+    arguments.push_back(nullptr);
+    execv(tool.c_str(), arguments.data());
+    std::fprintf(stderr, "tavro-panel: cannot run %s: %s\n", tool.c_str(), std::strerror(errno));
+    return 1;
+}
+
+}  // namespace tavro::panel
