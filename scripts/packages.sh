@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core
   clang libfuzzer-14-dev
   mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev graphviz
+  imagemagick ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,8 @@
 """Regenerates the binary files of the example installation examples/panel/ from the sources
 in this folder: the SQLite databases from the SQL scripts, the key pictures and the topic
 pictures with ImageMagick, the topic video with ffmpeg. The results are committed; run this
-only after changing a source. Needs sqlite3, imagemagick and ffmpeg (Debian packages)."""
+only after changing a source, naming the parts that changed (databases, pictures, video).
+Needs sqlite3, imagemagick and ffmpeg (scripts/packages.sh installs them)."""
 
 import os
 import shutil
@@ -74,9 +75,8 @@ FOOTER_KEYS = {
     "Standard/F_PageUp_": double_up,
     "Standard/F_PageDown_": double_down,
     "Standard/F_Down_": [("poly", BLACK, down)],
-    "Standard/F_Exit_": [("poly", RED, [(20, 15), (30, 15), (50, 38), (70, 15), (80, 15), (55, 45), (80, 75), (70, 75),
-                                         (50, 52), (30, 75), (20, 75), (45, 45)]),
-                         ("text", BLACK, 18, "EXIT", "south")],
+    "Standard/F_Exit_": [("poly", RED, [(22, 10), (34, 10), (50, 38), (66, 10), (78, 10), (56, 50), (78, 90), (66, 90),
+                                         (50, 62), (34, 90), (22, 90), (44, 50)])],
     "Standard/empty_": [],
     "Tavro/Tavro_Video_": [("rect", BLACK, (12, 25, 68, 75)), ("poly", BLACK, [(70, 45), (90, 28), (90, 72), (70, 55)]),
                            ("poly", WHITE, [(32, 38), (52, 50), (32, 62)])],
@@ -94,23 +94,26 @@ FOOTER_KEYS = {
 phone = [("rect", BLACK, (32, 6, 68, 72)), ("rect", "#a0c8f0", (36, 12, 64, 58)), ("circle", "#808080", (50, 65, 4))]
 envelope = [("rect", WHITE, (10, 22, 90, 72)), ("frame", BLACK, (10, 22, 90, 72), 2),
             ("poly", BLACK, [(10, 22), (50, 52), (90, 22), (90, 28), (50, 58), (10, 28)])]
+# The two variants of each way are told apart by one or two dots, which read alike in every
+# language of the panel.
+one = [("circle", BLUE, (50, 86, 6))]
+two = [("circle", BLUE, (38, 86, 6)), ("circle", BLUE, (62, 86, 6))]
 NOTIFICATION_KEYS = {
-    "Tavro/Tavro_ESMS_": phone + [("text", BLACK, 16, "SMS 1", "south")],
-    "Tavro/Tavro_MSMS_": phone + [("text", BLACK, 16, "SMS 2", "south")],
-    "Tavro/Tavro_EMail_": envelope + [("text", BLACK, 16, "Mail 1", "south")],
-    "Tavro/Tavro_MMail_": envelope + [("text", BLACK, 16, "Mail 2", "south")],
+    "Tavro/Tavro_ESMS_": phone + one,
+    "Tavro/Tavro_MSMS_": phone + two,
+    "Tavro/Tavro_EMail_": envelope + one,
+    "Tavro/Tavro_MMail_": envelope + two,
 }
 
+# Symbols only: the machine's keys show the same in every language of the panel.
 MACHINE_KEYS = {
-    "Tavro/Machine_Cycle.gif": [("circle", BLUE, (50, 42, 26)), ("circle", "#c0c0c0", (50, 42, 16)),
-                                ("poly", BLUE, [(72, 20), (88, 44), (60, 40)]), ("text", BLACK, 16, "Cycle", "south")],
-    "Tavro/Machine_Step.gif": [("poly", BLUE, [(20, 70), (20, 55), (40, 55), (40, 38), (60, 38), (60, 20), (80, 20), (80, 70)]),
-                               ("text", BLACK, 16, "Step", "south")],
-    "Tavro/Machine_Service.gif": [("rect", BLACK, (44, 15, 56, 65)), ("circle", BLACK, (50, 22, 12)),
-                                  ("circle", "#c0c0c0", (50, 18, 5)), ("text", BLACK, 16, "Service", "south")],
-    "Tavro/Machine_Report.gif": [("rect", WHITE, (28, 10, 72, 72)), ("frame", BLACK, (28, 10, 72, 72), 2)]
-                                + [("rect", BLACK, (34, 20 + 10 * i, 66, 24 + 10 * i)) for i in range(5)]
-                                + [("text", BLACK, 16, "Report", "south")],
+    "Tavro/Machine_Cycle.gif": [("circle", BLUE, (50, 52, 34)), ("circle", "#c0c0c0", (50, 52, 21)),
+                                ("poly", BLUE, [(74, 14), (96, 46), (60, 42)])],
+    "Tavro/Machine_Step.gif": [("poly", BLUE, [(15, 88), (15, 68), (38, 68), (38, 45), (62, 45), (62, 22), (85, 22), (85, 88)])],
+    "Tavro/Machine_Service.gif": [("rect", BLACK, (43, 30, 57, 92)), ("circle", BLACK, (50, 26, 17)),
+                                  ("circle", "#c0c0c0", (50, 20, 7))],
+    "Tavro/Machine_Report.gif": [("rect", WHITE, (26, 8, 74, 92)), ("frame", BLACK, (26, 8, 74, 92), 2)]
+                                + [("rect", BLACK, (33, 20 + 13 * i, 67, 25 + 13 * i)) for i in range(5)],
 }
 
 
@@ -162,15 +165,27 @@ def video():
         "-vf", filters, "-c:v", "mpeg1video", "-b:v", "600k", "-f", "mpeg", path)
 
 
-def main():
-    for tool in ("sqlite3", "convert", "ffmpeg"):
-        if not shutil.which(tool):
-            sys.exit(f"make_example.py needs {tool}: apt-get install sqlite3 imagemagick ffmpeg")
+def databases():
     database("help_text.sql", "Program/HelpText.mdb")
     database("languages.sql", "Program/Tools/Languages.mdb")
     database("project_texts.sql", "Program/Kestrano.vws")
-    pictures()
-    video()
+
+
+PARTS = {"databases": (databases, "sqlite3"), "pictures": (pictures, "convert"), "video": (video, "ffmpeg")}
+
+
+def main():
+    """make_example.py [databases] [pictures] [video]: the parts named, or all of them."""
+    names = sys.argv[1:] or list(PARTS)
+    for name in names:
+        if name not in PARTS:
+            sys.exit(f"make_example.py: unknown part '{name}'; the parts are {', '.join(PARTS)}")
+    for name in names:
+        tool = PARTS[name][1]
+        if not shutil.which(tool):
+            sys.exit(f"make_example.py needs {tool}: scripts/packages.sh installs it")
+    for name in names:
+        PARTS[name][0]()
 
 
 if __name__ == "__main__":

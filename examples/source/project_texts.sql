@@ -18,7 +18,7 @@ INSERT INTO Texts VALUES
   ('MaterialChange.M1.2', 1033, 'Change reel'),
   ('MaterialChange.M1.2', 1031, 'Rolle wechseln'),
   ('MaterialChange.M1.2', 1025, 'تغيير البكرة'),
-  ('Tavro.10', 1033, 'CPU'), ('Tavro.10', 1031, 'CPU'), ('Tavro.10', 1025, 'المعالج'),
+  ('Tavro.10', 1033, 'CPU'), ('Tavro.10', 1031, 'CPU'), ('Tavro.10', 1025, 'معالج'),
   ('Tavro.11', 1033, 'Sensor'), ('Tavro.11', 1031, 'Sensor'), ('Tavro.11', 1025, 'الحساس'),
   ('Tavro.12', 1033, 'Device'), ('Tavro.12', 1031, 'Gerät'), ('Tavro.12', 1025, 'الجهاز'),
   ('Tavro.13', 1033, 'Result'), ('Tavro.13', 1031, 'Folge'), ('Tavro.13', 1025, 'النتيجة'),

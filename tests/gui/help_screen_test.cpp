@@ -107,6 +107,41 @@ TEST(HelpScreen, aLineFoundToFitIsNeverCut)
     }
 }
 
+struct CaptionCase {
+    int language;
+    int width;
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* out) { *out << "language " << c.language << " at " << c.width << " pixels"; }
+
+class DetailCaptions : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(DetailCaptions, fitTheirColumns)
+{
+    const auto [language, width] = GetParam();
+    std::vector<std::pair<QString, QString>> sets = {{QStringLiteral("parameter<.aufloesung>"), QString::number(width)}};
+    if (language == 1025)
+        sets.emplace_back(QStringLiteral("Ch-1.param_client<.arabisch>"), QStringLiteral("true"));
+    Screen s(sets, language);
+    for (const char* group : {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"}) {
+        auto* caption = s.text(QStringLiteral("%1(0)").arg(QLatin1String(group)));
+        ASSERT_TRUE(caption) << group;
+        ASSERT_FALSE(caption->label()->text().isEmpty()) << group;
+        const QFontMetricsF metrics(caption->label()->font());
+        EXPECT_LE(metrics.horizontalAdvance(caption->label()->text()), caption->label()->width())
+            << group << " \"" << caption->label()->text().toStdString() << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HelpScreen, DetailCaptions,
+                         ::testing::Values(CaptionCase{1033, 1280}, CaptionCase{1031, 1280}, CaptionCase{1025, 1280},
+                                           CaptionCase{1033, 800}, CaptionCase{1031, 800}, CaptionCase{1025, 800},
+                                           CaptionCase{1031, 1024}, CaptionCase{1025, 1024}),
+                         [](const ::testing::TestParamInfo<CaptionCase>& info) {
+                             const char* name = info.param.language == 1025 ? "arabic" : info.param.language == 1031 ? "german" : "english";
+                             return std::string(name) + "At" + std::to_string(info.param.width);
+                         });
+
 TEST(HelpScreen, videoOpensPlaysAndSwapsKeysSevenAndEight)
 {
     Screen s;
