@@ -3,6 +3,7 @@
 #include "tavro/key_operation.h"
 #include "tavro/packaging/module_entry.h"
 #include "tavro/shared/failure.h"
+#include "tavro/db/access_import_cache.h"
 #include "tavro/db/file_database_engine.h"
 #include "tavro/hmi/project_texts.h"
 #include "tavro/smsmail/smsmail.h"
@@ -113,7 +114,7 @@ void PanelHost::createHelp()
     });
     context_.twipsPerPixel = screen_->twipsPerPixelX();
     module_ = std::make_unique<Module>(platform_.moduleServices(
-        [] { return std::make_unique<db::FileDatabaseEngine>(); }, messages_, *screen_));
+        [imports = std::make_shared<db::AccessImportCache>()] { return std::make_unique<db::FileDatabaseEngine>(imports); }, messages_, *screen_));
     widget_ = std::make_unique<qt::HelpWidget>(context_, *module_);
     widget_->setWindowTitle(QStringLiteral("Tavro help"));
 }

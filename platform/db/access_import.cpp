@@ -184,7 +184,7 @@ constexpr bool addressSanitizer = false;
 
 }  // namespace
 
-sqlite3* importAccessFile(const QString& path)
+SqliteHandle importAccessFile(const QString& path)
 {
     // An Access file is a whole number of pages: 2048 bytes for Jet 3, 4096 for later formats.
     // A truncated file would send the reader over pages that are not there.
@@ -247,22 +247,19 @@ sqlite3* importAccessFile(const QString& path)
                                               : QString::fromStdString(message);
         throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(path, why), source);
     }
-    sqlite3* imported = nullptr;
-    sqlite3* memory = nullptr;
-    if (sqlite3_open_v2(target.constData(), &imported, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_open(":memory:", &memory) != SQLITE_OK) {
-        sqlite3_close(imported);
-        sqlite3_close(memory);
+    sqlite3* importedHandle = nullptr;
+    sqlite3* memoryHandle = nullptr;
+    const int openedImport = sqlite3_open_v2(target.constData(), &importedHandle, SQLITE_OPEN_READONLY, nullptr);
+    const SqliteHandle imported(importedHandle);
+    const int openedMemory = sqlite3_open(":memory:", &memoryHandle);
+    SqliteHandle memory(memoryHandle);
+    if (openedImport != SQLITE_OK || openedMemory != SQLITE_OK)
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
-    }
-    sqlite3_backup* backup = sqlite3_backup_init(memory, "main", imported, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(memory.get(), "main", imported.get(), "main");
     const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
     sqlite3_backup_finish(backup);
-    sqlite3_close(imported);
-    if (rc != SQLITE_DONE) {
-        sqlite3_close(memory);
+    if (rc != SQLITE_DONE)
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
-    }
     return memory;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "tavro/db/sqlite_handle.h"
 
-struct sqlite3;
+#include <QString>
 
 namespace tavro::db {
 
@@ -10,6 +10,6 @@ namespace tavro::db {
 // database, read-only, through mdbtools. The library can misbehave on damaged files, so the
 // file is read in a child process with limits on time and memory; the parent only ever opens
 // the SQLite file the child wrote. Throws a Failure naming the file.
-sqlite3* importAccessFile(const QString& path);
+SqliteHandle importAccessFile(const QString& path);
 
 }  // namespace tavro::db

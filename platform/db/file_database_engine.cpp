@@ -1,6 +1,6 @@
 #include "tavro/db/file_database_engine.h"
 
-#include "tavro/db/access_import.h"
+#include "tavro/db/access_import_cache.h"
 #include "tavro/shared/failure.h"
 #include "tavro/db/sqlite_database.h"
 
@@ -10,35 +10,18 @@
 
 #include <sqlite3.h>
 
-#include <mutex>
-
 namespace tavro::db {
 
 namespace {
 
 const QString source = QStringLiteral("Tavro.Database");
 
-struct CacheKey {
-    QString path;
-    qint64 size;
-    qint64 modified;
-    bool operator<(const CacheKey& o) const
-    {
-        return std::tie(path, size, modified) < std::tie(o.path, o.size, o.modified);
-    }
-};
-
-// One import per file version, kept for the life of the process.
-std::map<CacheKey, std::shared_ptr<Connection>>& accessCache()
-{
-    static std::map<CacheKey, std::shared_ptr<Connection>> cache;
-    return cache;
-}
-std::mutex accessCacheMutex;
-
 }  // namespace
 
-FileDatabaseEngine::FileDatabaseEngine() = default;
+FileDatabaseEngine::FileDatabaseEngine() : imports_(std::make_shared<AccessImportCache>()) {}
+
+FileDatabaseEngine::FileDatabaseEngine(std::shared_ptr<AccessImportCache> imports) : imports_(std::move(imports)) {}
+
 FileDatabaseEngine::~FileDatabaseEngine() = default;
 
 FileDatabaseEngine::Format FileDatabaseEngine::detect(const QString& path)
@@ -73,12 +56,13 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(fullPath), source);
     case Format::Unknown:
         throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1").arg(fullPath), source);
-    case Format::Access: return std::make_shared<SqliteDatabase>(importedAccessFile(fullPath));
+    case Format::Access: return std::make_shared<SqliteDatabase>(imports_->connection(fullPath));
     case Format::Sqlite: break;
     }
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(fullPath).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    auto connection = std::make_shared<Connection>(handle, fullPath);
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(fullPath).constData(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    auto connection = std::make_shared<Connection>(SqliteHandle(opened), fullPath);
+    sqlite3* handle = connection->handle();
     if (rc != SQLITE_OK)
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))), source);
     // Reading the schema finds a damaged header now rather than at the first query.
@@ -89,19 +73,6 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
         throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(fullPath, why), source);
     }
     return std::make_shared<SqliteDatabase>(std::move(connection));
-}
-
-std::shared_ptr<Connection> FileDatabaseEngine::importedAccessFile(const QString& path)
-{
-    const QFileInfo info(path);
-    const CacheKey key{info.canonicalFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
-    std::lock_guard lock(accessCacheMutex);
-    auto& cache = accessCache();
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
-    auto connection = std::make_shared<Connection>(importAccessFile(path), path);
-    cache[key] = connection;
-    return connection;
 }
 
 }  // namespace tavro::db

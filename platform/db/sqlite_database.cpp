@@ -252,8 +252,10 @@ private:
 
 }  // namespace
 
-Connection::Connection(sqlite3* handle, QString origin)
-    : handle_(handle), origin_(std::move(origin)),
+void SqliteCloser::operator()(sqlite3* handle) const noexcept { sqlite3_close_v2(handle); }
+
+Connection::Connection(SqliteHandle handle, QString origin)
+    : handle_(std::move(handle)), origin_(std::move(origin)),
       // A healthy query reads a megabyte in a few milliseconds; a hostile one (a view that
       // expands to billions of rows) is small on disk.
       budget_(std::chrono::milliseconds(250) + std::chrono::milliseconds(100) * (QFileInfo(origin_).size() >> 20))
@@ -262,10 +264,10 @@ Connection::Connection(sqlite3* handle, QString origin)
     if (!handle_)
         return;
     // Checked every thousand virtual-machine instructions: a few microseconds of work.
-    sqlite3_progress_handler(handle_, 1000, &Connection::pastDeadline, this);
+    sqlite3_progress_handler(handle_.get(), 1000, &Connection::pastDeadline, this);
 }
 
-Connection::~Connection() { sqlite3_close_v2(handle_); }
+Connection::~Connection() = default;
 
 int Connection::pastDeadline(void* connection)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/db/sqlite_handle.h"
 #include "tavro/shared/database.h"
 
 #include <QString>
@@ -20,11 +21,11 @@ namespace tavro::db {
 class Connection {
 public:
     using Clock = std::chrono::steady_clock;
-    Connection(sqlite3* handle, QString origin);
+    Connection(SqliteHandle handle, QString origin);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    sqlite3* handle() const { return handle_; }
+    sqlite3* handle() const { return handle_.get(); }
     // The file the data came from, for failure messages.
     const QString& origin() const { return origin_; }
     Clock::duration statementBudget() const { return budget_; }
@@ -35,7 +36,7 @@ public:
 private:
     static int pastDeadline(void* connection);
 
-    sqlite3* handle_;
+    SqliteHandle handle_;
     QString origin_;
     Clock::duration budget_;
     std::atomic<Clock::rep> deadline_;

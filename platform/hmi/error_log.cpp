@@ -7,17 +7,11 @@ namespace tavro::hmi {
 
 ErrorLog::ErrorLog() = default;
 
-ErrorLog::~ErrorLog()
-{
-    if (file_)
-        std::fclose(file_);
-}
+ErrorLog::~ErrorLog() = default;
 
 void ErrorLog::setFile(const QString& path)
 {
-    if (file_)
-        std::fclose(file_);
-    file_ = std::fopen(QFile::encodeName(path).constData(), "a");
+    file_.reset(std::fopen(QFile::encodeName(path).constData(), "a"));
 }
 
 void ErrorLog::add(const Report& r) noexcept
@@ -33,7 +27,7 @@ void ErrorLog::add(const Report& r) noexcept
         if (echo_)
             std::fputs(line.constData(), stderr);
         if (file_)
-            std::fputs(line.constData(), file_);
+            std::fputs(line.constData(), file_.get());
     } catch (...) {
     }
 }
@@ -42,7 +36,7 @@ void ErrorLog::flush() noexcept
 {
     std::fflush(stderr);
     if (file_)
-        std::fflush(file_);
+        std::fflush(file_.get());
 }
 
 void LoggingErrorSink::ErrMessage(double& number, QString& description, QString& source, QString& procedure,

@@ -22,6 +22,8 @@ public:
 
     ErrorLog();
     ~ErrorLog();
+    ErrorLog(const ErrorLog&) = delete;
+    ErrorLog& operator=(const ErrorLog&) = delete;
     void setFile(const QString& path);
     void setEcho(bool toStandardError) { echo_ = toStandardError; }
     void add(const Report& report) noexcept;
@@ -29,7 +31,10 @@ public:
     const std::vector<Report>& reports() const { return reports_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    struct FileCloser {
+        void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> file_;
     bool echo_ = true;
     std::vector<Report> reports_;
 };
