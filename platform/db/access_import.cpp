@@ -61,6 +61,37 @@ std::string quoted(const char* name)
     return q + '"';
 }
 
+// The indexes the table declares, so that a lookup in an Access file goes by index as it does
+// in a SQLite one: primary keys and other indexes, with their columns in their order and
+// direction. References to other tables (foreign keys) are not indexes of this table. The copy
+// is never written, so no index needs to enforce uniqueness, and an index that cannot be read
+// or made only makes lookups slower: the table's rows are all there without it.
+// The table's indexes are read with its columns, before its rows move the reader on.
+void createIndexes(sqlite3* out, MdbTableDef* table, const char* tableName)
+{
+    if (!table->indices)
+        return;
+    for (unsigned i = 0; i < table->num_idxs; ++i) {
+        const auto* index = static_cast<MdbIndex*>(g_ptr_array_index(table->indices, i));
+        if (index->index_type == 2 || index->num_keys == 0 || index->num_keys > MDB_MAX_IDX_COLS)
+            continue;
+        // Access names indexes per table ("PrimaryKey" in many); SQLite per database.
+        std::string create = "CREATE INDEX " + quoted((std::string(tableName) + "." + index->name).c_str()) + " ON " +
+                             quoted(tableName) + " (";
+        bool columnsKnown = true;
+        for (unsigned k = 0; k < index->num_keys; ++k) {
+            const int column = index->key_col_num[k] - 1;
+            columnsKnown = columnsKnown && column >= 0 && static_cast<unsigned>(column) < table->num_cols;
+            if (!columnsKnown)
+                break;
+            const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, column));
+            create += (k ? ", " : "") + quoted(col->name) + (index->key_col_order[k] == MDB_DESC ? " DESC" : "");
+        }
+        if (columnsKnown)
+            sqlite3_exec(out, (create + ")").c_str(), nullptr, nullptr, nullptr);
+    }
+}
+
 // Runs in the child: writes the tables into the SQLite file at target. Returns an error text,
 // empty on success.
 std::string importInChild(const char* path, const char* target)
@@ -101,6 +132,7 @@ std::string importInChild(const char* path, const char* target)
             break;
         }
         mdb_read_columns(table);
+        mdb_read_indices(table);
         mdb_rewind_table(table);
         const unsigned n = table->num_cols;
         std::string create = "CREATE TABLE " + quoted(entry->object_name) + " (";
@@ -162,6 +194,8 @@ std::string importInChild(const char* path, const char* target)
             }
         }
         sqlite3_finalize(stmt);
+        if (error.empty())
+            createIndexes(out, table, entry->object_name);
         mdb_free_tabledef(table);
     }
     sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);

@@ -1,15 +1,19 @@
 #include "tavro/support/call_log.h"
 #include "tavro/support/test_helpers.h"
 #include "tavro/shared/failure.h"
+#include "tavro/db/access_import.h"
 #include "tavro/db/file_database_engine.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 
 using namespace tavro;
@@ -140,6 +144,53 @@ TEST_P(AccessFixture, everyTableMatchesMdbExport)
         }
         EXPECT_EQ(n, csv.rows.size());
     }
+}
+
+// The indexes of every table against mdb-schema's: the same columns in the same order, primary
+// keys included, references to other tables left out.
+TEST_P(AccessFixture, everyDeclaredIndexIsImported)
+{
+    const QString file = fixtures + u'/' + QString::fromUtf8(GetParam());
+    QStringList expected;
+    static const QRegularExpression declared(QStringLiteral(
+        R"re(^(?:CREATE (?:UNIQUE )?INDEX "[^"]*" ON "([^"]*)"|ALTER TABLE "([^"]*)" ADD CONSTRAINT "[^"]*" PRIMARY KEY) \((.*)\);$)re"));
+    for (const QString& line : run("mdb-schema", {"--indexes", "--no-relations", file, "postgres"}).split(u'\n')) {
+        const QRegularExpressionMatch m = declared.match(line);
+        if (m.hasMatch())
+            expected << (m.captured(1) + m.captured(2) + u'(' + m.captured(3).remove(u'"').remove(QStringLiteral(" DESC")) + u')').toLower();
+    }
+
+    sqlite3* imported = importAccessFile(file);
+    QStringList indexes;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(imported,
+                                 "SELECT m.tbl_name, group_concat(i.name, ', ') FROM sqlite_master m, pragma_index_info(m.name) i "
+                                 "WHERE m.type = 'index' GROUP BY m.name",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        indexes << QStringLiteral("%1(%2)").arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))))
+                       .toLower();
+    sqlite3_finalize(st);
+    sqlite3_close(imported);
+    expected.sort();
+    indexes.sort();
+    EXPECT_EQ(indexes, expected);
+}
+
+// A lookup of a topic by its key goes by the imported primary key, not through every row.
+TEST(AccessFiles, aLookupByKeyUsesTheImportedIndex)
+{
+    sqlite3* imported = importAccessFile(fixtures + "/nwind.mdb");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(imported, "EXPLAIN QUERY PLAN SELECT * FROM Orders WHERE OrderID = 10300", -1, &st, nullptr), SQLITE_OK);
+    QString plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    sqlite3_close(imported);
+    EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX"))) << plan.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AccessFixture,
