@@ -160,10 +160,10 @@ TEST_P(AccessFixture, everyDeclaredIndexIsImported)
             expected << (m.captured(1) + m.captured(2) + u'(' + m.captured(3).remove(u'"').remove(QStringLiteral(" DESC")) + u')').toLower();
     }
 
-    sqlite3* imported = importAccessFile(file);
+    const SqliteHandle imported = importAccessFile(file);
     QStringList indexes;
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(imported,
+    ASSERT_EQ(sqlite3_prepare_v2(imported.get(),
                                  "SELECT m.tbl_name, group_concat(i.name, ', ') FROM sqlite_master m, pragma_index_info(m.name) i "
                                  "WHERE m.type = 'index' GROUP BY m.name",
                                  -1, &st, nullptr),
@@ -173,7 +173,6 @@ TEST_P(AccessFixture, everyDeclaredIndexIsImported)
                                                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))))
                        .toLower();
     sqlite3_finalize(st);
-    sqlite3_close(imported);
     expected.sort();
     indexes.sort();
     EXPECT_EQ(indexes, expected);
@@ -182,14 +181,13 @@ TEST_P(AccessFixture, everyDeclaredIndexIsImported)
 // A lookup of a topic by its key goes by the imported primary key, not through every row.
 TEST(AccessFiles, aLookupByKeyUsesTheImportedIndex)
 {
-    sqlite3* imported = importAccessFile(fixtures + "/nwind.mdb");
+    const SqliteHandle imported = importAccessFile(fixtures + "/nwind.mdb");
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(imported, "EXPLAIN QUERY PLAN SELECT * FROM Orders WHERE OrderID = 10300", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(imported.get(), "EXPLAIN QUERY PLAN SELECT * FROM Orders WHERE OrderID = 10300", -1, &st, nullptr), SQLITE_OK);
     QString plan;
     while (sqlite3_step(st) == SQLITE_ROW)
         plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
     sqlite3_finalize(st);
-    sqlite3_close(imported);
     EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX"))) << plan.toStdString();
 }
 
