@@ -38,7 +38,7 @@ void checkLines(CheckContext& c, const QString& where, const QStringList& lines)
         if (!e.captured(1).isEmpty() || !e.captured(3).isEmpty()) {
             c.add(Severity::Warning, QStringLiteral("ini-syntax"), at,
                   QStringLiteral("\"%1\" has blanks around the entry name, so the reader does not find the entry: write it as %2=%3.")
-                      .arg(line, name.trimmed(), value));
+                      .arg(line, name.trimmed(), value.trimmed()));
             continue;
         }
         // The machine keys are read as booleans: only TRUE, in any case, counts.
