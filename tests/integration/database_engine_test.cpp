@@ -193,7 +193,8 @@ TEST(AccessFiles, aLookupByKeyUsesTheImportedIndex)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AccessFixture,
                          ::testing::Values("nwind.mdb", "ASampleDatabase.accdb", "testV1997.mdb", "test2V2000.mdb",
-                                           "testUnicodeCompV2003.mdb", "test2V2007.accdb"));
+                                           "testUnicodeCompV2003.mdb", "test2V2007.accdb"),
+                         [](const auto& info) { return tavro::testing::caseName(QString::fromUtf8(info.param)); });
 
 TEST(AccessFiles, compressedUnicodeTextsArriveExactly)
 {

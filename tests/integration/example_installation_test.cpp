@@ -132,7 +132,11 @@ TEST_P(EveryExampleScreen, everyPictureItNamesExists)
 
 INSTANTIATE_TEST_SUITE_P(Faults, EveryExampleScreen,
                          ::testing::Values(Screen{7, 1280, 1}, Screen{7, 1024, 1}, Screen{7, 800, 1}, Screen{12, 1280, 1},
-                                           Screen{10003, 1024, 1}, Screen{20002, 800, 1}, Screen{7, 1280, 2}));
+                                           Screen{10003, 1024, 1}, Screen{20002, 800, 1}, Screen{7, 1280, 2}),
+                         [](const auto& info) {
+                             return "fault" + std::to_string(info.param.fault) + "At" + std::to_string(info.param.width) +
+                                    "Machine" + std::to_string(info.param.machine);
+                         });
 
 }  // namespace
 }  // namespace tavro::testing

@@ -9,6 +9,8 @@
 #include "tavro/hmi/variable_topics.h"
 
 #include <QFile>
+
+#include <cctype>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,7 +44,14 @@ INSTANTIATE_TEST_SUITE_P(Names, TopicLevels,
                          ::testing::Values(EscapeCase{"Ch-1.intern<.hilfe_fehler>", "Ch-1.intern<.hilfe_fehler>"},
                                            EscapeCase{"a/b", "a%2Fb"}, EscapeCase{"x+y#z", "x%2By%23z"},
                                            EscapeCase{"100%", "100%25"}, EscapeCase{"Öl druck", "%C3%96l%20druck"},
-                                           EscapeCase{"Ch-1.M1_T_sms<.mM1_sms>", "Ch-1.M1_T_sms<.mM1_sms>"}));
+                                           EscapeCase{"Ch-1.M1_T_sms<.mM1_sms>", "Ch-1.M1_T_sms<.mM1_sms>"}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.level; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
 
 TEST(TopicLevels, badEscapesAndForeignTopicsAreNoVariables)
 {
@@ -116,7 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"12|BrandChange:7 Change reel", Channel::Mail, 1, "M1 BrandChange:7 Change reel"},
                       ParseCase{"22|Alarm:124 ", Channel::Mail, 2, "M1 Alarm:124"},
                       ParseCase{"11|", Channel::Sms, 1, "M1 notification"},
-                      ParseCase{"12|Alarm:9 two\nlines", Channel::Mail, 1, "M1 Alarm:9 two\nlines"}));
+                      ParseCase{"12|Alarm:9 two\nlines", Channel::Mail, 1, "M1 Alarm:9 two\nlines"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.text; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+            else if (!name.empty() && name.back() != '_')
+                name += '_';
+        while (!name.empty() && name.back() == '_')
+            name.pop_back();
+        return name;
+    });
 
 TEST(RequestTexts, malformedTextsSayWhy)
 {

@@ -9,6 +9,23 @@
 
 namespace tavro::testing {
 
+std::string caseName(const QString& text)
+{
+    std::string name;
+    QString t = text.trimmed();
+    if (t.startsWith(u'-'))
+        t = QStringLiteral("Minus") + t.mid(1);
+    for (const QChar c : t) {
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            name += static_cast<char>(c.unicode());
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name.empty() ? std::string("empty") : name;
+}
+
 int failureOf(const std::function<void()>& call)
 {
     try {

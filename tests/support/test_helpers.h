@@ -15,4 +15,9 @@ int failureOf(const std::function<void()>& call);
 // fails the running test.
 void writeSqliteFile(const QString& path, const QString& sql);
 
+// A test case's name made from its data: letters and digits kept, every run of anything else one
+// underscore, a leading minus "Minus". Names stay the same from build to build and say which
+// case failed.
+std::string caseName(const QString& text);
+
 }  // namespace tavro::testing

@@ -144,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, Scrolling,
                          ::testing::Values(ScrollCase{45, 0, {{7, 19}, {7, 25}, {8, 25}, {5, 24}, {8, 25}}},
                                            ScrollCase{45, 10, {{6, 0}, {6, 0}, {5, 0}}},
                                            ScrollCase{21, 0, {{7, 1}, {8, 1}, {5, 0}}},
-                                           ScrollCase{20, 0, {{8, 0}, {5, 0}, {6, 0}}}));
+                                           ScrollCase{20, 0, {{8, 0}, {5, 0}, {6, 0}}}),
+                         [](const auto& info) {
+                             return caseName(QStringLiteral("lines%1From%2").arg(info.param.lines).arg(info.param.start));
+                         });
 
 TEST(Scrolling, twentyLinesShowConfiguredKeySevenWhichLeavesTheHelp)
 {

@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FaultCodes,
                                            FaultCase{20000, 0, 0, nullptr},
                                            FaultCase{20001, 3, 1, "@MaterialChange.M2.1"},
                                            FaultCase{29999, 3, 9999, "@MaterialChange.M2.9999"},
-                                           FaultCase{30000, 0, 0, nullptr}, FaultCase{-5, 0, 0, nullptr}));
+                                           FaultCase{30000, 0, 0, nullptr}, FaultCase{-5, 0, 0, nullptr}),
+                         [](const auto& info) { return "code" + caseName(QString::number(info.param.code)); });
 
 TEST(HelpStartup, faultCodeBeyondSixteenBitsIsReportedAndGivesNoKind)
 {
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Ini, ProjectSwitches,
                          ::testing::Values(SwitchCase{"[Project]\r\nVWStudio=TRUE\r\nSMSMail=TRUE\r\n", true},
                                            SwitchCase{"[Project]\r\nSMSMail=TRUE\r\n", false},
                                            SwitchCase{"[Project]\r\nVWStudio=FALSE\r\nSMSMail=TRUE\r\n", false},
-                                           SwitchCase{"[Project]\r\nVWStudio=TRUE\r\nSMSMail=FALSE\r\n", false}));
+                                           SwitchCase{"[Project]\r\nVWStudio=TRUE\r\nSMSMail=FALSE\r\n", false}),
+                         [](const auto& info) { return caseName(QString::fromUtf8(info.param.ini)); });
 
 struct ColourCase {
     bool behindHelp;
@@ -119,7 +121,10 @@ TEST_P(HeadingColours, followTheBackgroundSwitch)
 INSTANTIATE_TEST_SUITE_P(Sets, HeadingColours,
                          ::testing::Values(ColourCase{true, 7, 0x0000B4, 0xAAAAAA}, ColourCase{false, 7, 0x0000FF, 0xC00000},
                                            ColourCase{true, 10003, 0x00EBEB, 0xAAAAAA},
-                                           ColourCase{false, 10003, 0x00FFFF, 0xC00000}));
+                                           ColourCase{false, 10003, 0x00FFFF, 0xC00000}),
+                         [](const auto& info) {
+                             return (info.param.behindHelp ? "behindHelpCode" : "plainCode") + std::to_string(info.param.code);
+                         });
 
 TEST(HelpStartup, laterLanguageRowWins)
 {
@@ -288,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{800, 12000, 9000, {0, 13740 * fy800, 12000, 1620 * fy800}, {0, 0, 12000, 1560 * fy800},
                    {0, 900, 12000, 390}, {30, 1335, 11805, 255}, {30, 6345, 11805, 255}, {30, 6675, 750, 255},
                    {10395, 7725, 1575, 255}, {0, 1335, 12000, 13740 * fy800 - 45 - 1335},
-                   {0, 1305, 12000, 11475 * fy800}}));
+                   {0, 1305, 12000, 11475 * fy800}}),
+    [](const auto& info) { return "width" + std::to_string(info.param.width); });
 
 }  // namespace
 }  // namespace tavro::testing

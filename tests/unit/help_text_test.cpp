@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Values, DetailFields,
                                            DetailCase{"Sensor", "a/b/c/d/e", {"a", "b", "c", "d"}},
                                            DetailCase{"Service", "0/5", {"", "5", "", ""}},
                                            DetailCase{"Kurve", "0/5", {"0", "5", "", ""}},
-                                           DetailCase{"Kurve", "  x  ", {"x", "", "", ""}}));
+                                           DetailCase{"Kurve", "  x  ", {"x", "", "", ""}}),
+                         [](const auto& info) { return caseName(QString::fromUtf8(info.param.group) + u' ' + info.param.value); });
 
 TEST(DetailFields, nullMissingAndNotFoundGiveEmptyLinesWithoutReports)
 {

@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureFit,
                                            PictureCase{800, 200, 0, 5265, 19200, 4800},
                                            // 19200 wide and exactly as tall as the band: not reduced.
                                            PictureCase{1280, 820, 0, 1515, 19200, 12300},
-                                           PictureCase{10, 40, 8062.5f, 1515, 3075, 12300}));
+                                           PictureCase{10, 40, 8062.5f, 1515, 3075, 12300}),
+                         [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 TEST(PictureView, pictureThatCannotBeLoadedIsReportedAndTheBoxKeepsItsProportions)
 {

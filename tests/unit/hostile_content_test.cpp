@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, LanguageSearch,
                          ::testing::Values(LanguageCase{"('de', 'Deutsch'), ('en', 'English'), ('ar', 'Arabic')", "", 1},
                                            LanguageCase{"(1033, 'English'), ('ar', 'Arabic')", "English", 1},
                                            LanguageCase{"(1033, 'English'), (NULL, 'Arabic')", "English", 1},
-                                           LanguageCase{"(1025, 'Arabic'), (1033, 'English')", "English", 0}));
+                                           LanguageCase{"(1025, 'Arabic'), (1033, 'English')", "English", 0}),
+                         [](const auto& info) { return caseName(QString::fromUtf8(info.param.rows)); });
 
 // A thousand rows; three of them joined make a billion.
 const char* const thousandRows =

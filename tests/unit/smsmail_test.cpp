@@ -76,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, RequestTexts,
                                            RequestCase{124, 4, "22|Alarm:124 "},  // a key the project lacks
                                            RequestCase{10000, 1, "11|"}, RequestCase{20000, 1, "11|"},
                                            RequestCase{0, 1, "11|"}, RequestCase{30000, 1, "11|"},
-                                           RequestCase{-3, 1, "11|"}, RequestCase{7, 9, "Alarm:7 "}));
+                                           RequestCase{-3, 1, "11|"}, RequestCase{7, 9, "Alarm:7 "}),
+                         [](const auto& info) {
+                             return "fault" + caseName(QString::number(info.param.fault)) + "Key" + std::to_string(info.param.key);
+                         });
 
 TEST(SMSMailRequest, projectThatCannotBeOpenedSendsThePrefixAlone)
 {
