@@ -1,5 +1,10 @@
 #include "tavro/qt/qt_picture_box.h"
 
+#include "tavro/shared/failure.h"
+#include "tavro/shared/layout.h"
+
+#include <QImageReader>
+
 namespace tavro::qt {
 
 QtPictureBox::QtPictureBox(PanelContext& context, QWidget* parent, const ChildSpec& spec)
@@ -11,15 +16,45 @@ QtPictureBox::QtPictureBox(PanelContext& context, QWidget* parent, const ChildSp
         view_->setBack(toQColor(*spec.backColor));
 }
 
+namespace {
+
+// Decodes a picture no larger than it can be shown: a box never grows beyond the control it
+// stands on, so a photo of 8000 by 8000 pixels is read at that size (JPEG decodes scaled down
+// from the start) instead of overrunning the decoder's memory limit and showing nothing.
+QImage decodeToFit(const QString& file, QSize bound)
+{
+    QImageReader reader(file);
+    const QSize natural = reader.size();
+    if (natural.isValid() && !natural.isEmpty() && (natural.width() > bound.width() || natural.height() > bound.height()))
+        reader.setScaledSize(natural.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull())
+        throw Failure(481, QStringLiteral("Invalid picture: %1 (%2)").arg(file, reader.errorString()),
+                      QStringLiteral("Tavro.Pictures"));
+    return image;
+}
+
+}  // namespace
+
 void QtPictureBox::setPicture(const Picture& p)
 {
+    QImage image;
+    QSize natural;
+    if (!p.isEmpty()) {
+        const QWidget* control = widget_ ? widget_->parentWidget() : nullptr;
+        const QSize bound = control && !control->size().isEmpty()
+                                ? control->size()
+                                : QSize(context_.pixels(designScreenWidth), context_.pixels(designScreenHeight));
+        image = decodeToFit(p.file, bound);
+        natural = p.pixels.isValid() && !p.pixels.isEmpty() ? p.pixels : image.size();
+    }
     picture_ = p.file;
-    const QImage image = p.isEmpty() ? QImage() : QImage(p.file);
     if (view_)
         view_->setImage(image);
+    // The box takes the picture's natural size, whatever size it was decoded at.
     if (!image.isNull()) {
-        width_ = image.width() * context_.twipsPerPixel;
-        height_ = image.height() * context_.twipsPerPixel;
+        width_ = natural.width() * context_.twipsPerPixel;
+        height_ = natural.height() * context_.twipsPerPixel;
         place();
     }
 }

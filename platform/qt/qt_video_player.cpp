@@ -54,6 +54,16 @@ QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const Child
             reportOpen();
         },
         Qt::QueuedConnection);
+    // Told once per file: a file the machine cannot decode fails at every attempt to play it.
+    QObject::connect(player_, &QMediaPlayer::errorOccurred, view_, [this](QMediaPlayer::Error error, const QString& why) {
+        if (failed_ || error == QMediaPlayer::NoError)
+            return;
+        failed_ = true;
+        // 321: invalid file format; 75: file access error.
+        const std::int32_t number = error == QMediaPlayer::FormatError ? 321 : 75;
+        if (error_)
+            error_(number, QStringLiteral("cannot play the video %1: %2").arg(fileName_, why), QStringLiteral("ActiveMovie"));
+    });
     QObject::connect(player_, &QMediaPlayer::playbackStateChanged, view_, [this](QMediaPlayer::PlaybackState s) {
         if (probing_)
             return;
@@ -91,6 +101,7 @@ void QtVideoPlayer::setFileName(const QString& fullPath)
     opened_ = false;
     loaded_ = false;
     probing_ = false;
+    failed_ = false;
     natural_ = QSize();
     player_->setSource(QUrl::fromLocalFile(fullPath));
 }

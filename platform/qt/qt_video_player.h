@@ -23,6 +23,7 @@ public:
     void Stop() override;
     void onOpenComplete(std::function<void()> handler) override { openComplete_ = std::move(handler); }
     void onStateChange(std::function<void(std::int32_t, std::int32_t)> handler) override { stateChange_ = std::move(handler); }
+    void onError(std::function<void(std::int32_t, const QString&, const QString&)> handler) override { error_ = std::move(handler); }
     QString fileName() const { return fileName_; }
     bool opened() const { return opened_; }
     std::int32_t state() const { return state_; }
@@ -45,9 +46,11 @@ private:
     bool opened_ = false;
     bool fullScreen_ = false;
     bool covering_ = false;
+    bool failed_ = false;
     std::int32_t state_ = 0;
     std::function<void()> openComplete_;
     std::function<void(std::int32_t, std::int32_t)> stateChange_;
+    std::function<void(std::int32_t, const QString&, const QString&)> error_;
 };
 
 }  // namespace tavro::qt

@@ -25,6 +25,9 @@ Help::Help(Module& module, HelpChildren children)
     if (children_.ActiveMovie) {
         children_.ActiveMovie->onOpenComplete([this] { ActiveMovie_OpenComplete(); });
         children_.ActiveMovie->onStateChange([this](std::int32_t o, std::int32_t n) { Activemovie_StateChange(o, n); });
+        children_.ActiveMovie->onError([this](std::int32_t number, const QString& description, const QString& source) {
+            ActiveMovie_Error(number, description, source);
+        });
     }
     if (children_.WebBrowser)
         children_.WebBrowser->onDownloadComplete([this] { WebBrowser_DownloadComplete(); });

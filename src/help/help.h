@@ -38,6 +38,7 @@ public:
     void TimerWeiterSchalt_Timer() noexcept;
     void ActiveMovie_OpenComplete() noexcept;
     void Activemovie_StateChange(std::int32_t oldState, std::int32_t newState) noexcept;
+    void ActiveMovie_Error(std::int32_t number, const QString& description, const QString& source) noexcept;
     void WebBrowser_DownloadComplete() noexcept;
 
     // The text view and the other views.

@@ -17,6 +17,13 @@ void Help::VideoAnzeigen() noexcept
     p([&] { player().setVisible(true); });
 }
 
+// The player's own report that it cannot open or play the video. Without it the video key
+// would only stay disabled, with no word anywhere why.
+void Help::ActiveMovie_Error(std::int32_t number, const QString& description, const QString& source) noexcept
+{
+    global_.FehlerMelden(number, description, source, QStringLiteral("ActiveMovie_Error"));
+}
+
 void Help::WebBrowser_DownloadComplete() noexcept
 {
     state_.BrowserLaedt = false;

@@ -160,10 +160,12 @@ public:
     void Stop() override { write("Stop", QString()); }
     void onOpenComplete(std::function<void()> h) override { openComplete = std::move(h); }
     void onStateChange(std::function<void(std::int32_t, std::int32_t)> h) override { stateChange = std::move(h); }
+    void onError(std::function<void(std::int32_t, const QString&, const QString&)> h) override { error = std::move(h); }
     QString fileName;
     Twips naturalWidth = 5280, naturalHeight = 4320;
     std::function<void()> openComplete;
     std::function<void(std::int32_t, std::int32_t)> stateChange;
+    std::function<void(std::int32_t, const QString&, const QString&)> error;
 };
 
 class RecordingBrowser : public RecordingPlaced<WebBrowser> {

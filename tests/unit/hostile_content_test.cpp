@@ -184,5 +184,22 @@ INSTANTIATE_TEST_SUITE_P(
                       IniEncodingCase{"utf16BigEndianLf", utf16(iniText, true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A video the player cannot open: the video key stays disabled, and the player's report
+// reaches the error sink.
+TEST(VideoThatCannotBeOpened, isReportedAndItsKeyStaysDisabled)
+{
+    HelpFixture f;
+    f.tm.writeFile(QStringLiteral("Program/Help/M1/Alarms/Video/7.mpg"), "not a video");
+    f.createAndShow();
+    ASSERT_TRUE(f.kit.video->error);
+    f.kit.video->error(321, QStringLiteral("cannot play the video 7.mpg: no decoder"), QStringLiteral("ActiveMovie"));
+    ASSERT_EQ(f.tm.env.reports.size(), 1u);
+    EXPECT_EQ(f.tm.env.reports.front().procedure, QStringLiteral("ActiveMovie_Error"));
+    EXPECT_EQ(f.tm.env.reports.front().number, 321);
+    EXPECT_EQ(f.tm.env.reports.front().description, QStringLiteral("cannot play the video 7.mpg: no decoder"));
+    EXPECT_FALSE(f.state().VideoGeladen);
+    EXPECT_FALSE(f.footer().keys[1].enabled);
+}
+
 }  // namespace
 }  // namespace tavro::testing
