@@ -9,3 +9,15 @@ for s in html video picture notification; do
   "$host" --headless --scenario "docs/scenarios/$s.json"
 done
 "$host" --headless --language 1025 --scenario docs/scenarios/arabic.json
+
+# The atlas's contact sheet, shown by the panel's own browser as the page of a topic in a copy
+# of the example, and cut to the page's band.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$host" --atlas "$work/atlas" --languages English --resolutions 1280 >/dev/null
+cp -r examples/panel "$work/panel"
+page="$work/panel/Program/Help/M1/Alarms/English"
+cp -r "$work/atlas/." "$page/"
+mv "$page/index.html" "$page/12.htm"
+"$host" --headless --root "$work/panel" --set 'Ch-1.intern<.hilfe_fehler>=12' --screenshot "$work/atlas.png"
+convert "$work/atlas.png" -crop 1280x762+0+151 +repage docs/atlas.png

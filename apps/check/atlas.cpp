@@ -38,6 +38,13 @@ QString topicFolder(const TopicKey& key)
 
 QString html(const QString& text) { return text.toHtmlEscaped(); }
 
+// The installation as the user named it: relative to the working folder when it lies inside.
+QString shownRoot(const QString& root)
+{
+    const QString relative = QDir::current().relativeFilePath(root);
+    return relative.startsWith(QLatin1String("..")) ? root : relative;
+}
+
 struct Screen {
     const Topic* topic = nullptr;
     Language language;
@@ -107,20 +114,18 @@ void writeIndex(InstallationSurvey& s, const Report& findings, const AtlasSettin
         "section{background:#fff;margin:0 0 1em;padding:.5em 1em;border:1px solid #ccc}\n"
         ".row{display:flex;gap:1.5em;align-items:flex-start}\n"
         "table{border-collapse:collapse}td,th{padding:2px 4px;vertical-align:top;font-size:85%}\n"
-        "img{width:160px;border:1px solid #888;display:block;margin-bottom:2px}\n"
+        "td{white-space:nowrap}img{width:140px;border:1px solid #888;margin:0 2px 2px 0}\n"
         ".findings{flex:1;font-size:90%}.error{color:#b00000}.warning{color:#8a5a00}.note{color:#555}\n"
-        ".missing{width:160px;height:120px;border:1px dashed #b00000;color:#b00000;font-size:80%}\n"
+        ".missing{display:inline-block;width:140px;height:105px;border:1px dashed #b00000;color:#b00000;font-size:80%}\n"
         "</style></head><body>\n")
-               .arg(html(s.root()));
-    out += QStringLiteral("<h1>Atlas of %1</h1>\n<p>%2 topics, %3 screens, %4 pictures, rendered in %5 s. Check: %6 errors, %7 warnings, %8 notes.</p>\n")
-               .arg(html(s.root()))
-               .arg(s.topics.size())
-               .arg(result.screens)
-               .arg(result.pictures)
+               .arg(html(shownRoot(s.root())));
+    const auto counted = [](int n, const char* word) { return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s"); };
+    out += QStringLiteral("<h1>Atlas of %1</h1>\n<p>%2, %3, %4, rendered in %5 s. Check: %6, %7, %8.</p>\n")
+               .arg(html(shownRoot(s.root())), counted(static_cast<int>(s.topics.size()), "topic"), counted(result.screens, "screen"),
+                    counted(result.pictures, "picture"))
                .arg(result.milliseconds / 1000.0, 0, 'f', 1)
-               .arg(findings.count(Severity::Error))
-               .arg(findings.count(Severity::Warning))
-               .arg(findings.count(Severity::Note));
+               .arg(counted(findings.count(Severity::Error), "error"), counted(findings.count(Severity::Warning), "warning"),
+                    counted(findings.count(Severity::Note), "note"));
     const auto findingList = [](const std::vector<Finding>& list) {
         QString items;
         for (const Finding& f : list)
