@@ -3,6 +3,9 @@
 #include "tavro/shared/failure.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace tavro::db {
 
@@ -171,9 +174,7 @@ private:
         const double d = QLocale::c().toDouble(number, &ok);
         if (!ok)
             fail();
-        if (!number.contains(u'.') && d == static_cast<double>(static_cast<long long>(d)))
-            return Value(static_cast<long long>(d));
-        return Value(d);
+        return number.contains(u'.') ? Value(d) : Value::number(d);
     }
 
     const QString& text_;
@@ -186,6 +187,32 @@ QString quoteIdentifier(const QString& name)
     QString n = name;
     n.replace(u'"', QLatin1String("\"\""));
     return u'"' + n + u'"';
+}
+
+// Whether a text is a number to SQLite's numeric affinity (decimal, with an exponent, blanks
+// around it), and which.
+bool numericText(const QString& text, double& number)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t\\n\\v\\f\\r]*$"));
+    if (!decimal.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    number = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+// Text order under SQLite's NOCASE collation: code points, with only A to Z folded.
+int compareNoCase(const QString& a, const QString& b)
+{
+    const auto fold = [](const QString& s) {
+        QList<uint> points = s.toUcs4();
+        for (uint& c : points)
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        return points;
+    };
+    const QList<uint> x = fold(a), y = fold(b);
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end()) ? -1 : x == y ? 0 : 1;
 }
 
 std::optional<bool> evaluate(const Node& node, const std::vector<Value>& row)
@@ -224,10 +251,17 @@ std::optional<bool> evaluate(const Node& node, const std::vector<Value>& row)
         return std::nullopt;
     int order = 0;
     if (node.literal.isText()) {
-        if (field.isNumber())
+        double number = 0;
+        if (field.isNumber() && numericText(node.literal.toText(), number)) {
+            // A numeric column reads a text that is a number as that number, as SQLite's
+            // column affinity does.
+            const double d = field.toDouble();
+            order = d < number ? -1 : d > number ? 1 : 0;
+        } else if (field.isNumber()) {
             order = -1;  // numbers sort before texts
-        else
-            order = QString::compare(field.toText(), node.literal.toText(), Qt::CaseInsensitive);
+        } else {
+            order = compareNoCase(field.toText(), node.literal.toText());
+        }
     } else {
         if (field.isText()) {
             // A text column compares a number as text, as SQLite's column affinity does.

@@ -30,9 +30,7 @@ void VariableStore::loadJson(const QString& file)
         if (v.isBool())
             value = Value(v.toBool());
         else if (v.isDouble())
-            value = v.toDouble() == static_cast<double>(static_cast<long long>(v.toDouble()))
-                        ? Value(static_cast<long long>(v.toDouble()))
-                        : Value(v.toDouble());
+            value = Value::number(v.toDouble());
         else if (v.isString())
             value = Value(v.toString());
         else if (v.isNull())

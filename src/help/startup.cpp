@@ -205,8 +205,8 @@ void Help::buildTextView(Procedure& p, std::int16_t Rand)
     const std::pair<const char*, const char*> fields[] = {{"CPU", "CPU"},           {"Sensor", "Sensor"},
                                                           {"Geraet", "Device"},     {"Ergebnis", "Result"},
                                                           {"Service", "Rejects"},   {"Kurve", "Cam"}};
-    for (const auto& [objekt, feld] : fields)
-        p([&] { Untenanzeigen(QLatin1String(objekt), QLatin1String(feld)); });
+    for (const auto& field : fields)
+        p([&] { Untenanzeigen(QLatin1String(field.first), QLatin1String(field.second)); });
 }
 
 }  // namespace tavro

@@ -30,6 +30,14 @@ bool parseNumber(const QString& text, double& out)
 
 }  // namespace
 
+Value Value::number(double d)
+{
+    // -2^63 and 2^63 are exact as doubles; every whole double between them converts exactly.
+    if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return Value(static_cast<long long>(d));
+    return Value(d);
+}
+
 double Value::toDouble() const
 {
     if (isEmpty())

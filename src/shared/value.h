@@ -22,6 +22,9 @@ public:
     Value(const QString& s) : data_(s) {}
     Value(const char* s) : data_(QString::fromUtf8(s)) {}
     static Value null() { Value v; v.data_ = NullTag{}; return v; }
+    // A number as a file or a query gives it: a whole number that 64 bits hold exactly is an
+    // integer, any other number (a fraction, one beyond 64 bits, infinity) a double.
+    static Value number(double d);
 
     bool isEmpty() const { return std::holds_alternative<EmptyTag>(data_); }
     bool isNull() const { return std::holds_alternative<NullTag>(data_); }

@@ -378,6 +378,29 @@ TEST(Criteria, supportedFormsAndRefusals)
     }
 }
 
+// The record after a found one is the next in the set's order, also where the criterion
+// compares a number column with a numeric text or a text with letters outside A to Z in
+// another case (SQLite's affinity and NOCASE decide the search; the walk to the record agrees).
+TEST(Criteria, theRecordAfterAFoundOneIsTheNextInTheSet)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rows.mdb");
+    writeSqliteFile(path, "CREATE TABLE Rows (No INTEGER, Name TEXT);"
+                          "INSERT INTO Rows VALUES (3, 'zoë'), (7, 'ZOË'), (12, 'x'), (20, 'y');");
+    FileDatabaseEngine engine;
+    const std::pair<const char*, int> cases[] = {
+        {"[No] > '5'", 12}, {"[No] >= ' 7.0 '", 12}, {"[Name] = 'ZOË'", 12}, {"[Name] = 'Zoë'", 7}, {"[No] < 'abc'", 7},
+    };
+    for (const auto& [criterion, next] : cases) {
+        auto rs = engine.defaultWorkspace().OpenDatabase(path)->OpenRecordset("Rows");
+        rs->FindFirst(criterion);
+        ASSERT_FALSE(rs->NoMatch()) << criterion;
+        rs->MoveNext();
+        ASSERT_FALSE(rs->Eof()) << criterion;
+        EXPECT_EQ(rs->fieldValue("No").toInt32(), next) << criterion;
+    }
+}
+
 TEST(BadFiles, failuresNameTheFile)
 {
     QTemporaryDir dir;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace tavro;
 using tavro::testing::failureOf;
 
@@ -74,4 +77,23 @@ TEST(Int16, checkedArithmeticOverflowsAtTheRangeEnds)
     EXPECT_EQ(roundToInt16(11264.5), 11264);
     EXPECT_EQ(roundToInt16(11265.5), 11266);
     EXPECT_EQ(toAutomation(true), -1);
+}
+
+// Numbers from files and queries: whole numbers within 64 bits become integers; fractions and
+// whole numbers beyond 64 bits stay doubles with their value (no conversion out of range).
+TEST(Value, numberFromAFileIsAnIntegerOnlyWhen64BitsHoldIt)
+{
+    struct Case {
+        double d;
+        bool integer;
+    };
+    const Case cases[] = {{7, true}, {-0.0, true}, {-9223372036854775808.0, true}, {9007199254740993.0, true},
+                          {2.5, false}, {9223372036854775808.0, false}, {2.222222222222222e21, false},
+                          {-1e300, false}, {std::numeric_limits<double>::infinity(), false}};
+    for (const Case& c : cases) {
+        const Value v = Value::number(c.d);
+        EXPECT_EQ(v.isInteger(), c.integer) << c.d;
+        EXPECT_EQ(v.toDouble(), c.d) << c.d;
+    }
+    EXPECT_TRUE(std::isnan(Value::number(std::numeric_limits<double>::quiet_NaN()).toDouble()));
 }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz and runs them side by side, each for
+# the given number of seconds (default 20), from the committed seed corpus in fuzz/corpus/.
+#   scripts/fuzz.sh [seconds] [target ...]
+# New inputs gather in build-fuzz/corpus/<target>; an input that crashes, hangs or exhausts
+# memory is kept in build-fuzz/findings/<target>/ and makes the script exit 1. Per target it
+# prints the executions and the findings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+shift || true
+build=build-fuzz
+jobs=$(nproc)
+mkdir -p "$build"
+log=$build/fuzz.log
+[ -f "$build/CMakeCache.txt" ] || scripts/packages.sh
+if ! { cmake -S . -B "$build" -DTAVRO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 &&
+       cmake --build "$build" -j"$jobs" >>"$log" 2>&1; }; then
+  cat "$log" >&2
+  echo "fuzz: building $build failed; its output is above and in $log" >&2
+  exit 1
+fi
+if [ $# -gt 0 ]; then targets=("$@"); else read -r -a targets <<<"$(tr ';' ' ' <"$build/fuzz_targets.txt")"; fi
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+for t in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$t" "$build/findings/$t"
+  (
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/findings/$t/" "$build/corpus/$t" "fuzz/corpus/$t" >"$build/findings/$t.log" 2>&1 || true
+  ) &
+done
+wait
+
+status=0
+printf '%-16s %12s %9s\n' target executions findings
+for t in "${targets[@]}"; do
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/findings/$t.log" | tail -1)
+  found=$(find "$build/findings/$t" -type f | wc -l)
+  printf '%-16s %12s %9s\n' "$t" "${runs:-?}" "$found"
+  if [ "$found" -gt 0 ] || [ -z "$runs" ]; then
+    status=1
+    echo "  see $build/findings/$t.log and $build/findings/$t/" >&2
+  fi
+done
+exit $status
