@@ -58,10 +58,14 @@ void checkVideos(CheckContext& c)
             o->player = std::make_unique<qt::QtVideoPlayer>(context, o->holder.get(), spec);
             Opening* raw = o.get();
             o->player->onOpenComplete([raw] { raw->opened = true; });
-            if (auto* media = o->holder->findChild<QMediaPlayer*>())
+            // The player is made with its first file; its failures come after this call.
+            o->player->setFileName(o->topic->video);
+            if (auto* media = o->holder->findChild<QMediaPlayer*>()) {
+                if (media->error() != QMediaPlayer::NoError)
+                    raw->error = media->errorString().isEmpty() ? QStringLiteral("unknown error") : media->errorString();
                 QObject::connect(media, &QMediaPlayer::errorOccurred, o->holder.get(),
                                  [raw](QMediaPlayer::Error, const QString& text) { raw->error = text.isEmpty() ? QStringLiteral("unknown error") : text; });
-            o->player->setFileName(o->topic->video);
+            }
             batch.push_back(std::move(o));
         }
         QElapsedTimer clock;

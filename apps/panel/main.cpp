@@ -6,7 +6,6 @@
 #include "tavro/panel/scenario.h"
 
 #include <QApplication>
-#include <QWebEngineView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -124,11 +123,9 @@ private:
 void waitForPage(PanelHost& host)
 {
     qt::QtWebBrowser* browser = host.help()->made().browser;
-    const auto views = host.help()->findChildren<QWebEngineView*>();
-    if (!browser || !browser->started() || views.isEmpty())
+    if (!browser || !browser->pageWidget())
         return;
-    // The view draws through the widget it hands its focus to.
-    PaintWatch watch(views.first()->focusProxy() ? views.first()->focusProxy() : views.first());
+    PaintWatch watch(browser->pageWidget());
     waitFor(pageLoadLimitMs, [&] { return browser->loaded() && watch.stillSincePainting(pageStillMs); });
     if (!browser->loaded())
         std::fprintf(stderr, "tavro-panel: the page has not finished loading after %d s\n", pageLoadLimitMs / 1000);

@@ -26,8 +26,34 @@ QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const Child
     : QtPlaced(context, new VideoFrameWidget(parent), spec), view_(static_cast<VideoFrameWidget*>(widget_.data()))
 {
     typeName_ = QStringLiteral("ActiveMovie");
-    player_ = view_->player();
     view_->onClick = [this] { leaveFullScreen(); };
+}
+
+void QtVideoPlayer::learnSize(const QSize& size)
+{
+    if (size.isValid() && !size.isEmpty() && (!natural_.isValid() || natural_.isEmpty()))
+        natural_ = size;
+}
+
+void QtVideoPlayer::reportOpen()
+{
+    if (opened_ || !loaded_ || !natural_.isValid() || natural_.isEmpty())
+        return;
+    if (probing_) {
+        player_->stop();
+        probing_ = false;
+    }
+    opened_ = true;
+    if (openComplete_)
+        openComplete_();
+}
+
+void QtVideoPlayer::makePlayer()
+{
+    if (player_ || !view_)
+        return;
+    view_->makePlayer();
+    player_ = view_->player();
     // The file counts as open when it is loaded and its picture size is known, so that the
     // natural size is there when the control asks for it.
     QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, view_, [this](QMediaPlayer::MediaStatus status) {
@@ -76,34 +102,17 @@ QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const Child
     });
 }
 
-void QtVideoPlayer::learnSize(const QSize& size)
-{
-    if (size.isValid() && !size.isEmpty() && (!natural_.isValid() || natural_.isEmpty()))
-        natural_ = size;
-}
-
-void QtVideoPlayer::reportOpen()
-{
-    if (opened_ || !loaded_ || !natural_.isValid() || natural_.isEmpty())
-        return;
-    if (probing_) {
-        player_->stop();
-        probing_ = false;
-    }
-    opened_ = true;
-    if (openComplete_)
-        openComplete_();
-}
-
 void QtVideoPlayer::setFileName(const QString& fullPath)
 {
+    makePlayer();
     fileName_ = fullPath;
     opened_ = false;
     loaded_ = false;
     probing_ = false;
     failed_ = false;
     natural_ = QSize();
-    player_->setSource(QUrl::fromLocalFile(fullPath));
+    if (player_)
+        player_->setSource(QUrl::fromLocalFile(fullPath));
 }
 
 void QtVideoPlayer::setMovieWindowSize(int size)
@@ -144,12 +153,14 @@ void QtVideoPlayer::leaveFullScreen()
 void QtVideoPlayer::Run()
 {
     showFullScreen(fullScreen_);
-    player_->play();
+    if (player_)
+        player_->play();
 }
 
 void QtVideoPlayer::Stop()
 {
-    player_->stop();
+    if (player_)
+        player_->stop();
     showFullScreen(false);
 }
 

@@ -34,6 +34,7 @@ public:
     void leaveFullScreen();
 
 private:
+    void makePlayer();
     void showFullScreen(bool on);
     void learnSize(const QSize& size);
     void reportOpen();

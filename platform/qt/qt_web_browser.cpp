@@ -2,9 +2,7 @@
 
 #include "tavro/shared/failure.h"
 
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace tavro::qt {
 
@@ -23,15 +21,15 @@ void QtWebBrowser::Navigate(const QString& fullPath)
     page_ = fullPath;
     loaded_ = false;
     if (!view_) {
-        view_ = new QWebEngineView(widget_);
-        widget_->layout()->addWidget(view_);
-        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool) {
+        view_.reset(webEnginePlugin()(widget_));
+        widget_->layout()->addWidget(view_->widget());
+        view_->onLoadFinished([this] {
             loaded_ = true;
             if (downloadComplete_)
                 downloadComplete_();
         });
     }
-    view_->load(QUrl::fromLocalFile(fullPath));
+    view_->load(fullPath);
 }
 
 void QtWebBrowser::Stop()
@@ -47,10 +45,11 @@ void QtWebBrowser::Quit()
     if (quit_)
         throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
     quit_ = true;
-    if (view_) {
+    if (view_)
         view_->stop();
-        view_->deleteLater();
-    }
+    // The view's widget goes with the next turn of the event loop, as the browser's own
+    // widget would.
+    view_.reset();
 }
 
 }  // namespace tavro::qt

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "tavro/qt/qt_placed.h"
+#include "tavro/qt/web_page_view.h"
 
-#include <QPointer>
-#include <QWebEngineView>
 #include <functional>
+#include <memory>
 
 namespace tavro::qt {
 
-// The web browser on Qt WebEngine, which starts only at the first Navigate so that topics
-// without a page pay nothing for it. Download-complete follows the end of every load,
-// successful or not.
+// The web browser on Qt WebEngine, which is loaded (from its plugin) and started only at the
+// first Navigate, so that topics without a page pay nothing for it. Download-complete follows
+// the end of every load, successful or not.
 class QtWebBrowser : public QtPlaced<WebBrowser> {
 public:
     QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSpec& spec);
@@ -19,12 +19,14 @@ public:
     void Quit() override;
     void onDownloadComplete(std::function<void()> handler) override { downloadComplete_ = std::move(handler); }
     bool started() const { return view_ != nullptr; }
+    // The widget the page is painted through, or null before the first Navigate.
+    QWidget* pageWidget() const { return view_ ? view_->paintedWidget() : nullptr; }
     // The page of the last Navigate, or empty.
     QString page() const { return page_; }
     bool loaded() const { return loaded_; }
 
 private:
-    QPointer<QWebEngineView> view_;
+    std::unique_ptr<WebPageView> view_;
     QString page_;
     bool quit_ = false;
     bool loaded_ = false;

@@ -42,9 +42,14 @@ QImage pictureOf(const QVideoFrame& source)
 
 }  // namespace
 
-VideoFrameWidget::VideoFrameWidget(QWidget* parent)
-    : QWidget(parent), player_(new QMediaPlayer(this)), sink_(new QVideoSink(this))
+VideoFrameWidget::VideoFrameWidget(QWidget* parent) : QWidget(parent) {}
+
+void VideoFrameWidget::makePlayer()
 {
+    if (player_)
+        return;
+    player_ = new QMediaPlayer(this);
+    sink_ = new QVideoSink(this);
     player_->setVideoSink(sink_);
     connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         frame_ = pictureOf(frame);
@@ -55,6 +60,8 @@ VideoFrameWidget::VideoFrameWidget(QWidget* parent)
 VideoFrameWidget::~VideoFrameWidget()
 {
     // The pipeline goes down with the file closed and the sink still there.
+    if (!player_)
+        return;
     player_->stop();
     player_->setSource(QUrl());
     delete player_;

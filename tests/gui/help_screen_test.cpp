@@ -394,3 +394,41 @@ TEST(HeadlessMode, aScreenshotThatCannotBeWrittenExitsWithOne)
 
 }  // namespace
 }  // namespace tavro::panel
+
+namespace tavro::panel {
+namespace {
+
+// What a help screen loads is what its topic shows: the media back end for a video, the web
+// engine for a page, neither for a text. The dynamic loader names every library it opens.
+struct LoadCase {
+    const char* name;
+    const char* fault;
+    bool mediaBackEnd;
+    bool webEngine;
+};
+
+class HelpScreenLoads : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(HelpScreenLoads, onlyWhatItsTopicShows)
+{
+    const LoadCase& c = GetParam();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVRO_PANEL_BINARY), {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
+                                                 QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.hilfe_fehler>=%1").arg(QLatin1String(c.fault))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString loaded = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(loaded.contains(QStringLiteral("libgst")), c.mediaBackEnd);
+    EXPECT_EQ(loaded.contains(QStringLiteral("libQt6WebEngine")), c.webEngine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Topics, HelpScreenLoads,
+                         ::testing::Values(LoadCase{"textWarning", "10003", false, false}, LoadCase{"alarmWithVideo", "7", true, false},
+                                           LoadCase{"alarmWithPage", "12", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro::panel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace tavro::qt {
+
+// A view of local pages on the web engine. The engine is large (its libraries alone are tens of
+// megabytes, its helper processes more), so it lives in a plugin of its own next to the
+// module, opened at the first page a control shows: a topic without a page never loads it.
+class WebPageView {
+public:
+    // Lets go of the view's widget (deleted later, from the event loop).
+    virtual ~WebPageView() = default;
+    // The view's widget, a child of the parent it was made with.
+    virtual QWidget* widget() = 0;
+    // The widget the page is painted through, to watch for paints.
+    virtual QWidget* paintedWidget() = 0;
+    virtual void load(const QString& fullPath) = 0;
+    virtual void stop() = 0;
+    // Follows the end of every load, successful or not.
+    virtual void onLoadFinished(std::function<void()> handler) = 0;
+};
+
+// The plugin's entry point: a new view as a child of parent, owned by the caller.
+using MakeWebPageView = WebPageView* (*)(QWidget* parent);
+inline constexpr char makeWebPageViewName[] = "tavroMakeWebPageView";
+inline constexpr char webEnginePluginFile[] = "TavroWebEngine.so";
+
+// The plugin's entry point, opened from the module's folder at the first call; throws a
+// Failure naming the plugin's file when it cannot be opened.
+MakeWebPageView webEnginePlugin();
+
+}  // namespace tavro::qt
