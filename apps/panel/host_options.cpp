@@ -80,6 +80,10 @@ const std::vector<HostOption>& hostOptionTable()
                  o.keys = std::move(*changed);
              return changed.has_value();
          }},
+        {{QStringLiteral("verbose")},
+         QStringLiteral("Shows the debug messages of the tavro.* logging categories, the web engine's diagnostics "
+                        "among them (QT_LOGGING_RULES still has the last word)."),
+         QString(), [](HostOptions& o, const QString&) { return o.verbose = true; }},
         {{QStringLiteral("strict")},
          QStringLiteral("A headless run exits 1 when the control reported failures or showed messages."), QString(),
          [](HostOptions& o, const QString&) { return o.strict = true; }},

@@ -22,6 +22,7 @@ struct HostOptions {
     QString fontSubstitute = QStringLiteral("DejaVu Sans");
     QString projectFile;  // empty: the panel's project file mapped into the installation
     bool strict = false;  // a headless run with failures or messages exits 1
+    bool verbose = false;  // the debug messages of every tavro category, the web engine's among them
     qt::PanelKeyMap keys = qt::defaultPanelKeys();  // keyboard keys to the help's keys
 };
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
 
@@ -225,6 +226,9 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (options.headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // Rules from QT_LOGGING_RULES and the logging configuration files come after these.
+    if (options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("tavro.*.debug=true"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     std::optional<StartupMessages> startup(std::in_place);
     QApplication app(argc, argv);

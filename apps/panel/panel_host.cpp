@@ -1,5 +1,7 @@
 #include "tavro/panel/panel_host.h"
 
+#include "tavro/hmi/report_categories.h"
+
 #include "tavro/key_operation.h"
 #include "tavro/packaging/module_entry.h"
 #include "tavro/shared/failure.h"
@@ -99,7 +101,7 @@ void PanelHost::loadTexts()
                                                               options_.language);
     } catch (const Failure& f) {
         // Without project texts every key shows as written.
-        std::fprintf(stderr, "project texts: %s\n", f.description().toLocal8Bit().constData());
+        qCWarning(hmi::lcDb).noquote() << QStringLiteral("project texts: ") + f.description();
         context_.texts = std::make_shared<hmi::TextCatalogue>(nullptr, options_.language);
     }
 }

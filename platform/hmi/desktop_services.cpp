@@ -1,5 +1,7 @@
 #include "tavro/hmi/desktop_services.h"
 
+#include "tavro/hmi/report_categories.h"
+
 #include "tavro/shared/failure.h"
 
 #include <QFile>
@@ -42,7 +44,7 @@ QString LoadedModuleFile::fileName()
 void RecordingMessageBoxes::show(const QString& text)
 {
     texts_.append(text);
-    std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+    qCWarning(lcHmi).noquote() << QStringLiteral("message: ") + QString(text).replace(u'\n', u' ');
 }
 
 }  // namespace tavro::hmi

@@ -1,5 +1,7 @@
 #include "tavro/hmi/error_log.h"
 
+#include "tavro/hmi/report_categories.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -18,23 +20,24 @@ void ErrorLog::add(const Report& r) noexcept
 {
     try {
         reports_.push_back(r);
-        const QByteArray line = QStringLiteral("%1 error %2: %3 [source %4] in %5%6\n")
-                                    .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
-                                    .arg(r.number, 0, 'g', 10)
-                                    .arg(r.description, r.source, r.procedure,
-                                         r.first ? QStringLiteral(" (first report)") : QString())
-                                    .toUtf8();
+        // One line each, whatever the description holds.
+        QString text = QStringLiteral("error %1: %2 [source %3] in %4%5")
+                           .arg(r.number, 0, 'g', 10)
+                           .arg(r.description, r.source, r.procedure, r.first ? QStringLiteral(" (first report)") : QString());
+        text.replace(u'\r', u' ').replace(u'\n', u' ');
         if (echo_)
-            std::fputs(line.constData(), stderr);
-        if (file_)
+            qCWarning(reportCategory(r.source, r.procedure)).noquote() << text;
+        if (file_) {
+            const QByteArray line =
+                (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + text + u'\n').toUtf8();
             std::fputs(line.constData(), file_.get());
+        }
     } catch (...) {
     }
 }
 
 void ErrorLog::flush() noexcept
 {
-    std::fflush(stderr);
     if (file_)
         std::fflush(file_.get());
 }

@@ -10,8 +10,9 @@
 
 namespace tavro::hmi {
 
-// Where the error sinks of a process write: one line per report to standard error and, if
-// set, to a log file, and the reports kept in order for the host's dump.
+// Where the error sinks of a process write: one line per report as a warning of its area's
+// logging category (tavro.help, tavro.db, ...; reportCategory) and, if set, with its time to a
+// log file, and the reports kept in order for the host's dump.
 class ErrorLog {
 public:
     struct Report {

@@ -1,8 +1,12 @@
 #include "tavro/qt/qt_web_browser.h"
 
+#include "tavro/qt/qt_logging.h"
+
 #include "tavro/shared/failure.h"
 
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace tavro::qt {
 
@@ -20,7 +24,10 @@ void QtWebBrowser::Navigate(const QString& fullPath)
         throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
     page_ = fullPath;
     loaded_ = false;
+    // The engine starts with the first page, and says a good deal about it.
+    std::optional<WebEngineDiagnostics> diagnostics;
     if (!view_) {
+        diagnostics.emplace();
         view_.reset(webEnginePlugin()(widget_));
         widget_->layout()->addWidget(view_->widget());
         view_->onLoadFinished([this] {

@@ -119,6 +119,23 @@ TEST(HeadlessRun, aSoundInstallationReportsNothingAndPassesStrict)
     EXPECT_EQ(lastLine(r.err), QStringLiteral("tavro-panel: 0 failures reported, 0 messages shown"));
 }
 
+TEST(HeadlessRun, theWebEngineKeepsItsDiagnosticsToItselfUnlessAsked)
+{
+    const QStringList page{QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE),
+                           QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.hilfe_fehler>=12")};
+    const auto withoutRules = [](QProcessEnvironment& env) { env.remove(QStringLiteral("QT_LOGGING_RULES")); };
+    const HostRun quiet = runHost(page, withoutRules);
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains(QStringLiteral("qt.webenginecontext"))) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains(QStringLiteral("tavro.web"))) << quiet.err.toStdString();
+    const HostRun verbose = runHost(page + QStringList{QStringLiteral("--verbose")}, withoutRules);
+    EXPECT_TRUE(verbose.err.contains(QStringLiteral("tavro.web: "))) << verbose.err.toStdString();
+    const HostRun byRule = runHost(page, [](QProcessEnvironment& env) {
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavro.web.debug=true"));
+    });
+    EXPECT_TRUE(byRule.err.contains(QStringLiteral("tavro.web: "))) << byRule.err.toStdString();
+}
+
 TEST(HeadlessRun, theFinalScreenshotShowsTheLoadedPage)
 {
     QTemporaryDir dir;
