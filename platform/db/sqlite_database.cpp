@@ -20,10 +20,10 @@ struct StatementDeleter {
 };
 using Handle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-// A prepared statement and the end of its time budget.
+// A prepared statement and the work its budget has left.
 struct Statement {
     Handle handle;
-    Connection::Clock::time_point deadline;
+    std::int64_t workLeft;
     sqlite3_stmt* get() const { return handle.get(); }
     explicit operator bool() const { return bool(handle); }
 };
@@ -33,7 +33,7 @@ Statement prepare(const Connection& c, const QString& sql, const QString& what)
     sqlite3_stmt* raw = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(c.handle(), utf8.constData(), static_cast<int>(utf8.size()), &raw, nullptr);
-    Statement s{Handle(raw), Connection::Clock::now() + c.statementBudget()};
+    Statement s{Handle(raw), c.statementBudget()};
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle()));
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
@@ -172,14 +172,15 @@ private:
     void step(Statement& statement)
     {
         sqlite3_stmt* s = statement.get();
-        connection_->setDeadline(statement.deadline);
-        const int rc = sqlite3_step(s);
-        connection_->clearDeadline();
+        connection_->startStep(statement.workLeft);
+        int rc = sqlite3_step(s);
+        statement.workLeft = connection_->endStep();
+        if (statement.workLeft < 0)
+            rc = SQLITE_INTERRUPT;
         if (rc == SQLITE_INTERRUPT)
-            throw Failure(3146,
-                          QStringLiteral("cannot read %1 from %2: the query takes longer than its budget of %3 ms")
-                              .arg(what_, connection_->origin())
-                              .arg(std::chrono::duration_cast<std::chrono::milliseconds>(connection_->statementBudget()).count()),
+            throw Failure(OdbcCallFailed,
+                          QStringLiteral("cannot read %1 from %2: the query needs more work than its budget allows")
+                              .arg(what_, connection_->origin()),
                           source);
         if (rc == SQLITE_DONE) {
             hasRow_ = false;
@@ -256,23 +257,22 @@ void SqliteCloser::operator()(sqlite3* handle) const noexcept { sqlite3_close_v2
 
 Connection::Connection(SqliteHandle handle, QString origin)
     : handle_(std::move(handle)), origin_(std::move(origin)),
-      // A healthy query reads a megabyte in a few milliseconds; a hostile one (a view that
-      // expands to billions of rows) is small on disk.
-      budget_(std::chrono::milliseconds(250) + std::chrono::milliseconds(100) * (QFileInfo(origin_).size() >> 20))
+      // A megabyte holds some ten thousand rows, read in a few million instructions; a hostile
+      // query (a view that expands to billions of rows) is small on disk.
+      budget_(20'000 + 100'000 * (QFileInfo(origin_).size() >> 20))
 {
-    clearDeadline();
     if (!handle_)
         return;
-    // Checked every thousand virtual-machine instructions: a few microseconds of work.
-    sqlite3_progress_handler(handle_.get(), 1000, &Connection::pastDeadline, this);
+    // Called every thousand virtual-machine instructions.
+    sqlite3_progress_handler(handle_.get(), 1000, &Connection::budgetUsedUp, this);
 }
 
 Connection::~Connection() = default;
 
-int Connection::pastDeadline(void* connection)
+int Connection::budgetUsedUp(void* connection)
 {
-    const auto* c = static_cast<const Connection*>(connection);
-    return Clock::now().time_since_epoch().count() > c->deadline_.load(std::memory_order_relaxed) ? 1 : 0;
+    auto* c = static_cast<Connection*>(connection);
+    return --c->workLeft_ < 0 ? 1 : 0;
 }
 
 std::shared_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sourceText, const std::vector<Value>& parameters)

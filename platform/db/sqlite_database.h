@@ -5,8 +5,9 @@
 
 #include <QString>
 
-#include <atomic>
-#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <utility>
 #include <memory>
 
 struct sqlite3;
@@ -14,13 +15,15 @@ struct sqlite3;
 namespace tavro::db {
 
 // One open SQLite connection, shared by a database and its record sets; closed with the last
-// reference. Every statement has a time budget, like the Access import: from its preparation
-// on, a step that runs past it is interrupted by the library (SQLITE_INTERRUPT), so that no
-// query and no walk, however the file's tables and views are made, holds up the screen. The
-// budget grows with the file, so a large, healthy file is read whole.
+// reference. Every statement has a budget of work over all its steps, in units of a thousand
+// of the library's virtual-machine instructions, and each row handed out costs one unit more
+// for what its reader does with it: a statement that needs more is interrupted
+// (SQLITE_INTERRUPT), so that no query and no walk, however the file's tables and views are
+// made, holds up the screen. Work rather than time, so that a slow or busy machine reads the
+// same files as a fast one. The budget grows with the file, so a large, healthy file is read
+// whole.
 class Connection {
 public:
-    using Clock = std::chrono::steady_clock;
     Connection(SqliteHandle handle, QString origin);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -28,18 +31,21 @@ public:
     sqlite3* handle() const { return handle_.get(); }
     // The file the data came from, for failure messages.
     const QString& origin() const { return origin_; }
-    Clock::duration statementBudget() const { return budget_; }
-    // The library interrupts the running step once the deadline has passed.
-    void setDeadline(Clock::time_point deadline) { deadline_ = deadline.time_since_epoch().count(); }
-    void clearDeadline() { deadline_ = Clock::time_point::max().time_since_epoch().count(); }
+    // A new statement's budget, in thousands of instructions.
+    std::int64_t statementBudget() const { return budget_; }
+    // The library interrupts the running step once the work left is used up; the step hands
+    // back what it left.
+    void startStep(std::int64_t workLeft) { workLeft_ = workLeft - 1; }
+    std::int64_t endStep() { return std::exchange(workLeft_, unlimited); }
 
 private:
-    static int pastDeadline(void* connection);
+    static constexpr std::int64_t unlimited = std::numeric_limits<std::int64_t>::max();
+    static int budgetUsedUp(void* connection);
 
     SqliteHandle handle_;
     QString origin_;
-    Clock::duration budget_;
-    std::atomic<Clock::rep> deadline_;
+    std::int64_t budget_;
+    std::int64_t workLeft_ = unlimited;
 };
 
 // A database over a connection: tables and queries with bound parameters.
