@@ -87,6 +87,14 @@ const std::vector<HostOption>& hostOptionTable()
         {{QStringLiteral("strict")},
          QStringLiteral("A headless run exits 1 when the control reported failures or showed messages."), QString(),
          [](HostOptions& o, const QString&) { return o.strict = true; }},
+        {{QStringLiteral("broker")},
+         QStringLiteral("Takes the process variables from this MQTT broker instead of variables.json."),
+         QStringLiteral("HOST[:PORT]"), [](HostOptions& o, const QString& v) { return setText(o.broker, v); }},
+        {{QStringLiteral("panel")}, QStringLiteral("The panel's name on the broker: its variables are tavro/NAME/var/..."),
+         QStringLiteral("NAME"), [](HostOptions& o, const QString& v) { return !v.isEmpty() && setText(o.panel, v); }},
+        {{QStringLiteral("config")},
+         QStringLiteral("The host's configuration file (JSON): broker address, login and TLS files, panel name."),
+         QStringLiteral("FILE"), [](HostOptions& o, const QString& v) { return setText(o.config, v); }},
     };
     return table;
 }

@@ -24,6 +24,9 @@ struct HostOptions {
     bool strict = false;  // a headless run with failures or messages exits 1
     bool verbose = false;  // the debug messages of every tavro category, the web engine's among them
     qt::PanelKeyMap keys = qt::defaultPanelKeys();  // keyboard keys to the help's keys
+    QString broker;       // HOST[:PORT]: the process variables are on this MQTT broker
+    QString panel;        // the panel's name on the broker
+    QString config;       // the configuration file: broker login and TLS, broker, panel
 };
 
 // The host's exit codes.

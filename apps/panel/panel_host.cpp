@@ -9,6 +9,7 @@
 #include "tavro/db/file_database_engine.h"
 #include "tavro/hmi/project_texts.h"
 #include "tavro/smsmail/smsmail.h"
+#include "tavro/panel/panel_broker.h"
 #include "tavro/panel/state_dump.h"
 
 #include <QTimer>
@@ -44,6 +45,14 @@ PanelHost::PanelHost(const HostOptions& options)
     context_.fontSubstitute = options.fontSubstitute;
     context_.keys = options.keys;
     context_.resolveFile = [this](const QString& name) { return platform_.installation.resolve(name); };
+    if (const auto broker = panelBroker(options)) {
+        platform_.broker = std::make_unique<hmi::BrokerVariables>(broker->settings, broker->panel);
+        // The control reads at once what it needs; give the broker a moment to send the values
+        // it holds. Without it the panel starts all the same and the client keeps trying.
+        if (!platform_.broker->connection().waitSynchronised(5000))
+            std::fprintf(stderr, "tavro-panel: the broker at %s has not answered yet; reads fail until it does\n",
+                         broker->settings.address().toLocal8Bit().constData());
+    }
     for (const auto& [name, value] : options.sets)
         setVariable(name, value);
 
@@ -70,25 +79,39 @@ PanelHost::PanelHost(const HostOptions& options)
 
 PanelHost::~PanelHost() { destroyHelp(); }
 
+void PanelHost::store(const QString& name, const Value& value)
+{
+    if (!platform_.broker) {
+        platform_.variables.write(name, value);
+        return;
+    }
+    // On a broker a set is a write like any other HMI's; one that fails is said and skipped.
+    try {
+        platform_.broker->write(name, value);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "tavro-panel: %s\n", f.description().toLocal8Bit().constData());
+    }
+}
+
 void PanelHost::setVariable(const QString& name, const QString& value)
 {
-    platform_.variables.write(name, hmi::VariableStore::parse(value));
+    store(name, hmi::VariableStore::parse(value));
 }
 
 void PanelHost::setVariable(const QString& name, const QJsonValue& value)
 {
     if (value.isBool())
-        platform_.variables.write(name, Value(value.toBool()));
+        store(name, Value(value.toBool()));
     else if (value.isDouble()) {
         // Whole numbers stay integers, as in the seed file.
         const double d = value.toDouble();
         const bool whole = d == std::floor(d) && std::fabs(d) < 9.0e15;
-        platform_.variables.write(name, whole ? Value(static_cast<long long>(d)) : Value(d));
+        store(name, whole ? Value(static_cast<long long>(d)) : Value(d));
     }
     else if (value.isNull())
-        platform_.variables.write(name, Value::null());
+        store(name, Value::null());
     else
-        platform_.variables.write(name, Value(value.toString()));
+        store(name, Value(value.toString()));
 }
 
 void PanelHost::loadTexts()

@@ -57,6 +57,8 @@ public:
 
 private:
     void loadTexts();
+    // A set of the command line or a scenario: into the store, or onto the broker.
+    void store(const QString& name, const Value& value);
     HostOptions options_;
     hmi::PanelPlatform platform_;
     RecordedMessages messages_;

@@ -39,7 +39,11 @@ ModuleServices PanelPlatform::moduleServices(std::function<std::unique_ptr<Datab
 {
     engineFactory_ = std::move(databaseEngine);
     ModuleServices s;
-    s.createVariables = [this] { return std::make_unique<StoreVariableService>(variables); };
+    s.createVariables = [this]() -> std::unique_ptr<VariableService> {
+        if (broker)
+            return std::make_unique<BrokerVariableService>(*broker, variables);
+        return std::make_unique<StoreVariableService>(variables);
+    };
     s.createApplication = [this] {
         return std::make_unique<InstallationApplicationService>(installation, [this](std::int32_t code) {
             keyOperations.push_back(code);

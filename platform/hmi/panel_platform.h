@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/shared/database.h"
+#include "tavro/hmi/broker_variables.h"
 #include "tavro/hmi/desktop_services.h"
 #include "tavro/hmi/error_log.h"
 #include "tavro/hmi/installation.h"
@@ -27,6 +28,9 @@ public:
 
     Installation installation;
     VariableStore variables;
+    // Set by a host on a broker: the module then reads and writes the panel's variables there,
+    // and the store only records the control's writes.
+    std::unique_ptr<BrokerVariables> broker;
     ErrorLog errors;
     IniProfileReader profiles;
     NormalFileQuery files;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tavro/hmi/broker_settings.h"
+#include "tavro/panel/host_options.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tavro::panel {
+
+// The broker a panel's variables live on, and the panel's name there.
+struct PanelBroker {
+    hmi::BrokerSettings settings;
+    QString panel;
+};
+
+// From the configuration file ("broker" as for tavro-notify, "panel") with --broker and
+// --panel over it; nullopt when neither names a broker. Throws a Failure naming the file or
+// the option that is wrong, or the missing panel name.
+std::optional<PanelBroker> panelBroker(const HostOptions& options);
+
+}  // namespace tavro::panel
