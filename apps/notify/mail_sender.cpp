@@ -3,10 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include <curl/curl.h>
-
 #include <cstring>
-#include <memory>
 
 namespace tavro::notify {
 
@@ -51,16 +48,19 @@ SendResult MailSender::send(const Delivery& d)
 {
     if (settings_.url.isEmpty())
         return {SendResult::Outcome::Permanent, QStringLiteral("no mail server configured")};
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl)
+    if (!curl_)
+        curl_.reset(curl_easy_init());
+    if (!curl_)
         return {SendResult::Outcome::Retry, QStringLiteral("cannot start a mail transfer")};
+    // A reset keeps the open connection for the next mail to the same server.
+    curl_easy_reset(curl_.get());
     Upload upload{message(settings_, d)};
     const QByteArray url = settings_.url.toUtf8(), from = ("<" + settings_.from + ">").toUtf8(),
                      to = ("<" + d.plan.recipient + ">").toUtf8(), user = settings_.username.toUtf8(),
                      password = settings_.password.toUtf8(), ca = settings_.caFile.toUtf8();
     curl_slist* recipients = curl_slist_append(nullptr, to.constData());
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> recipientList(recipients, curl_slist_free_all);
-    CURL* c = curl.get();
+    CURL* c = curl_.get();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);

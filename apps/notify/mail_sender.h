@@ -3,11 +3,16 @@
 #include "tavro/notify/delivery_sender.h"
 #include "tavro/notify/gateway_config.h"
 
+#include <curl/curl.h>
+
+#include <memory>
+
 namespace tavro::notify {
 
 // Sends a delivery as a plain-text mail over SMTP (libcurl), one recipient per mail. The
 // Message-ID carries the idempotency key. A 5xx answer of the server fails for good; anything
-// else (no connection, 4xx, time-out) is retried.
+// else (no connection, 4xx, time-out) is retried. The connection to the server is kept between
+// mails; one sender serves one thread.
 class MailSender : public DeliverySender {
 public:
     MailSender(MailSettings settings, int timeoutSeconds) : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds) {}
@@ -19,6 +24,7 @@ public:
 private:
     MailSettings settings_;
     int timeoutSeconds_;
+    std::unique_ptr<CURL, void (*)(CURL*)> curl_{nullptr, curl_easy_cleanup};
 };
 
 }  // namespace tavro::notify

@@ -1,14 +1,12 @@
 #include "tavro/hmi/broker_connection.h"
 
+#include "tavro/hmi/report_categories.h"
 #include "tavro/shared/failure.h"
 
 #include <mosquitto.h>
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace tavro::hmi {
 
@@ -127,8 +125,8 @@ void BrokerConnection::onConnect(mosquitto* client, void* self, int rc)
     auto& me = *static_cast<BrokerConnection*>(self);
     if (rc != 0) {
         // Refused (bad login, not authorised): the library tries again after its back-off.
-        std::fprintf(stderr, "broker %s refused the connection: %s\n", me.settings_.address().toLocal8Bit().constData(),
-                     mosquitto_connack_string(rc));
+        qCWarning(lcHmi, "broker %s refused the connection: %s", qUtf8Printable(me.settings_.address()),
+                  mosquitto_connack_string(rc));
         return;
     }
     std::vector<char*> filters;

@@ -3,7 +3,6 @@
 #include "tavro/shared/failure.h"
 #include "tavro/hmi/variable_topics.h"
 
-#include <QCoreApplication>
 
 #include <unistd.h>
 

@@ -7,7 +7,8 @@
 
 namespace tavro::testing {
 
-// A program the test starts and always ends: the destructor kills what is still running.
+// A program the test starts and always ends: the destructor stops what is still running, and a
+// test process that dies takes its children with it.
 class ChildProcess {
 public:
     // Standard output and error go to the log file (appended), so a test can show them.
