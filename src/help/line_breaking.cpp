@@ -8,39 +8,62 @@ namespace tavro {
 
 namespace {
 
-// A long line is looked at in pieces of this many characters, doubled until a piece is twice
-// as wide as the line: no later character can narrow a prefix back by a whole line, so the
-// rest of the line never needs shaping.
-constexpr qsizetype firstPiece = 256;
+// A line is laid out for the estimate in pieces of this many characters, doubled while the
+// layout puts (nearly) the whole piece on the line.
+constexpr qsizetype firstPiece = 128;
 // A fitting prefix is the longest when the next two longer prefixes do not fit. Prefix widths
 // are not monotone (an Arabic letter's isolated form joins its neighbour and narrows, kerning
 // pairs pull letters together), but no letter narrows its prefix by more than it adds twice.
 constexpr int provingMisses = 2;
 // Measurements around the estimate before the search gives up on proving it and measures
-// every prefix below the piece downwards instead.
+// every prefix downwards instead.
 constexpr int proofBudget = 24;
+
+// The downward search itself, for a line whose estimate could not be proven: from the line's
+// end, or for a long line from the first piece twice as wide as the text area (no later
+// character narrows a prefix back by a whole line), so the rest of a long line is never shaped.
+std::optional<qsizetype> downwardsBelowTheLine(const QString& L, LineMeasure& measure, bool tooWide)
+{
+    const qsizetype length = L.size();
+    qsizetype bound = std::min(length, firstPiece);
+    while (bound < length && !measure.wider(L.left(bound), 2))
+        bound = std::min(length, bound * 2);
+    if (bound == length && !tooWide && !measure.wider(L, 1))
+        return std::nullopt;
+    qsizetype n = bound - 1;
+    while (n > 1 && measure.wider(L.left(n), 1))
+        --n;
+    return n;
+}
 
 }  // namespace
 
 std::optional<qsizetype> longestFittingPrefix(const QString& L, LineMeasure& measure)
 {
     const qsizetype length = L.size();
-    // Prefixes from `bound` characters on are too wide.
-    qsizetype bound = std::min(length, firstPiece);
-    while (bound < length && !measure.wider(L.left(bound), 2))
-        bound = std::min(length, bound * 2);
-    if (bound == length && !measure.wider(L, 1))
-        return std::nullopt;
-    if (bound == 1)
+    // A line that is not longer than a piece is measured whole first, as most lines fit; a
+    // longer one is too wide when two prefixes in a row below its end are.
+    bool tooWide = false;
+    if (length <= firstPiece) {
+        if (!measure.wider(L, 1))
+            return std::nullopt;
+        tooWide = true;
+    }
+    if (length == 1)
         return 1;
 
     // A prefix of one character counts as fitting even when it does not.
-    const auto fits = [&](qsizetype n) { return n == 1 || !measure.wider(L.left(n), 1); };
+    const auto fits = [&](qsizetype n) {
+        if (n == length && tooWide)
+            return false;
+        return n == 1 || !measure.wider(L.left(n), 1);
+    };
     int budget = proofBudget;
-    // The longest fitting prefix from a fitting one upwards, or nothing when the budget is out.
+    // The longest fitting prefix from a fitting one upwards: proven by two misses in a row, or
+    // by the end of the line. Nothing when the budget is out.
     const auto upwardsFrom = [&](qsizetype last) -> std::optional<qsizetype> {
         int misses = 0;
-        for (qsizetype n = last + 1; n < bound && misses < provingMisses; ++n) {
+        for (qsizetype n = last + 1; n <= length && misses < provingMisses; ++n) {
             if (--budget < 0)
                 return std::nullopt;
             if (fits(n)) {
@@ -53,14 +76,21 @@ std::optional<qsizetype> longestFittingPrefix(const QString& L, LineMeasure& mea
         return last;
     };
 
-    const qsizetype estimate = std::clamp(measure.fittingEstimate(L.left(bound)), qsizetype(1), bound - 1);
+    qsizetype piece = std::min(length, firstPiece);
+    qsizetype estimate = measure.fittingEstimate(L.left(piece));
+    while (piece < length && estimate >= piece - provingMisses) {
+        piece = std::min(length, piece * 2);
+        estimate = measure.fittingEstimate(L.left(piece));
+    }
+    estimate = std::clamp(estimate, qsizetype(1), length);
     std::optional<qsizetype> found;
     if (fits(estimate)) {
         found = upwardsFrom(estimate);
-    } else if (estimate + 1 < bound && fits(estimate + 1)) {
+    } else if (estimate + 1 <= length && fits(estimate + 1)) {
         found = upwardsFrom(estimate + 1);
     } else {
-        // The estimate and the prefix after it are too wide: the first fitting one below is it.
+        // The estimate and the prefix after it (or the line's end) are too wide: the first
+        // fitting one below is it.
         for (qsizetype n = estimate - 1; n >= 1 && budget-- > 0; --n)
             if (fits(n)) {
                 found = n;
@@ -68,12 +98,8 @@ std::optional<qsizetype> longestFittingPrefix(const QString& L, LineMeasure& mea
             }
     }
     if (found)
-        return found;
-
-    qsizetype n = bound - 1;
-    while (n > 1 && !fits(n))
-        --n;
-    return n;
+        return found == length ? std::nullopt : found;
+    return downwardsBelowTheLine(L, measure, tooWide);
 }
 
 std::int16_t breakHelpText(const QString& t, std::span<QString> lines, LineMeasure& measure)
