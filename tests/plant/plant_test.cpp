@@ -90,6 +90,23 @@ TEST(Plant, aBrokerRestartLosesNothingAndWritesFailClearlyWhileItIsDown)
     EXPECT_TRUE(eventually([&] { return plant.mailsWithSubject(QStringLiteral("M1 Alarm:123 Oil pressure low")).size() == 1; }));
     EXPECT_NO_THROW(p1->write(faultCode, Value(124)));
     EXPECT_EQ(p1->read(faultCode), Value(124));
+
+    // Once more with the gateway running: it reconnects by itself and takes what comes next.
+    plant.broker.stop();
+    ASSERT_TRUE(eventually([&] { return !p1->connection().connected(); }));
+    ASSERT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        try {
+            p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("22|Warning:5 Door open")));
+            return true;
+        } catch (const Failure&) {
+            return false;
+        }
+    }));
+    EXPECT_TRUE(eventually([&] { return plant.mailsWithSubject(QStringLiteral("M1 Warning:5 Door open")).size() == 1; }))
+        << plant.gateway->log().toStdString();
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); }));
+    EXPECT_EQ(plant.mailsWithSubject(QStringLiteral("M1 Alarm:123 Oil pressure low")).size(), 1u);
 }
 
 TEST(Plant, aMailServerThatIsDownGetsEachMailOnceWhenItComesBack)
