@@ -1,0 +1,54 @@
+# What `cmake --install` puts where (the GNU install directories), the CMake package for hosts of
+# their own, and the Debian package made from the same install (cpack -G DEB).
+# The documentation goes where Debian has it, under the package's name.
+set(CMAKE_INSTALL_DOCDIR share/doc/tavro)
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# The module and the plugins it opens beside itself, in a folder of their own.
+set(TAVRO_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/tavro)
+
+install(TARGETS Tavro LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
+if(TARGET TavroWebEngine)
+  install(TARGETS TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
+endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+foreach(program tavro-panel tavro-check tavro-notify)
+  if(TARGET ${program})
+    # Installed, the programs find the module where it is installed.
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVRO_INSTALL_MODULEDIR}")
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  endif()
+endforeach()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/panel DESTINATION ${CMAKE_INSTALL_DATADIR}/tavro/examples
+  COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT runtime
+  FILES_MATCHING PATTERN "*.png" PATTERN "*.md" PATTERN scenarios EXCLUDE)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TavroConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/TavroConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavro
+  PATH_VARS CMAKE_INSTALL_INCLUDEDIR TAVRO_INSTALL_MODULEDIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/TavroConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/TavroConfig.cmake ${PROJECT_BINARY_DIR}/TavroConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavro COMPONENT development)
+
+# The Debian package: everything above, installed under /usr, its dependencies worked out from
+# the binaries by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tavro)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tavro")
+set(CPACK_PACKAGE_CONTACT "Tavro maintainers <tavro@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "machine help and fault notification for operator panels")
+set(CPACK_PACKAGE_DESCRIPTION "Two Qt controls for the operator panels of production machines: Help, a full-screen
+fault help viewer, and SMSMail, which sends the current fault as an SMS or e-mail request; the
+module Tavro.so, its public header and CMake package, and the panel host tavro-panel with an
+example installation.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

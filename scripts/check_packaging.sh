@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks what a build installs, as someone building on it would: installs the build into a
+# folder of its own, builds the consumer project of tests/consumer against that tree with
+# find_package(Tavro) and runs it; makes the Debian package and checks its contents, and runs
+# lintian on it where lintian is installed. Usage: scripts/check_packaging.sh BUILD_DIR
+# (a build that is already built). Its output goes to BUILD_DIR/packaging.log, shown on failure.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+log=$build/packaging.log
+stage=$build/stage
+: >"$log"
+fail() {
+  cat "$log" >&2
+  echo "check_packaging: $1 (the output is above and in $log)" >&2
+  exit 1
+}
+
+rm -rf "$stage"
+cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "cmake --install failed"
+for f in bin/tavro-panel lib/tavro/Tavro.so include/tavro/key_operation.h lib/cmake/Tavro/TavroConfig.cmake \
+  lib/cmake/Tavro/TavroConfigVersion.cmake share/tavro/examples/panel/variables.json share/doc/tavro/README.md; do
+  [ -e "$stage/$f" ] || fail "the installed tree lacks $f"
+done
+consumer=$build/consumer
+cmake -S "$here/tests/consumer" -B "$consumer" -DCMAKE_PREFIX_PATH="$stage" >>"$log" 2>&1 &&
+  cmake --build "$consumer" >>"$log" 2>&1 || fail "the consumer project does not build against the installed tree"
+"$consumer/tavro_consumer" >>"$log" 2>&1 || fail "the consumer cannot load the installed module"
+"$stage/bin/tavro-panel" --headless --strict --root "$stage/share/tavro/examples/panel" >>"$log" 2>&1 ||
+  fail "the installed tavro-panel does not show the installed example"
+
+rm -f "$build"/tavro_*.deb
+(cd "$build" && cpack -G DEB) >>"$log" 2>&1 || fail "cpack -G DEB failed"
+deb=$(ls "$build"/tavro_*.deb)
+contents=$(dpkg-deb --contents "$deb")
+for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/include/tavro/key_operation.h \
+  ./usr/lib/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json; do
+  grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
+done
+dpkg-deb --field "$deb" Depends | grep -q libqt6core6 || fail "the package's dependencies were not worked out"
+if command -v lintian >/dev/null; then
+  lintian --no-tag-display-limit "$deb" >>"$log" 2>&1 || echo "check_packaging: lintian's findings are in $log" >&2
+fi
+echo "check_packaging: $(basename "$deb") and the consumer build are fine"
