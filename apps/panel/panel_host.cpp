@@ -45,6 +45,7 @@ PanelHost::PanelHost(const HostOptions& options)
     context_.fontSubstitute = options.fontSubstitute;
     context_.keys = options.keys;
     context_.resolveFile = [this](const QString& name) { return platform_.installation.resolve(name); };
+    context_.installationRoot = platform_.installation.root();
     if (const auto broker = panelBroker(options)) {
         platform_.broker = std::make_unique<hmi::BrokerVariables>(broker->settings, broker->panel);
         // The control reads at once what it needs; give the broker a moment to send the values

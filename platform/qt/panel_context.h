@@ -30,6 +30,8 @@ struct PanelContext {
     // A relative file name of the installation to a full path; throws a Failure when it
     // cannot be resolved.
     std::function<QString(const QString&)> resolveFile;
+    // The folder resolveFile resolves in: help pages are served from it and nowhere else.
+    QString installationRoot;
     QJsonArray drawing;
     // The keyboard keys that press the help's keys.
     PanelKeyMap keys = defaultPanelKeys();

@@ -4,8 +4,10 @@
 
 #include "tavro/shared/failure.h"
 
+#include <QDir>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <optional>
 
 namespace tavro::qt {
@@ -16,26 +18,67 @@ QtWebBrowser::QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSp
     typeName_ = QStringLiteral("WebBrowser");
     auto* layout = new QVBoxLayout(widget_);
     layout->setContentsMargins(0, 0, 0, 0);
+    budget_.setSingleShot(true);
+    budget_.setInterval(loadBudgetMs);
+    QObject::connect(&budget_, &QTimer::timeout, widget_, [this] {
+        if (loaded_ || !view_)
+            return;
+        note(QStringLiteral("%1 has not finished loading after %2 s: stopped").arg(page_).arg(loadBudgetMs / 1000));
+        view_->stop();
+        finishLoad();
+    });
+}
+
+void QtWebBrowser::note(const QString& what)
+{
+    refusals_ << what;
+    std::fprintf(stderr, "web page: %s\n", what.toLocal8Bit().constData());
+}
+
+void QtWebBrowser::finishLoad()
+{
+    budget_.stop();
+    loaded_ = true;
+    if (downloadComplete_)
+        downloadComplete_();
 }
 
 void QtWebBrowser::Navigate(const QString& fullPath)
 {
     if (quit_)
         throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
+    const QString root = context_.installationRoot;
+    const QString relative = QDir(root).relativeFilePath(QDir::cleanPath(fullPath));
+    if (root.isEmpty() || !context_.resolveFile || relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
+        throw Failure(PathNotFound, QStringLiteral("Path not found: the page %1 is not in the installation").arg(fullPath),
+                      QStringLiteral("WebBrowser"));
     page_ = fullPath;
     loaded_ = false;
     // The engine starts with the first page, and says a good deal about it.
     std::optional<WebEngineDiagnostics> diagnostics;
     if (!view_) {
         diagnostics.emplace();
-        view_.reset(webEnginePlugin()(widget_));
+        PageConfinement confinement;
+        confinement.root = root;
+        confinement.resolve = [resolve = context_.resolveFile](const QString& name, QString& why) {
+            try {
+                return resolve(name);
+            } catch (const Failure& f) {
+                why = f.description();
+            } catch (const std::exception& e) {
+                why = QString::fromLocal8Bit(e.what());
+            }
+            return QString();
+        };
+        confinement.note = [this](const QString& what) { note(what); };
+        view_.reset(webEnginePlugin()(widget_, confinement));
         widget_->layout()->addWidget(view_->widget());
         view_->onLoadFinished([this] {
-            loaded_ = true;
-            if (downloadComplete_)
-                downloadComplete_();
+            if (!loaded_)
+                finishLoad();
         });
     }
+    budget_.start();
     view_->load(fullPath);
 }
 
@@ -52,6 +95,7 @@ void QtWebBrowser::Quit()
     if (quit_)
         throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
     quit_ = true;
+    budget_.stop();
     if (view_)
         view_->stop();
     // The view's widget goes with the next turn of the event loop, as the browser's own

@@ -1,6 +1,9 @@
 // The web engine plugin: the only code that links the web engine.
 #include "tavro/qt/web_page_view.h"
 
+#include "tavro/qt/confined_page.h"
+#include "tavro/qt/installation_scheme.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -11,8 +14,11 @@ namespace {
 
 class WebEngineView : public WebPageView {
 public:
-    explicit WebEngineView(QWidget* parent) : view_(new QWebEngineView(parent))
+    WebEngineView(QWidget* parent, const PageConfinement& confinement) : view_(new QWebEngineView(parent)), note_(confinement.note)
     {
+        // Made after the view, so that the page goes before the profile it uses.
+        profile_ = new ConfinedProfile(confinement.root, confinement.resolve, confinement.note, parent);
+        view_->setPage(new ConfinedPage(profile_, confinement.note, view_));
         QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool) {
             if (loadFinished_)
                 loadFinished_();
@@ -24,6 +30,8 @@ public:
             view_->stop();
             view_->deleteLater();
         }
+        if (profile_)
+            profile_->deleteLater();
     }
     QWidget* widget() override { return view_; }
     QWidget* paintedWidget() override
@@ -34,8 +42,14 @@ public:
     }
     void load(const QString& fullPath) override
     {
-        if (view_)
-            view_->load(QUrl::fromLocalFile(fullPath));
+        if (!view_ || !profile_)
+            return;
+        const QUrl url = profile_->urlOf(fullPath);
+        if (url.isEmpty()) {
+            note_(QStringLiteral("%1 is not in the installation").arg(fullPath));
+            return;
+        }
+        view_->load(url);
     }
     void stop() override
     {
@@ -46,6 +60,8 @@ public:
 
 private:
     QPointer<QWebEngineView> view_;
+    QPointer<ConfinedProfile> profile_;
+    std::function<void(const QString&)> note_;
     std::function<void()> loadFinished_;
 };
 
@@ -53,7 +69,10 @@ private:
 
 }  // namespace tavro::qt
 
-extern "C" __attribute__((visibility("default"))) tavro::qt::WebPageView* tavroMakeWebPageView(QWidget* parent)
+extern "C" __attribute__((visibility("default"))) tavro::qt::WebPageView* tavroMakeWebPageView(
+    QWidget* parent, const tavro::qt::PageConfinement& confinement)
 {
-    return new tavro::qt::WebEngineView(parent);
+    // The engine has not started yet: it starts with the first view.
+    tavro::qt::InstallationSchemeHandler::registerScheme();
+    return new tavro::qt::WebEngineView(parent, confinement);
 }

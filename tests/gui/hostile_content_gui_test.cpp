@@ -11,8 +11,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace tavro::panel {
 namespace {
@@ -148,6 +154,172 @@ TEST(VideoThatCannotBeOpened, isReportedOnceAndItsKeyStaysDisabled)
     EXPECT_FALSE(s.state().VideoGeladen);
     EXPECT_FALSE(s.made().footer->keyEnabled(1));
 }
+
+// Alarm 12's page, replaced.
+const QString pageFolder = QStringLiteral("Program/Help/M1/Alarms/English/");
+
+// The pages tell the test what they learnt through an alert, which the browser notes:
+// report('x') notes "alert answered: result x".
+const QByteArray report = "<script>function report(what) { alert('result ' + what); }</script>";
+
+QByteArray page(const QByteArray& body)
+{
+    return "<!DOCTYPE html><html><head><title>help</title></head><body>" + report + body + "</body></html>";
+}
+
+// A script that reads a URL and reports "LEAK ..." when it got content, else the given word.
+QByteArray request(const char* url, const char* onFailure = "refused")
+{
+    return QByteArray("<script>var x = new XMLHttpRequest(); x.open('GET', '") + url +
+           "'); x.onload = function () { report(x.status == 200 ? 'LEAK ' + x.responseText.slice(0, 20) : '" + onFailure +
+           "'); }; x.onerror = function () { report('" + onFailure + "'); }; x.send();</script>";
+}
+
+// What the page reported, or empty.
+QString title(Screen& s)
+{
+    const QString prefix = QStringLiteral("alert answered: result ");
+    for (const QString& note : s.made().browser->refusals())
+        if (note.startsWith(prefix))
+            return note.mid(prefix.size());
+    return QString();
+}
+
+struct PageCase {
+    const char* name;
+    QByteArray html;
+    const char* title;    // what the page's script learnt
+    const char* refusal;  // a refusal the browser noted, or null where the engine refuses by itself
+};
+
+class PageThatReadsAFile : public ::testing::TestWithParam<PageCase> {};
+
+// Pages try to read a file outside the installation, reach another scheme or leave the
+// panel; none gets anything but the installation's own files.
+TEST_P(PageThatReadsAFile, getsOnlyTheInstallationsFiles)
+{
+    const PageCase c = GetParam();
+    Installation installation;
+    installation.write(pageFolder + QStringLiteral("12.htm"), c.html);
+    ASSERT_EQ(::symlink("/etc/passwd", QFile::encodeName(installation.path(pageFolder + QStringLiteral("passwd.txt"))).constData()), 0);
+    Screen s(installation, 12);
+    auto* browser = s.made().browser;
+    ASSERT_TRUE(browser);
+    const QString expected = QString::fromUtf8(c.title);
+    waitUntil(20000, [&] { return title(s) == expected || title(s).startsWith(QLatin1String("LEAK")); });
+    if (c.refusal)
+        waitUntil(5000, [&] { return !browser->refusals().filter(QString::fromUtf8(c.refusal)).isEmpty(); });
+    EXPECT_EQ(title(s), expected);
+    if (c.refusal) {
+        EXPECT_FALSE(browser->refusals().filter(QString::fromUtf8(c.refusal)).isEmpty())
+            << browser->refusals().join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(s.reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageThatReadsAFile,
+    ::testing::Values(
+        PageCase{"requestForAFileUrl", page(request("file:///etc/passwd")), "refused", nullptr},
+        PageCase{"fetchOfAFileUrl",
+                 page("<script>fetch('file:///etc/passwd').then(r => r.text()).then(t => report('LEAK ' + t))"
+                      ".catch(e => report('refused'));</script>"),
+                 "refused", nullptr},
+        PageCase{"imageFromAFileUrl",
+                 page("<img src='file:///usr/share/pixmaps/debian-logo.png' onload=\"report('LEAK')\" "
+                      "onerror=\"report('refused')\">"),
+                 "refused", nullptr},
+        PageCase{"frameOnAFileUrl",
+                 page("<iframe src='file:///etc/passwd'></iframe><script>setTimeout(function () { var d = null;"
+                      " try { d = document.querySelector('iframe').contentDocument; } catch (e) {}"
+                      " report(d && d.body && d.body.innerText.indexOf('root:') >= 0 ? 'LEAK' : 'done'); }, 1500);</script>"),
+                 "done", nullptr},
+        PageCase{"symbolicLinkOutOfTheInstallation", page(request("passwd.txt")), "refused", "leads outside the installation"},
+        PageCase{"dotsOutOfTheInstallation", page(request("../../../../../../../etc/passwd")), "refused", "etc/passwd"},
+        PageCase{"anotherScheme", page(request("http://127.0.0.1:9/")), "refused", "http://127.0.0.1:9/"},
+        PageCase{"popUp", page("<script>var w = window.open('12.htm'); report(w ? 'LEAK window' : 'refused');</script>"),
+                 "refused", nullptr},
+        PageCase{"download",
+                 page("<a id='a' href='door.png' download='door.png'>x</a><script>document.getElementById('a').click();"
+                      " report('clicked');</script>"),
+                 "clicked", "download refused"},
+        // The installation's own files are found as the installation finds them.
+        PageCase{"ownFileInAnyLetterCase", page(request("DOOR.PNG", "missing").replace("'LEAK ' + x.responseText.slice(0, 20)", "'served'")),
+                 "served", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DialogCase {
+    const char* name;
+    const char* script;
+    const char* title;
+    const char* logged;
+};
+
+class PageDialogs : public ::testing::TestWithParam<DialogCase> {};
+
+// No dialog blocks the panel: each is logged and answered as cancelled, and the page goes on.
+TEST_P(PageDialogs, areLoggedAndAnsweredAsCancelled)
+{
+    const DialogCase c = GetParam();
+    Installation installation;
+    installation.write(pageFolder + QStringLiteral("12.htm"), page(QByteArray("<script>") + c.script + "</script>"));
+    Screen s(installation, 12);
+    const QString expected = QString::fromUtf8(c.title);
+    ASSERT_TRUE(waitUntil(20000, [&] { return title(s) == expected; })) << title(s).toStdString();
+    EXPECT_TRUE(waitUntil(5000, [&] { return s.made().browser->loaded(); }));
+    EXPECT_EQ(s.made().browser->refusals().filter(QString::fromUtf8(c.logged)).size(), 1)
+        << s.made().browser->refusals().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, PageDialogs,
+    ::testing::Values(DialogCase{"alert", "alert('Door open'); report('after alert');", "after alert",
+                                 "alert answered: Door open"},
+                      DialogCase{"confirm", "report('confirm ' + confirm('Restart?'));", "confirm false",
+                                 "confirm answered as cancelled: Restart?"},
+                      DialogCase{"prompt", "report('prompt ' + prompt('Code?', '1234'));", "prompt null",
+                                 "prompt answered as cancelled: Code?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnfinishedCase {
+    const char* name;
+    const char* body;
+    const char* noted;
+};
+
+class PageThatDoesNotFinish : public ::testing::TestWithParam<UnfinishedCase> {};
+
+// Through the host, headless: the page is waited for, the help stays usable and the host
+// exits, whether the page points at a FIFO of the installation or never ends its script.
+TEST_P(PageThatDoesNotFinish, leavesTheHelpUsableAndTheHostAbleToExit)
+{
+    const UnfinishedCase c = GetParam();
+    Installation installation;
+    installation.write(pageFolder + QStringLiteral("12.htm"), page(c.body));
+    for (const char* fifo : {"pipe.htm", "pipe.png", "pipe.js"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(installation.path(pageFolder + QLatin1String(fifo))).constData(), 0600), 0);
+    const QString dump = installation.path(QStringLiteral("dump.json"));
+    QProcess p;
+    p.start(QStringLiteral(TAVRO_PANEL_BINARY), {QStringLiteral("--root"), installation.dir.path(), QStringLiteral("--headless"),
+                                                 QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.hilfe_fehler>=12"),
+                                                 QStringLiteral("--dump"), dump});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "the host did not exit";
+    const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QString::fromUtf8(c.noted))) << errors.toStdString();
+    QFile d(dump);
+    ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+    const QJsonObject state = QJsonDocument::fromJson(d.readAll()).object()[QStringLiteral("state")].toObject();
+    EXPECT_FALSE(state[QStringLiteral("BrowserLaedt")].toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageThatDoesNotFinish,
+    ::testing::Values(UnfinishedCase{"frameOnAFifo", "<iframe src='pipe.htm'></iframe>", "pipe.htm is not a regular file"},
+                      UnfinishedCase{"imageFromAFifo", "<img src='pipe.png'>", "pipe.png is not a regular file"},
+                      UnfinishedCase{"scriptFromAFifo", "<script src='pipe.js'></script>", "pipe.js is not a regular file"},
+                      UnfinishedCase{"endlessScript", "<script>for (;;) {}</script>", "has not finished loading"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavro::panel
