@@ -1,6 +1,7 @@
 // The topic lookup of the help start-up (open the help-text database, the parameterised join,
 // FindFirst on the fault number, read the text) through the engine, against the same lookup
 // written directly against SQLite with an index; and the import of an Access file.
+#include "tavro/db/access_import.h"
 #include "tavro/db/file_database_engine.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -131,6 +134,42 @@ void accessCachedOpen(benchmark::State& state)
         benchmark::DoNotOptimize(rs->Eof());
     }
 }
+
+// An order with its customer looked up in the imported nwind.mdb, by the indexes the file
+// declares, and with every index dropped: what an Access help-text database gains from its
+// indexes.
+void nwindLookup(benchmark::State& state)
+{
+    const bool indexed = state.range(0) != 0;
+    const db::SqliteHandle imported = db::importAccessFile(QStringLiteral(TAVRO_FIXTURES "/access/nwind.mdb"));
+    sqlite3* handle = imported.get();
+    if (!indexed) {
+        std::vector<std::string> names;
+        sqlite3_stmt* list = nullptr;
+        sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &list, nullptr);
+        while (sqlite3_step(list) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        sqlite3_finalize(list);
+        for (const std::string& name : names)
+            sqlite3_exec(handle, ("DROP INDEX \"" + name + "\"").c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT Orders.*, Customers.CompanyName FROM Orders INNER JOIN Customers "
+                       "ON Orders.CustomerID = Customers.CustomerID WHERE Orders.OrderID = ?",
+                       -1, &s, nullptr);
+    int order = 10248;
+    for (auto _ : state) {
+        sqlite3_bind_int(s, 1, order);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
+        sqlite3_reset(s);
+        order = order == 11077 ? 10248 : order + 1;
+    }
+    sqlite3_finalize(s);
+}
+
+BENCHMARK(nwindLookup)->ArgName("indexed")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(accessImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(accessCachedOpen)->Unit(benchmark::kMicrosecond);
