@@ -37,6 +37,7 @@ for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/include/tavro/key_
   ./usr/lib/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json; do
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
+grep -q "/qt6/plugins/designer/libtavro_designer_plugin.so\$" <<<"$contents" || fail "the package lacks the Designer plugin"
 dpkg-deb --field "$deb" Depends | grep -q libqt6core6 || fail "the package's dependencies were not worked out"
 if command -v lintian >/dev/null; then
   lintian --no-tag-display-limit "$deb" >>"$log" 2>&1 || echo "check_packaging: lintian's findings are in $log" >&2

@@ -10,6 +10,7 @@ packages=(
   clang libfuzzer-14-dev
   mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev graphviz
   imagemagick ffmpeg
+  qt6-tools-dev
 )
 missing=()
 for p in "${packages[@]}"; do

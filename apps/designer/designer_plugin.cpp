@@ -1,0 +1,73 @@
+// The Help and SMSMail controls in Qt Designer's widget box. A placed control shows its
+// design-time layout and runs none of its own code: Designer has no HMI to give it.
+#include "tavro/qt/design_time_widget.h"
+
+#include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+
+#include <QIcon>
+#include <QObject>
+
+namespace tavro::qt {
+namespace {
+
+class ControlPlugin : public QObject, public QDesignerCustomWidgetInterface {
+    Q_OBJECT
+    Q_INTERFACES(QDesignerCustomWidgetInterface)
+
+public:
+    ControlPlugin(DesignTimeWidget::Control control, QString name, QString toolTip, QString bitmap, QObject* parent)
+        : QObject(parent), control_(control), name_(std::move(name)), toolTip_(std::move(toolTip)),
+          bitmap_(std::move(bitmap))
+    {
+    }
+    QString name() const override { return name_; }
+    QString group() const override { return QStringLiteral("Tavro"); }
+    QString toolTip() const override { return toolTip_; }
+    QString whatsThis() const override { return toolTip_; }
+    QString includeFile() const override { return QStringLiteral("tavro/qt/design_time_widget.h"); }
+    QIcon icon() const override { return QIcon(bitmap_); }
+    bool isContainer() const override { return false; }
+    QWidget* createWidget(QWidget* parent) override
+    {
+        auto* widget = new DesignTimeWidget(control_, parent);
+        widget->setObjectName(name_.toLower());
+        return widget;
+    }
+    QString domXml() const override
+    {
+        return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\"/></ui>").arg(name_, name_.toLower());
+    }
+
+private:
+    DesignTimeWidget::Control control_;
+    QString name_, toolTip_, bitmap_;
+};
+
+class TavroControls : public QObject, public QDesignerCustomWidgetCollectionInterface {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QDesignerCustomWidgetCollectionInterface")
+    Q_INTERFACES(QDesignerCustomWidgetCollectionInterface)
+
+public:
+    explicit TavroControls(QObject* parent = nullptr) : QObject(parent)
+    {
+        controls_ = {
+            new ControlPlugin(DesignTimeWidget::Control::Help, QStringLiteral("Help"),
+                              QStringLiteral("Tavro.Help: the full-screen fault help of a machine"),
+                              QStringLiteral(":/tavro/help.bmp"), this),
+            new ControlPlugin(DesignTimeWidget::Control::SMSMail, QStringLiteral("SMSMail"),
+                              QStringLiteral("Tavro.SMSMail: the current fault as an SMS or e-mail request"),
+                              QStringLiteral(":/tavro/smsmail.bmp"), this),
+        };
+    }
+    QList<QDesignerCustomWidgetInterface*> customWidgets() const override { return controls_; }
+
+private:
+    QList<QDesignerCustomWidgetInterface*> controls_;
+};
+
+}  // namespace
+}  // namespace tavro::qt
+
+#include "designer_plugin.moc"
