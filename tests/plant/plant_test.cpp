@@ -155,6 +155,34 @@ TEST(Plant, aGatewayKilledRightAfterTakingARequestSendsItAfterItsRestartOnce)
     EXPECT_EQ(plant.smtp.mails().front().recipients, QStringList{QStringLiteral("<service@plant.test>")});
 }
 
+TEST(Plant, aDeliveryThatFailsForGoodIsReportedOnTheStatusTopicAndInTheLog)
+{
+    Plant plant;
+    plant.sms.answer(400);
+    plant.startGateway();
+    StatusWatcher status(plant.settings());
+    ASSERT_TRUE(status.ready());
+    auto p2 = plant.panel(QStringLiteral("P2"));
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p2->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("21|Warning:5 Door open")));
+    // Machine M1 has no SMS 1 list.
+    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("11|Alarm:1 Belt stopped")));
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("failed")).size() == 3; })) << plant.gateway->log().toStdString();
+    QStringList reasons;
+    for (const QJsonObject& r : status.reports(QStringLiteral("failed")))
+        reasons << r.value(QLatin1String("reason")).toString();
+    reasons.sort();
+    EXPECT_EQ(reasons, (QStringList{QStringLiteral("SMS 2 #1: the SMS gateway answered HTTP 400"),
+                                    QStringLiteral("SMS 2 #2: the SMS gateway answered HTTP 400"),
+                                    QStringLiteral("no recipients configured for machine M1, list SMS 1")}));
+    EXPECT_TRUE(Plant::taken(*p1, QStringLiteral("M1")));
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p2, QStringLiteral("M2")); }));
+    EXPECT_EQ(plant.sms.requests().size(), 2u);  // each tried once: a 4xx is not retried
+    const QString log = plant.gateway->log();
+    EXPECT_EQ(log.count(QLatin1String("failed for good")), 2);
+    EXPECT_FALSE(log.contains(QLatin1String("+49170")));
+}
+
 TEST(Plant, aMalformedRequestIsReportedNotSentAndStillEmptied)
 {
     Plant plant;

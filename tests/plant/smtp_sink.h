@@ -65,6 +65,7 @@ public:
 
     explicit HttpSink(int status = 200);
     ~HttpSink();
+    void answer(int status) { status_ = status; }
     bool start();
     void stop();
     QString url() const;
@@ -72,7 +73,7 @@ public:
 
 private:
     void serve();
-    int status_;
+    std::atomic<int> status_;
     std::uint16_t port_ = 0;
     int listener_ = -1;
     std::atomic<bool> stopping_{false};
