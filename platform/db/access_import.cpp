@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <iconv.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -251,6 +252,8 @@ SqliteHandle importAccessFile(const QString& path)
     }
     if (child == 0) {
         close(pipeFds[0]);
+        // The host may handle SIGALRM itself (a test runner, a fuzzer); here it must end us.
+        std::signal(SIGALRM, SIG_DFL);
         alarm(importSeconds);
         if (!addressSanitizer) {
             const rlim_t limit = rlim_t(2) << 30;
@@ -266,15 +269,43 @@ SqliteHandle importAccessFile(const QString& path)
         _exit(error.empty() ? 0 : 2);
     }
     close(pipeFds[1]);
+    // The child's message, read until it ends or the budget is spent; the parent keeps the
+    // budget itself too, so that a child that cannot be stopped by its alarm is killed.
     std::string message;
     char chunk[512];
-    ssize_t got = 0;
-    while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(importSeconds + 1);
+    bool overdue = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            overdue = true;
+            break;
+        }
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0) {
+            overdue = polled == 0;
+            break;
+        }
+        const ssize_t got = read(pipeFds[0], chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
         message.append(chunk, static_cast<size_t>(got));
+    }
     close(pipeFds[0]);
+    if (overdue)
+        kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    if (overdue)
+        throw Failure(UnrecognizedDatabaseFormat,
+                      QStringLiteral("not a database: %1 (the Access reader did not finish within %2 s)").arg(path).arg(importSeconds),
+                      source);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         const QString why = WIFSIGNALED(status) ? QStringLiteral("the Access reader failed on it (signal %1)").arg(WTERMSIG(status))
                             : message.empty() ? QStringLiteral("the Access reader failed on it")

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+
 
 using namespace tavro;
 using namespace tavro::db;
@@ -496,3 +498,22 @@ TEST(BadFiles, damagedFixturesNeverCrash)
         }
     }
 }
+
+namespace {
+
+void ignoreAlarm(int) {}
+
+// A damaged catalogue that sends the Access reader round for ever. The import must end within
+// its budget even in a host that handles SIGALRM itself, as test runners and fuzzers do.
+TEST(BadFiles, anEndlessImportIsStoppedWithinItsBudget)
+{
+    struct sigaction ours {}, previous{};
+    ours.sa_handler = ignoreAlarm;
+    sigaction(SIGALRM, &ours, &previous);
+    const QString path = QStringLiteral(TAVRO_FIXTURES "/hostile/endless_catalogue.mdb");
+    const QString text = failureText([&] { FileDatabaseEngine().defaultWorkspace().OpenDatabase(path); });
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_TRUE(text.startsWith("not a database: ") && text.contains("endless_catalogue.mdb")) << text.toStdString();
+}
+
+}  // namespace
