@@ -33,6 +33,25 @@ bool waitForListener(std::uint16_t port, int timeoutMs)
     return false;
 }
 
+namespace {
+
+// The log is kept across restarts: a start is confirmed by one more "running" line.
+qsizetype runningLines(const ChildProcess& broker) { return broker.log().count(QLatin1String(" running\n")); }
+
+bool waitForRunning(ChildProcess& broker, qsizetype before)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && broker.running()) {
+        if (runningLines(broker) > before)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+}  // namespace
+
 BrokerProcess::BrokerProcess(const QString& folder) : folder_(folder) {}
 
 BrokerProcess::~BrokerProcess() { stop(); }
@@ -55,6 +74,7 @@ bool BrokerProcess::start()
                                "persistence_location %2/\n"
                                "log_type error\n"
                                "log_type warning\n"
+                               "log_type information\n"
                                "log_dest stderr\n")
                     .arg(port_)
                     .arg(folder_)
@@ -67,7 +87,10 @@ bool BrokerProcess::start()
         process_ = std::make_unique<ChildProcess>(QStringLiteral("/usr/sbin/mosquitto"),
                                                   QStringList{QStringLiteral("-c"), config},
                                                   QDir(folder_).filePath(QStringLiteral("mosquitto.log")));
-        if (process_->start() && waitForListener(port_, 5000) && process_->running())
+        // Another test's broker may have taken the port in the meantime; this one is up only when
+        // it says so itself.
+        const qsizetype before = runningLines(*process_);
+        if (process_->start() && waitForRunning(*process_, before) && waitForListener(port_, 5000))
             return true;
         process_->kill();
     }

@@ -20,31 +20,30 @@ sockaddr_in loopback(std::uint16_t port)
 
 }  // namespace
 
-int listenOnLoopback(std::uint16_t port)
+int bindLoopback(std::uint16_t* port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a = loopback(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+    sockaddr_in a = loopback(0);
+    socklen_t length = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
         ::close(fd);
         return -1;
     }
+    *port = ntohs(a.sin_port);
     return fd;
 }
 
 std::uint16_t freeLoopbackPort()
 {
-    const int fd = listenOnLoopback(0);
+    std::uint16_t port = 0;
+    const int fd = bindLoopback(&port);
     if (fd < 0)
         return 0;
-    sockaddr_in a{};
-    socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
     ::close(fd);
-    return ntohs(a.sin_port);
+    return port;
 }
 
 }  // namespace tavro::testing

@@ -7,7 +7,8 @@ namespace tavro::testing {
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 std::uint16_t freeLoopbackPort();
 
-// A listening socket on 127.0.0.1:port (SO_REUSEADDR), or -1.
-int listenOnLoopback(std::uint16_t port);
+// A socket bound to a free port of 127.0.0.1 that does not listen yet: the port is held, and
+// connections to it are refused until listen(). Sets *port; -1 when none could be had.
+int bindLoopback(std::uint16_t* port);
 
 }  // namespace tavro::testing

@@ -91,15 +91,14 @@ QString SmtpSink::Mail::body() const
     return start < 0 ? QString() : QString::fromUtf8(QByteArray::fromBase64(data.mid(start + 4)));
 }
 
-SmtpSink::SmtpSink() : port_(freeLoopbackPort()) {}
+SmtpSink::SmtpSink() { listener_ = bindLoopback(&port_); }
 SmtpSink::~SmtpSink() { stop(); }
 
 QString SmtpSink::url() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(port_); }
 
 bool SmtpSink::start()
 {
-    listener_ = listenOnLoopback(port_);
-    if (listener_ < 0)
+    if (listener_ < 0 || thread_.joinable() || ::listen(listener_, 64) != 0)
         return false;
     stopping_ = false;
     thread_ = std::thread([this] { serve(); });
@@ -108,11 +107,12 @@ bool SmtpSink::start()
 
 void SmtpSink::stop()
 {
-    if (!thread_.joinable())
-        return;
-    stopping_ = true;
-    thread_.join();
-    ::close(listener_);
+    if (thread_.joinable()) {
+        stopping_ = true;
+        thread_.join();
+    }
+    if (listener_ >= 0)
+        ::close(listener_);
     listener_ = -1;
 }
 
@@ -176,15 +176,14 @@ void SmtpSink::session(int fd)
 
 QString HttpSink::Request::header(const char* name) const { return headerOf(head.mid(head.indexOf('\n') + 1), name); }
 
-HttpSink::HttpSink(int status) : status_(status), port_(freeLoopbackPort()) {}
+HttpSink::HttpSink(int status) : status_(status) { listener_ = bindLoopback(&port_); }
 HttpSink::~HttpSink() { stop(); }
 
 QString HttpSink::url() const { return QStringLiteral("http://127.0.0.1:%1/sms").arg(port_); }
 
 bool HttpSink::start()
 {
-    listener_ = listenOnLoopback(port_);
-    if (listener_ < 0)
+    if (listener_ < 0 || thread_.joinable() || ::listen(listener_, 64) != 0)
         return false;
     stopping_ = false;
     thread_ = std::thread([this] { serve(); });
@@ -193,11 +192,12 @@ bool HttpSink::start()
 
 void HttpSink::stop()
 {
-    if (!thread_.joinable())
-        return;
-    stopping_ = true;
-    thread_.join();
-    ::close(listener_);
+    if (thread_.joinable()) {
+        stopping_ = true;
+        thread_.join();
+    }
+    if (listener_ >= 0)
+        ::close(listener_);
     listener_ = -1;
 }
 

@@ -30,10 +30,11 @@ public:
 
     ~SmtpSink();
 
-    // Picks a free port at once, so that its URL can be configured before it runs.
+    // Holds a free port at once, so that its URL can be configured before it runs; until
+    // start() a connection to it is refused, as by a mail server that is down.
     SmtpSink();
-    bool start();  // always on that port
-    void stop();
+    bool start();
+    void stop();  // for good
     std::uint16_t port() const { return port_; }
     QString url() const;
 
@@ -63,6 +64,7 @@ public:
         QString header(const char* name) const;
     };
 
+    // Holds its port at once, like the SMTP sink.
     explicit HttpSink(int status = 200);
     ~HttpSink();
     void answer(int status) { status_ = status; }
