@@ -1,5 +1,6 @@
 // The floor of a help screen: a bare Qt Widgets program that opens a window of the design
-// screen's size offscreen, paints it once and saves a screenshot, as the headless host does.
+// screen's size offscreen and paints it once; given a file name, it saves a screenshot as
+// well, as the headless host does with --screenshot.
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
@@ -12,5 +13,8 @@ int main(int argc, char** argv)
     window.resize(1280, 1024);
     window.show();
     QCoreApplication::processEvents();
-    return window.grab().save(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/dev/null"), "PNG") ? 0 : 1;
+    const QPixmap painted = window.grab();
+    if (argc > 1 && !painted.save(QString::fromLocal8Bit(argv[1]), "PNG"))
+        return 1;
+    return 0;
 }

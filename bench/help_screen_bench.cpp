@@ -1,6 +1,7 @@
-// The help screen ready (created, initialised, shown, painted, a screenshot saved, offscreen)
-// for a text topic, a topic with a video and a topic with a page of the example installation,
-// against the floor: a bare Qt Widgets window of the same size. Each run is a process of its
+// The help screen ready (created, initialised, shown, painted, offscreen) for a text topic, a
+// topic with a video and a topic with a page of the example installation, against the floor: a
+// bare Qt Widgets window of the same size; and the same with a screenshot saved as PNG, which
+// costs a full screen's compression. Each run is a process of its
 // own, so that its peak memory is its own; for a page, the web engine's helper processes are
 // sampled as they run and their largest sum is reported besides.
 #include <benchmark/benchmark.h>
@@ -113,25 +114,33 @@ void screen(benchmark::State& state, const QStringList& command, bool sampleHelp
         state.counters["helpersMiB"] = static_cast<double>(helpers) / 1024.0;
 }
 
-QStringList host(const char* fault)
+QString screenshot() { return QDir::temp().filePath(QStringLiteral("help_screen_bench.png")); }
+
+QStringList host(const char* fault, bool withScreenshot)
 {
-    return {QStringLiteral(TAVRO_PANEL_BINARY), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
-            QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.hilfe_fehler>=%1").arg(QLatin1String(fault)),
-            QStringLiteral("--screenshot"), QDir::temp().filePath(QStringLiteral("help_screen_bench.png"))};
+    QStringList command{QStringLiteral(TAVRO_PANEL_BINARY), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE),
+                        QStringLiteral("--headless"), QStringLiteral("--set"),
+                        QStringLiteral("Ch-1.intern<.hilfe_fehler>=%1").arg(QLatin1String(fault))};
+    if (withScreenshot)
+        command << QStringLiteral("--screenshot") << screenshot();
+    return command;
 }
 
 void floorWindow(benchmark::State& state)
 {
-    screen(state, {QStringLiteral(TAVRO_FLOOR_BINARY), QDir::temp().filePath(QStringLiteral("help_screen_bench.png"))}, false);
+    QStringList command{QStringLiteral(TAVRO_FLOOR_BINARY)};
+    if (state.range(0))
+        command << screenshot();
+    screen(state, command, false);
 }
-void textTopic(benchmark::State& state) { screen(state, host("10003"), false); }
-void videoTopic(benchmark::State& state) { screen(state, host("7"), false); }
-void pageTopic(benchmark::State& state) { screen(state, host("12"), true); }
+void textTopic(benchmark::State& state) { screen(state, host("10003", state.range(0)), false); }
+void videoTopic(benchmark::State& state) { screen(state, host("7", state.range(0)), false); }
+void pageTopic(benchmark::State& state) { screen(state, host("12", state.range(0)), true); }
 
-BENCHMARK(floorWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(textTopic)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(videoTopic)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(pageTopic)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(floorWindow)->ArgName("screenshot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(textTopic)->ArgName("screenshot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(videoTopic)->ArgName("screenshot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(pageTopic)->ArgName("screenshot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
