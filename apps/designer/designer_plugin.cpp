@@ -8,6 +8,21 @@
 #include <QIcon>
 #include <QObject>
 
+// Designer knows a placed widget by its class name, which must be the name in the widget box.
+class Help final : public tavro::qt::DesignTimeWidget {
+    Q_OBJECT
+
+public:
+    explicit Help(QWidget* parent) : DesignTimeWidget(Control::Help, parent) {}
+};
+
+class SMSMail final : public tavro::qt::DesignTimeWidget {
+    Q_OBJECT
+
+public:
+    explicit SMSMail(QWidget* parent) : DesignTimeWidget(Control::SMSMail, parent) {}
+};
+
 namespace tavro::qt {
 namespace {
 
@@ -30,7 +45,8 @@ public:
     bool isContainer() const override { return false; }
     QWidget* createWidget(QWidget* parent) override
     {
-        auto* widget = new DesignTimeWidget(control_, parent);
+        QWidget* widget = control_ == DesignTimeWidget::Control::Help ? static_cast<QWidget*>(new ::Help(parent))
+                                                                       : new ::SMSMail(parent);
         widget->setObjectName(name_.toLower());
         return widget;
     }

@@ -47,6 +47,7 @@ TEST(DesignerPlugin, aPlacedHelpShowsItsDesignTimeLayout)
     ASSERT_TRUE(help);
     std::unique_ptr<QWidget> w(help->createWidget(nullptr));
     ASSERT_TRUE(w);
+    EXPECT_STREQ(w->metaObject()->className(), "Help");  // Designer refuses any other
     EXPECT_EQ(w->size(), QSize(1280, 1024));
     const auto child = [&](const char* name) { return w->findChild<QWidget*>(QString::fromUtf8(name)); };
     auto* heading = qobject_cast<QLabel*>(child("Überschrift"));
@@ -69,6 +70,7 @@ TEST(DesignerPlugin, aPlacedSMSMailShowsItsFourKeys)
     ASSERT_TRUE(smsmail);
     std::unique_ptr<QWidget> w(smsmail->createWidget(nullptr));
     ASSERT_TRUE(w);
+    EXPECT_STREQ(w->metaObject()->className(), "SMSMail");
     EXPECT_EQ(w->size(), QSize(1280, 621));
     for (int k = 1; k <= 4; ++k) {
         QWidget* key = w->findChild<QWidget*>(QStringLiteral("Senden(%1)").arg(k));
