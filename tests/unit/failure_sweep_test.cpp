@@ -17,7 +17,7 @@ namespace {
 
 const std::set<QString> procedures{
     "UserControl_Initialize", "UserControl_Show", "UserControl_Resize", "UserControl_Terminate", "FußzeileAufbauen",
-    "FußzeileFreigabe", "Fußzeile_TasteClick", "ActiveMovie_OpenComplete", "Activemovie_StateChange", "TextAnzeigen",
+    "FußzeileFreigabe", "Fußzeile_TasteClick", "ActiveMovie_OpenComplete", "Activemovie_StateChange", "ActiveMovie_Error", "TextAnzeigen",
     "TexteDarstellen", "TimerWeiterSchalt_Timer", "BildAnzeigen", "VideoAnzeigen", "Untenanzeigen", "Rahmen",
     "Start", "Senden_Click", "WartenTimer_Timer", "BackColor", "HoleAufloesung", "PosObjekt", "KorrekturTwipPix",
     "HoleDateiNamen", "HoleDateiNamenOhneFehler", "HoleBild", "HoleOCXNamen", "OpenIni", "InputIniBoolean",
@@ -50,6 +50,7 @@ QString sharedInstallation()
 }
 
 const QString requestVariable = QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>");
+constexpr std::int32_t playerFailure = 5;
 
 void tick(RecordingTimer* timer)
 {
@@ -91,6 +92,9 @@ void liveHelp(HelpFixture& f, Life life)
         f.kit.video->stateChange(0, 2);
         f.kit.video->stateChange(2, 1);
     }
+    // The player's own failure, as a stream that breaks off would raise it.
+    if (f.kit.video && f.kit.video->error)
+        f.kit.video->error(playerFailure, QStringLiteral("the stream broke off"), QStringLiteral("ActiveMovie"));
     footer.click(6);
     footer.click(8);
     tick(stepTimer);
@@ -256,8 +260,11 @@ TEST_P(CleanLife, reportsNothingAndReachesEveryPart)
 {
     HelpFixture f(Databases::Memory, sharedInstallation());
     live(f, GetParam());
+    // The only report is the player's own failure, once, under its event.
     for (const auto& r : f.tm.env.reports)
-        ADD_FAILURE() << r.procedure.toStdString() << ": " << r.description.toStdString();
+        if (r.procedure != QLatin1String("ActiveMovie_Error") || r.number != playerFailure)
+            ADD_FAILURE() << r.procedure.toStdString() << ": " << r.description.toStdString();
+    EXPECT_EQ(f.tm.env.reportProcedures().count(QStringLiteral("ActiveMovie_Error")), GetParam() == Life::SMSMail ? 0 : 1);
     int calls = 0;
     for (const auto& [operation, count] : f.log.counts)
         calls += count;
