@@ -132,6 +132,8 @@ void PanelHost::loadTexts()
 
 void PanelHost::createHelp()
 {
+    // The record of what was drawn is the shown help's: a new help starts a new one.
+    context_.drawing = QJsonArray();
     loadTexts();
     // The panel's display is as wide as the effective resolution the module works out.
     screen_ = std::make_unique<qt::PanelScreen>([this] {
@@ -148,6 +150,7 @@ void PanelHost::createHelp()
 void PanelHost::destroyHelp()
 {
     widget_.reset();
+    context_.drawing = QJsonArray();
 }
 
 QJsonObject PanelHost::dump() const
