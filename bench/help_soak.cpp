@@ -1,7 +1,8 @@
 // Soak in one process: the panel host creates the Help control for the example installation,
 // shows it, presses through every view and leaves it, then destroys it and lets the event loop
 // run its deferred deletions, over and over. Reported per topic: resident memory and open file
-// descriptors averaged over the first and the last thousand cycles, and their growth.
+// descriptors averaged over the first and the last thousand cycles (a tenth of a shorter run),
+// and their growth.
 //
 //   build/bench/help_soak [--cycles-text N] [--cycles-media N] 2>/dev/null | grep -v '^key operation'
 // (the host prints each key operation it receives).
@@ -81,7 +82,8 @@ void soak(benchmark::State& state, int fault)
         f.rss.push_back(residentKiB());
         f.fds.push_back(openDescriptors());
     }
-    const size_t n = f.rss.size(), window = std::min<size_t>(1000, n);
+    // The first and last thousand cycles; a tenth of the run where it has fewer than 10,000.
+    const size_t n = f.rss.size(), window = std::max<size_t>(1, std::min<size_t>(1000, n / 10));
     state.counters["rss_first_KiB"] = Figures::mean(f.rss, 0, window);
     state.counters["rss_last_KiB"] = Figures::mean(f.rss, n - window, n);
     state.counters["rss_growth_KiB"] = Figures::mean(f.rss, n - window, n) - Figures::mean(f.rss, 0, window);
