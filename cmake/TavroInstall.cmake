@@ -40,12 +40,19 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tavro")
-set(CPACK_PACKAGE_CONTACT "Tavro maintainers <tavro@localhost>")
+set(TAVRO_PACKAGE_MAINTAINER "Tavro maintainers <maintainers@tavro.invalid>" CACHE STRING
+  "the Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${TAVRO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "machine help and fault notification for operator panels")
-set(CPACK_PACKAGE_DESCRIPTION "Two Qt controls for the operator panels of production machines: Help, a full-screen
-fault help viewer, and SMSMail, which sends the current fault as an SMS or e-mail request; the
-module Tavro.so, its public header and CMake package, and the panel host tavro-panel with an
-example installation.")
+set(CPACK_PACKAGE_DESCRIPTION "Two Qt controls for the operator panels of production machines:
+Help, a full-screen fault help viewer, and SMSMail, which sends the
+current fault as an SMS or e-mail request; the module Tavro.so, its
+public header and CMake package, the Qt Designer plugin, and the panel
+host tavro-panel with an example installation.")
+# Debian wants the package's changelog compressed beside its documentation.
+execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/cmake/changelog
+  OUTPUT_FILE ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

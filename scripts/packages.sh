@@ -11,6 +11,7 @@ packages=(
   mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev graphviz
   imagemagick ffmpeg
   qt6-tools-dev
+  lintian
 )
 missing=()
 for p in "${packages[@]}"; do
