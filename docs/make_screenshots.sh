@@ -11,7 +11,7 @@ done
 "$host" --headless --language 1025 --scenario docs/scenarios/arabic.json
 
 # The atlas's contact sheet, shown by the panel's own browser as the page of a topic in a copy
-# of the example, and cut to the page's band.
+# of the example, and cut to the page's band with ImageMagick's convert.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$host" --atlas "$work/atlas" --languages English --resolutions 1280 >/dev/null

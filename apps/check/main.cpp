@@ -22,7 +22,9 @@ using namespace tavro::check;
 
 namespace {
 
-enum ExitCode : int { ExitClean = 0, ExitFindings = 1, ExitUsage = 2 };
+// 1: the check found errors, an atlas screen could not be rendered, or the installation cannot
+// be read at all.
+enum ExitCode : int { ExitClean = 0, ExitErrors = 1, ExitUsage = 2 };
 
 int usageError(const QString& message)
 {
@@ -171,7 +173,7 @@ int main(int argc, char** argv)
                                             .toJson()));
             else
                 print(report.toText());
-            return report.hasErrors() ? ExitFindings : ExitClean;
+            return report.hasErrors() ? ExitErrors : ExitClean;
         }
 
         AtlasSettings atlasSettings;
@@ -201,8 +203,10 @@ int main(int argc, char** argv)
                   .arg(atlasSettings.output)
                   .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
                   .arg((clock.elapsed() - result.milliseconds) / 1000.0, 0, 'f', 1));
-        return result.failures.isEmpty() ? ExitClean : ExitFindings;
+        return result.failures.isEmpty() ? ExitClean : ExitErrors;
     } catch (const Failure& f) {
-        return usageError(f.description());
+        progress.clear();
+        std::fprintf(stderr, "tavro-check: %s\n", f.description().toLocal8Bit().constData());
+        return ExitErrors;
     }
 }
