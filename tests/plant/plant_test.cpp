@@ -175,7 +175,8 @@ TEST(Plant, aDeliveryThatFailsForGoodIsReportedOnTheStatusTopicAndInTheLog)
     EXPECT_EQ(reasons, (QStringList{QStringLiteral("SMS 2 #1: the SMS gateway answered HTTP 400"),
                                     QStringLiteral("SMS 2 #2: the SMS gateway answered HTTP 400"),
                                     QStringLiteral("no recipients configured for machine M1, list SMS 1")}));
-    EXPECT_TRUE(Plant::taken(*p1, QStringLiteral("M1")));
+    // The status and the emptied variable reach different clients in no fixed order.
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); }));
     EXPECT_TRUE(eventually([&] { return Plant::taken(*p2, QStringLiteral("M2")); }));
     EXPECT_EQ(plant.sms.requests().size(), 2u);  // each tried once: a 4xx is not retried
     const QString log = plant.gateway->log();
