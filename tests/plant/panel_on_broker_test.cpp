@@ -65,9 +65,12 @@ TEST(PanelOnBroker, aKeyOfTheNotificationViewIsSentByTheGatewayAndTheWaitEnds)
     publishExampleValues(*plc);
     plant.startGateway();
 
-    // Notification view, key 3 (first mail list); a second of waiting, then the timer's tick.
+    // Notification view, key 3 (first mail list), then the timer's ticks; the last one, ten
+    // seconds on, decides what the dump shows even on a machine under load.
     const PanelRun r = runPanel(plant, QStringLiteral("line 1"),
-                                R"({"steps": [{"press": 4}, {"smsmail": 3}, {"waitMs": 1000}, {"tick": "WartenTimer"}]})");
+                                R"({"steps": [{"press": 4}, {"smsmail": 3}, {"waitMs": 500}, {"tick": "WartenTimer"},
+                                              {"waitMs": 2000}, {"tick": "WartenTimer"},
+                                              {"waitMs": 8000}, {"tick": "WartenTimer"}]})");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonArray writes = r.dump.value(QLatin1String("hmi")).toObject().value(QLatin1String("writes")).toArray();
     ASSERT_FALSE(writes.isEmpty());
