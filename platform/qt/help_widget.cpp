@@ -4,10 +4,10 @@
 
 namespace tavro::qt {
 
-HelpWidget::HelpWidget(PanelContext& context, Module& module, QWidget* parent)
+HelpWidget::HelpWidget(PanelContext& context, Module& module, QWidget* parent, const NotificationMaker& makeNotification)
     : ControlWidget(context, QStringLiteral("Help"), parent), kit_(context, *this, made_)
 {
-    control_ = std::make_unique<HelpControl>(module, kit_);
+    control_ = std::make_unique<HelpControl>(module, kit_, makeNotification);
     for (const auto& [sequence, key] : context.keys) {
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, [this, key = key] { pressPanelKey(key); });

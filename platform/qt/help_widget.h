@@ -13,7 +13,9 @@ namespace tavro::qt {
 // A host must not destroy it from inside one of its handlers: close it through the event loop.
 class HelpWidget : public ControlWidget {
 public:
-    HelpWidget(PanelContext& context, Module& module, QWidget* parent = nullptr);
+    // makeNotification makes the embedded SMSMail control; by default with this widget's kit.
+    HelpWidget(PanelContext& context, Module& module, QWidget* parent = nullptr,
+               const NotificationMaker& makeNotification = embedSMSMail);
     ~HelpWidget() override;
 
     HelpControl& control() { return *control_; }

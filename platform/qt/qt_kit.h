@@ -52,6 +52,8 @@ public:
     std::unique_ptr<WebBrowser> makeWebBrowser(const ChildSpec&) override;
     std::unique_ptr<PlacedControl> makeContainer(const ChildSpec&) override;
     ControlKit& nestedKit(PlacedControl& container) override;
+    // The record this kit and its nested kits write to.
+    MadeControls& made() { return made_; }
 
 private:
     // Records a made child under its name for the host, and hands it on.

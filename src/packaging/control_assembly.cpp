@@ -98,7 +98,16 @@ std::unique_ptr<SMSMail> createSMSMail(Module& module, ControlKit& kit)
     return control;
 }
 
-HelpControl::HelpControl(Module& module, ControlKit& kit)
+std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec& spec, ControlKit& kit, SMSMail*& control)
+{
+    auto container = kit.makeContainer(spec);
+    ControlKit& nestedKit = kit.nestedKit(*container);
+    auto embedded = std::make_unique<EmbeddedSMSMail>(std::move(container), createSMSMail(module, nestedKit));
+    control = &embedded->control();
+    return embedded;
+}
+
+HelpControl::HelpControl(Module& module, ControlKit& kit, const NotificationMaker& makeNotification)
 {
     const ControlLayout layout = helpLayout();
     HelpChildren c;
@@ -106,14 +115,7 @@ HelpControl::HelpControl(Module& module, ControlKit& kit)
     for (const ChildSpec& spec : layout.children) {
         switch (spec.kind) {
         case ChildKind::Timer: c.TimerWeiterSchalt = kit.makeTimer(spec); break;
-        case ChildKind::Notification: {
-            auto container = kit.makeContainer(spec);
-            ControlKit& nestedKit = kit.nestedKit(*container);
-            auto embedded = std::make_unique<EmbeddedSMSMail>(std::move(container), createSMSMail(module, nestedKit));
-            smsmail_ = &embedded->control();
-            c.SMSMail = std::move(embedded);
-            break;
-        }
+        case ChildKind::Notification: c.SMSMail = makeNotification(module, spec, kit, smsmail_); break;
         case ChildKind::PictureBox: c.BildBox = kit.makePictureBox(spec); break;
         case ChildKind::VideoPlayer: c.ActiveMovie = kit.makeVideoPlayer(spec); break;
         case ChildKind::TextControl:

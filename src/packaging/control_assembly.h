@@ -4,9 +4,18 @@
 #include "tavro/help/help.h"
 #include "tavro/smsmail/smsmail.h"
 
+#include <functional>
 #include <memory>
 
 namespace tavro {
+
+// Makes the Help control's notification child for its entry in the layout and tells which
+// SMSMail control is behind it (null when none could be made).
+using NotificationMaker =
+    std::function<std::unique_ptr<NotificationChild>(Module&, const ChildSpec&, ControlKit&, SMSMail*& control)>;
+
+// An SMSMail control made with the Help control's own kit, in a container of that kit.
+std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec& spec, ControlKit& kit, SMSMail*& control);
 
 // An SMSMail control with its children made for its design-time layout, initialised.
 std::unique_ptr<SMSMail> createSMSMail(Module& module, ControlKit& kit);
@@ -18,7 +27,7 @@ std::unique_ptr<SMSMail> createSMSMail(Module& module, ControlKit& kit);
 // or the kit.
 class HelpControl {
 public:
-    HelpControl(Module& module, ControlKit& kit);
+    HelpControl(Module& module, ControlKit& kit, const NotificationMaker& makeNotification = embedSMSMail);
     ~HelpControl();
     HelpControl(const HelpControl&) = delete;
     HelpControl& operator=(const HelpControl&) = delete;

@@ -1,0 +1,130 @@
+#include "tavro/qt/module_views.h"
+
+#include "tavro/packaging/embedded_notification.h"
+#include "tavro/qt/qt_container.h"
+#include "tavro/shared/failure.h"
+
+namespace tavro::qt {
+
+namespace {
+
+void setUpContext(PanelContext& context, Module& module, const packaging::SiteAccess& site, float twipsPerPixel)
+{
+    context.twipsPerPixel = twipsPerPixel;
+    context.texts = std::make_shared<SiteLanguageTexts>(site);
+    if (auto font = site.ambientText("FontSubstitute"); font && !font->isEmpty())
+        context.fontSubstitute = *font;
+    // Footer pictures are files of the HMI installation, found through its application service.
+    context.resolveFile = [&module](const QString& name) { return module.application().path(name); };
+}
+
+QWidget* parentOf(const packaging::SiteAccess& site) { return static_cast<QWidget*>(site.parentWidget()); }
+
+}  // namespace
+
+QtHelpView::QtHelpView(Module& module, const packaging::SiteAccess& site, float twipsPerPixel,
+                       const packaging::ChildControlMaker& makeChild)
+{
+    setUpContext(context_, module, site, twipsPerPixel);
+    const NotificationMaker makeNotification = [this, makeChild](Module&, const ChildSpec& spec, ControlKit& kit,
+                                                                 SMSMail*& control) -> std::unique_ptr<NotificationChild> {
+        if (auto* qtKit = dynamic_cast<QtKit*>(&kit))
+            made_ = &qtKit->made();
+        auto container = kit.makeContainer(spec);
+        auto* placed = dynamic_cast<QtContainer*>(container.get());
+        if (!placed || !placed->controlWidget())
+            throw Failure(ObjectNotSet, QStringLiteral("not a container of this kit"), QStringLiteral("QtKit"));
+        QWidget* containerWidget = placed->controlWidget();
+        auto child = makeChild(std::move(container), containerWidget, *this);
+        control = static_cast<packaging::EmbeddedNotification*>(child.get())->smsmail();
+        return child;
+    };
+    widget_ = new HelpWidget(context_, module, parentOf(site), makeNotification);
+    made_ = &widget_->made();
+    widget_->setWindowTitle(QStringLiteral("Tavro help"));
+}
+
+// The widget's destruction terminates the control.
+QtHelpView::~QtHelpView() { delete widget_.data(); }
+
+void QtHelpView::setExtent(Twips width, Twips height)
+{
+    if (widget_)
+        widget_->resize(context_.pixels(width), context_.pixels(height));
+}
+
+Twips QtHelpView::width() const
+{
+    if (!widget_)
+        return 0;
+    const auto& surface = widget_->control().help().children().surface;
+    return surface ? surface->width() : widget_->width() * context_.twipsPerPixel;
+}
+
+Twips QtHelpView::height() const
+{
+    if (!widget_)
+        return 0;
+    const auto& surface = widget_->control().help().children().surface;
+    return surface ? surface->height() : widget_->height() * context_.twipsPerPixel;
+}
+
+void QtHelpView::show()
+{
+    if (widget_)
+        widget_->show();
+}
+
+QtSMSMailView::QtSMSMailView(Module& module, const packaging::SiteAccess& site, float twipsPerPixel, QtHelpView* parent)
+{
+    PanelContext* context = parent ? &parent->context() : nullptr;
+    MadeControls* made = parent ? &parent->made() : nullptr;
+    if (!parent) {
+        ownContext_ = std::make_unique<PanelContext>();
+        setUpContext(*ownContext_, module, site, twipsPerPixel);
+        ownMade_ = std::make_unique<MadeControls>();
+        context = ownContext_.get();
+        made = ownMade_.get();
+    }
+    widget_ = new ControlWidget(*context, QStringLiteral("SMSMail"), parentOf(site));
+    kit_ = std::make_unique<QtKit>(*context, *widget_, *made);
+    control_ = createSMSMail(module, *kit_);
+}
+
+QtSMSMailView::~QtSMSMailView()
+{
+    control_->UserControl_Terminate();
+    control_.reset();
+    kit_.reset();
+    delete widget_.data();
+}
+
+void QtSMSMailView::setExtent(Twips width, Twips height)
+{
+    if (auto& surface = control_->children().surface) {
+        surface->setWidth(width);
+        surface->setHeight(height);
+    }
+    control_->UserControl_Resize();
+}
+
+Twips QtSMSMailView::width() const
+{
+    const auto& surface = control_->children().surface;
+    return surface ? surface->width() : 0;
+}
+
+Twips QtSMSMailView::height() const
+{
+    const auto& surface = control_->children().surface;
+    return surface ? surface->height() : 0;
+}
+
+void QtSMSMailView::show()
+{
+    if (widget_)
+        widget_->show();
+    control_->UserControl_Show();
+}
+
+}  // namespace tavro::qt

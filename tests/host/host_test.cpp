@@ -1,0 +1,392 @@
+// The module as a host sees it: registered into a registry file, loaded by the path the
+// registry names, its controls created by ProgID and by class id through the class factory,
+// sited, called by dispatch id. This test links none of the controls' code: only the public
+// headers, the registry file reader and Qt.
+#include "test_site.h"
+
+#include "tavro/registry/registry_file.h"
+#include "tavro/tavro.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+using namespace tavro::com;
+using namespace tavro::host_test;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+template <class T>
+struct Ref {
+    T* p = nullptr;
+    ~Ref() { reset(); }
+    void reset()
+    {
+        if (p)
+            p->Release();
+        p = nullptr;
+    }
+    void** out()
+    {
+        reset();
+        return reinterpret_cast<void**>(&p);
+    }
+    T* operator->() const { return p; }
+};
+
+// The module, loaded as a host loads it: by the path its registration names.
+struct LoadedModule {
+    void* handle = nullptr;
+    DllCanUnloadNowFunction canUnloadNow = nullptr;
+    DllGetClassObjectFunction getClassObject = nullptr;
+    DllRegisterServerFunction registerServer = nullptr;
+    DllUnregisterServerFunction unregisterServer = nullptr;
+
+    explicit LoadedModule(const QString& path)
+    {
+        handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        canUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
+        getClassObject = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
+        registerServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle, "DllRegisterServer"));
+        unregisterServer = reinterpret_cast<DllUnregisterServerFunction>(dlsym(handle, "DllUnregisterServer"));
+    }
+};
+
+// The module stays loaded for the whole run, as in a host.
+LoadedModule& module()
+{
+    static LoadedModule loaded(QStringLiteral(TAVRO_MODULE));
+    return loaded;
+}
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(module().handle) << dlerror();
+        registryFile = dir.filePath(QStringLiteral("classes.reg"));
+        qputenv("TAVRO_REGISTRY", QFile::encodeName(registryFile));
+        record.root = QStringLiteral(TAVRO_EXAMPLE);
+        seedVariables(record, record.root + QStringLiteral("/variables.json"));
+        parent.resize(1280, 1024);
+    }
+    void TearDown() override { qunsetenv("TAVRO_REGISTRY"); }
+
+    // A control by ProgID or class id, through the registry and the class factory, sited.
+    HRESULT create(const QString& progIdOrClsid, REFIID riid, void** object, bool site = true)
+    {
+        const auto entry = tavro::registry::findInprocServer(progIdOrClsid);
+        if (!entry)
+            return CLASS_E_CLASSNOTAVAILABLE;
+        EXPECT_EQ(LoadedModule(entry->module).handle, module().handle);
+        CLSID clsid;
+        EXPECT_TRUE(parseGuid(entry->clsid.toLatin1().constData(), clsid));
+        Ref<IClassFactory> factory;
+        if (HRESULT hr = module().getClassObject(clsid, IID_IClassFactory, factory.out()); FAILED(hr))
+            return hr;
+        Ref<ITavroControl> control;
+        if (HRESULT hr = factory->CreateInstance(nullptr, IID_ITavroControl, control.out()); FAILED(hr))
+            return hr;
+        if (site) {
+            Ref<ITavroSite> s;
+            s.p = makeSite(record, &parent);
+            if (HRESULT hr = control->SetSite(s.p); FAILED(hr))
+                return hr;
+        }
+        return control->QueryInterface(riid, object);
+    }
+
+    QTemporaryDir dir;
+    QString registryFile;
+    HmiRecord record;
+    QWidget parent;
+};
+
+VARIANT reference(VARTYPE type, void* p)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BYREF | type;
+    v.byref = p;
+    return v;
+}
+
+HRESULT call(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> reversed, bool namedPut = false, UINT* argumentError = nullptr)
+{
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS p{reversed.data(), namedPut ? &put : nullptr, UINT(reversed.size()), namedPut ? 1u : 0u};
+    return d->Invoke(id, IID_NULL, 0x409, flags, &p, nullptr, nullptr, argumentError);
+}
+
+QString labelText(QWidget& parent, const QString& name)
+{
+    auto* label = parent.findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+TEST_F(Host, registersTwiceAsOnceAndUnregistersExactlyItsEntries)
+{
+    writeAll(registryFile, "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Other.Thing]\n@=\"kept\"\n\n");
+    ASSERT_EQ(module().registerServer(), S_OK);
+    const QByteArray once = readAll(registryFile);
+    ASSERT_EQ(module().registerServer(), S_OK);
+    EXPECT_EQ(readAll(registryFile), once);
+    for (const char* expected :
+         {"[HKEY_CLASSES_ROOT\\CLSID\\{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}\\InprocServer32]\n@=\"",
+          "\"ThreadingModel\"=\"Apartment\"", "[HKEY_CLASSES_ROOT\\Tavro.Help\\CLSID]\n@=\"{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}\"",
+          "[HKEY_CLASSES_ROOT\\CLSID\\{0FD5A4CD-6C6D-46B5-B31B-516387FF2A3F}\\Control]",
+          "[HKEY_CLASSES_ROOT\\CLSID\\{0FD5A4CD-6C6D-46B5-B31B-516387FF2A3F}\\MiscStatus]\n@=\"131473\"",
+          "Tavro.so, 30001\"", "Tavro.so, 30000\"",
+          "[HKEY_CLASSES_ROOT\\Interface\\{9C4F733F-CF67-40A2-81C3-2B209800B9E1}]\n@=\"SMSMail___v0\"",
+          "[HKEY_CLASSES_ROOT\\Interface\\{F359E7C2-50EE-48D6-B96D-9F8115EB2D66}\\ProxyStubClsid32]\n@=\"{00020424-0000-0000-C000-000000000046}\"",
+          "[HKEY_CLASSES_ROOT\\TypeLib\\{5A345E68-3B06-11D4-8AFA-0020CB081F7A}\\7.1]\n@=\"Tavro\""})
+        EXPECT_TRUE(once.contains(expected)) << expected;
+    EXPECT_EQ(once.count("\\ProxyStubClsid32]"), 6);
+    ASSERT_EQ(module().unregisterServer(), S_OK);
+    EXPECT_EQ(readAll(registryFile), "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Other.Thing]\n@=\"kept\"\n\n");
+}
+
+TEST_F(Host, aDamagedOrUnwritableRegistryFailsAndStaysAsItWas)
+{
+    const QByteArray damaged = "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\X]\n\"broken=\n";
+    writeAll(registryFile, damaged);
+    EXPECT_EQ(module().registerServer(), REGDB_E_DAMAGED);
+    EXPECT_EQ(module().unregisterServer(), REGDB_E_DAMAGED);
+    EXPECT_EQ(readAll(registryFile), damaged);
+    // A folder where the file should be.
+    const QString folder = dir.filePath(QStringLiteral("taken.reg"));
+    QDir().mkpath(folder);
+    qputenv("TAVRO_REGISTRY", QFile::encodeName(folder));
+    EXPECT_TRUE(FAILED(module().registerServer()));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    Ref<IDispatch> help;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID__Help, help.out()), S_OK);
+    Ref<ITavroControl> control;
+    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.out()), S_OK);
+    ASSERT_EQ(control->Show(), S_OK);
+    parent.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(module().canUnloadNow(), S_FALSE);
+
+    // Rahmen: a green and red frame in the gap between the last text line and the detail rows.
+    VARIANT x1, y1, x2;
+    for (VARIANT* v : {&x1, &y1, &x2})
+        VariantInit(v);
+    x1.vt = VT_I4;
+    x1.lVal = 1500;
+    y1.vt = VT_R4;
+    y1.fltVal = 11295;
+    x2.vt = VT_BSTR;
+    x2.bstrVal = bstr(QStringLiteral("4500"));
+    SHORT y2 = 11385;
+    LONG green = 0x00FF00, red = 0x0000FF;
+    ASSERT_EQ(call(help.p, DISPID_Help_Rahmen, DISPATCH_METHOD,
+                   {reference(VT_I4, &red), reference(VT_I4, &green), reference(VT_I2, &y2), reference(VT_VARIANT, &x2),
+                    reference(VT_VARIANT, &y1), reference(VT_VARIANT, &x1)}),
+              S_OK);
+    VariantClear(&x2);
+    void* widget = nullptr;
+    ASSERT_EQ(control->GetWidget(&widget), S_OK);
+    QCoreApplication::processEvents();
+    const QImage image = static_cast<QWidget*>(widget)->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(200, qRound(11295 / 15.0))), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(image.pixel(200, qRound(11385 / 15.0))), QColor(255, 0, 0));
+
+    // Untenanzeigen: the sensor group shows the topic's CPU field.
+    BSTR group = bstr(QStringLiteral("Sensor")), field = bstr(QStringLiteral("CPU"));
+    ASSERT_EQ(call(help.p, DISPID_Help_Untenanzeigen, DISPATCH_METHOD, {reference(VT_BSTR, &field), reference(VT_BSTR, &group)}),
+              S_OK);
+    SysFreeString(group);
+    SysFreeString(field);
+    EXPECT_FALSE(labelText(parent, QStringLiteral("CPU(1)")).isEmpty());
+    EXPECT_EQ(labelText(parent, QStringLiteral("Sensor(1)")), labelText(parent, QStringLiteral("CPU(1)")));
+
+    // FußzeileFreigabe, through the dual interface's vtable: locking disables every key.
+    auto* dual = reinterpret_cast<ITavroHelp*>(help.p);
+    auto* exitKey = parent.findChild<QAbstractButton*>(QStringLiteral("key11"));
+    ASSERT_TRUE(exitKey);
+    EXPECT_TRUE(exitKey->isEnabled());
+    VARIANT_BOOL freigabe = VARIANT_FALSE;
+    ASSERT_EQ(dual->FußzeileFreigabe(&freigabe), S_OK);
+    EXPECT_FALSE(exitKey->isEnabled());
+    freigabe = VARIANT_TRUE;
+    ASSERT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &freigabe)}), S_OK);
+    EXPECT_TRUE(record.errors.empty()) << record.errors.front().description.toStdString();
+
+    help.reset();
+    control.reset();
+    EXPECT_EQ(module().canUnloadNow(), S_OK);
+}
+
+TEST_F(Host, smsmailByClassIdAnswersItsEarlierInterfaceAndTakesStartAsAPropertyPut)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    Ref<IDispatch> current, earlier;
+    ASSERT_EQ(create(QStringLiteral("{0FD5A4CD-6C6D-46B5-B31B-516387FF2A3F}"), IID__SMSMail, current.out()), S_OK);
+    ASSERT_EQ(current->QueryInterface(IID_SMSMail___v0, earlier.out()), S_OK);
+    EXPECT_EQ(earlier.p, current.p);
+    Ref<ITavroControl> control;
+    ASSERT_EQ(current->QueryInterface(IID_ITavroControl, control.out()), S_OK);
+    ASSERT_EQ(control->SetExtent(19200, 9315), S_OK);
+    ASSERT_EQ(control->Show(), S_OK);
+
+    SHORT machine = 1, fault = 7;
+    BSTR designation = bstr(QStringLiteral("M1"));
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BOOL;
+    value.boolVal = VARIANT_TRUE;
+    ASSERT_EQ(call(earlier.p, DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
+                   {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)}, true),
+              S_OK);
+    SysFreeString(designation);
+    LONG grey = 0x808080;
+    ASSERT_EQ(call(earlier.p, DISPID_SMSMail_BackColor, DISPATCH_PROPERTYPUT, {reference(VT_I4, &grey)}, true), S_OK);
+    VARIANT zero, width, top;
+    for (VARIANT* v : {&zero, &width, &top})
+        VariantInit(v);
+    width.vt = VT_I4;
+    width.lVal = 19200;
+    SHORT bottom = 9000;
+    ASSERT_EQ(call(earlier.p, DISPID_SMSMail_Rahmen, DISPATCH_METHOD,
+                   {reference(VT_I2, &bottom), reference(VT_VARIANT, &width), reference(VT_VARIANT, &top), reference(VT_VARIANT, &zero)}),
+              S_OK);
+    void* widget = nullptr;
+    ASSERT_EQ(control->GetWidget(&widget), S_OK);
+    QCoreApplication::processEvents();
+    const QImage image = static_cast<QWidget*>(widget)->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(640, 300)), QColor(0x80, 0x80, 0x80));
+    // Start took the fault from the HMI: its keys send it.
+    auto* key = static_cast<QWidget*>(widget)->findChild<QAbstractButton*>(QStringLiteral("Senden(1)"));
+    ASSERT_TRUE(key);
+    key->click();
+    EXPECT_TRUE(record.variables.value(QStringLiteral("ch-1.m1_t_sms<.mm1_sms>")).second.toString().startsWith(u'1'));
+}
+
+TEST_F(Host, aHostConnectedToTheEventInterfacesReceivesNothingAndCanLeave)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    for (const auto& [progId, events, earlierEvents] :
+         {std::tuple{QStringLiteral("Tavro.Help"), DIID___Help, DIID___Help},
+          std::tuple{QStringLiteral("Tavro.SMSMail"), DIID___SMSMail, DIID___SMSMail_v0}}) {
+        Ref<IConnectionPointContainer> container;
+        ASSERT_EQ(create(progId, IID_IConnectionPointContainer, container.out()), S_OK);
+        for (const IID& iid : {events, earlierEvents}) {
+            Ref<IConnectionPoint> point;
+            ASSERT_EQ(container->FindConnectionPoint(iid, &point.p), S_OK);
+            IID got;
+            ASSERT_EQ(point->GetConnectionInterface(&got), S_OK);
+            EXPECT_EQ(got, events);
+            // The sink: any dispatch object of the host; the site's error sink will do.
+            Ref<ITavroSite> site;
+            site.p = makeSite(record, &parent);
+            Ref<IDispatch> sink;
+            ASSERT_EQ(site->CreateErrorSink(&sink.p), S_OK);
+            DWORD cookie = 0;
+            ASSERT_EQ(point->Advise(sink.p, &cookie), S_OK);
+            EXPECT_NE(cookie, 0u);
+            EXPECT_EQ(point->Unadvise(cookie + 100), CONNECT_E_NOCONNECTION);
+            EXPECT_EQ(point->Unadvise(cookie), S_OK);
+        }
+        Ref<IConnectionPoint> none;
+        EXPECT_EQ(container->FindConnectionPoint(IID__Help, &none.p), CONNECT_E_NOCONNECTION);
+    }
+    EXPECT_EQ(record.errors.size(), 0u);
+    EXPECT_EQ(module().canUnloadNow(), S_OK);
+}
+
+TEST_F(Host, badCallsGetHresultsNeverACrash)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(module().getClassObject(IID__Help, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(module().getClassObject(CLSID_Help, IID_IClassFactory, nullptr), E_POINTER);
+    Ref<IClassFactory> factory;
+    ASSERT_EQ(module().getClassObject(CLSID_Help, IID_IClassFactory, factory.out()), S_OK);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IConnectionPoint, &object), E_NOINTERFACE);
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.p), IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
+
+    // An unsited control refuses its members but answers bad calls the same way.
+    Ref<IDispatch> unsited;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_IDispatch, unsited.out(), false), S_OK);
+    VARIANT_BOOL f = VARIANT_TRUE;
+    EXPECT_EQ(call(unsited.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &f)}), E_UNEXPECTED);
+    EXPECT_EQ(call(unsited.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {}), DISP_E_BADPARAMCOUNT);
+    Ref<ITavroControl> unsitedControl;
+    ASSERT_EQ(unsited->QueryInterface(IID_ITavroControl, unsitedControl.out()), S_OK);
+    EXPECT_EQ(unsitedControl->SetSite(nullptr), E_POINTER);
+    EXPECT_EQ(unsitedControl->Show(), E_UNEXPECTED);
+
+    Ref<IDispatch> help;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID__Help, help.out()), S_OK);
+    EXPECT_EQ(help->QueryInterface(IID_IClassFactory, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(help->QueryInterface(IID__Help, nullptr), E_POINTER);
+    Ref<ITavroControl> control;
+    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.out()), S_OK);
+    Ref<ITavroSite> another;
+    another.p = makeSite(record, &parent);
+    EXPECT_EQ(control->SetSite(another.p), E_UNEXPECTED);  // set once only
+    EXPECT_EQ(control->GetExtent(nullptr, nullptr), E_POINTER);
+
+    LONG wrong = 0;
+    UINT argumentError = 99;
+    EXPECT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_I4, &wrong)}, false, &argumentError),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argumentError, 0u);
+    EXPECT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &f), reference(VT_BOOL, &f)}),
+              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(call(help.p, 0x60030009, DISPATCH_METHOD, {}), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, nullptr)}), E_POINTER);
+    EXPECT_EQ(help->Invoke(DISPID_Help_Rahmen, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), E_POINTER);
+    auto* dual = reinterpret_cast<ITavroHelp*>(help.p);
+    EXPECT_EQ(dual->Untenanzeigen(nullptr, nullptr), E_POINTER);
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(u"untenANZEIGEN")};
+    DISPID id = 0;
+    EXPECT_EQ(help->GetIDsOfNames(IID_NULL, names, 1, 0x409, &id), S_OK);
+    EXPECT_EQ(id, DISPID_Help_Untenanzeigen);
+    names[0] = const_cast<LPOLESTR>(u"Start");
+    EXPECT_EQ(help->GetIDsOfNames(IID_NULL, names, 1, 0x409, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(help->GetIDsOfNames(IID_NULL, nullptr, 1, 0x409, &id), E_POINTER);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The controls' browser is Qt WebEngine, which wants shared OpenGL contexts from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

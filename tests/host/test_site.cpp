@@ -1,0 +1,217 @@
+#include "test_site.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tavro::host_test {
+
+QString text(BSTR b) { return b ? QString::fromUtf16(b, SysStringLen(b)) : QString(); }
+BSTR bstr(const QString& s) { return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.utf16()), UINT(s.size())); }
+
+namespace {
+
+HRESULT fail(EXCEPINFO* e, WORD number, const QString& description)
+{
+    if (e) {
+        *e = EXCEPINFO{};
+        e->wCode = number;
+        e->bstrDescription = bstr(description);
+        e->bstrSource = bstr(QStringLiteral("TestHmi"));
+    }
+    return DISP_E_EXCEPTION;
+}
+
+template <class Interface>
+class Object : public Interface, public Counted {
+public:
+    explicit Object(const IID& iid) : iid_(iid) {}
+    HRESULT QueryInterface(REFIID riid, void** object) noexcept override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (riid != IID_IUnknown && riid != iid_)
+            return E_NOINTERFACE;
+        *object = static_cast<Interface*>(this);
+        addRef();
+        return S_OK;
+    }
+    ULONG AddRef() noexcept override { return addRef(); }
+    ULONG Release() noexcept override { return release(); }
+
+private:
+    IID iid_;
+};
+
+class Variables : public Object<ITavroVariableService> {
+public:
+    explicit Variables(HmiRecord& r) : Object(IID_ITavroVariableService), r_(r) {}
+    HRESULT Read(BSTR name, VARIANT* value, EXCEPINFO* e) noexcept override
+    {
+        if (!value)
+            return E_POINTER;
+        VariantInit(value);
+        const auto it = r_.variables.constFind(text(name).toLower());
+        if (it == r_.variables.constEnd())
+            return fail(e, 9, QStringLiteral("unknown variable %1").arg(text(name)));
+        const QVariant& v = it->second;
+        if (v.typeId() == QMetaType::Bool) {
+            value->vt = VT_BOOL;
+            value->boolVal = v.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double) {
+            value->vt = VT_R8;
+            value->dblVal = v.toDouble();
+        } else {
+            value->vt = VT_BSTR;
+            value->bstrVal = bstr(v.toString());
+        }
+        return S_OK;
+    }
+    HRESULT Write(BSTR name, VARIANT* value, EXCEPINFO* e) noexcept override
+    {
+        if (!value)
+            return E_POINTER;
+        if (value->vt != VT_BSTR)
+            return fail(e, 13, QStringLiteral("only texts are written"));
+        const QString n = text(name);
+        r_.variables.insert(n.toLower(), {n, text(value->bstrVal)});
+        return S_OK;
+    }
+
+private:
+    HmiRecord& r_;
+};
+
+class Application : public Object<ITavroApplicationService> {
+public:
+    explicit Application(HmiRecord& r) : Object(IID_ITavroApplicationService), r_(r) {}
+    HRESULT Path(BSTR relativeName, BSTR* fullPath, EXCEPINFO* e) noexcept override
+    {
+        if (!fullPath)
+            return E_POINTER;
+        *fullPath = nullptr;
+        // Names come from Windows panels: "\" separators, any letter case.
+        QDir dir(r_.root);
+        const QStringList parts = text(relativeName).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+        QString path = dir.absolutePath();
+        for (const QString& part : parts) {
+            if (part == QLatin1String(".."))
+                return fail(e, 76, QStringLiteral("outside the installation"));
+            QString found = part;
+            for (const QString& entry : QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                if (entry.compare(part, Qt::CaseInsensitive) == 0)
+                    found = entry;
+            path += u'/' + found;
+        }
+        *fullPath = bstr(path);
+        return S_OK;
+    }
+    HRESULT KeyOperation(LONG code, EXCEPINFO*) noexcept override
+    {
+        r_.keyOperations.push_back(code);
+        return S_OK;
+    }
+
+private:
+    HmiRecord& r_;
+};
+
+// Called by name, as the panel's runtime offers it.
+class ErrorSink : public Object<IDispatch> {
+public:
+    explicit ErrorSink(HmiRecord& r) : Object(IID_IDispatch), r_(r) {}
+    HRESULT GetTypeInfoCount(UINT* count) noexcept override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) noexcept override
+    {
+        const QString name = QString::fromUtf16(names[0]);
+        ids[0] = name == QLatin1String("ErrMessage") ? 1 : name == QLatin1String("CloseMe") ? 2 : DISPID_UNKNOWN;
+        return count == 1 && ids[0] != DISPID_UNKNOWN ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) noexcept override
+    {
+        if (id == 2) {
+            ++r_.closeMeCalls;
+            return S_OK;
+        }
+        if (id != 1 || p->cArgs != 5)
+            return DISP_E_BADPARAMCOUNT;
+        VARIANT* a = p->rgvarg;
+        r_.errors.push_back({*a[4].pdblVal, text(*a[3].pbstrVal), text(*a[2].pbstrVal), text(*a[1].pbstrVal), a[0].boolVal != 0});
+        return S_OK;
+    }
+
+private:
+    HmiRecord& r_;
+};
+
+class Site : public Object<ITavroSite> {
+public:
+    Site(HmiRecord& r, QWidget* parent) : Object(IID_ITavroSite), r_(r), parent_(parent) {}
+    HRESULT GetVariableService(ITavroVariableService** s) noexcept override
+    {
+        *s = new Variables(r_);
+        return S_OK;
+    }
+    HRESULT GetApplicationService(ITavroApplicationService** s) noexcept override
+    {
+        *s = new Application(r_);
+        return S_OK;
+    }
+    HRESULT CreateErrorSink(IDispatch** s) noexcept override
+    {
+        *s = new ErrorSink(r_);
+        return S_OK;
+    }
+    HRESULT CreateProjectTexts(ITavroProjectTexts** t) noexcept override
+    {
+        *t = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetLanguage(ITavroLanguage** l) noexcept override
+    {
+        *l = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetParentWidget(void** widget) noexcept override
+    {
+        *widget = parent_;
+        return S_OK;
+    }
+    HRESULT GetAmbientProperty(LPCOLESTR name, VARIANT* value) noexcept override
+    {
+        VariantInit(value);
+        if (QString::fromUtf16(name) == QLatin1String("MessageBoxes")) {
+            value->vt = VT_BOOL;
+            value->boolVal = VARIANT_FALSE;
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    HmiRecord& r_;
+    QWidget* parent_;
+};
+
+}  // namespace
+
+ITavroSite* makeSite(HmiRecord& record, QWidget* parent) { return new Site(record, parent); }
+
+void seedVariables(HmiRecord& record, const QString& jsonFile)
+{
+    QFile f(jsonFile);
+    f.open(QIODevice::ReadOnly);
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        record.variables.insert(it.key().toLower(), {it.key(), it.value().toVariant()});
+}
+
+}  // namespace tavro::host_test

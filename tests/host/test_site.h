@@ -1,0 +1,62 @@
+#pragma once
+
+// A host's side of the container protocol, as a third-party HMI writes it against the public
+// headers alone: a site with a variable store, an application service over an installation
+// folder, and an error sink that keeps its reports.
+
+#include "tavro/site.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <vector>
+
+namespace tavro::host_test {
+
+using namespace tavro::com;
+
+QString text(BSTR b);
+BSTR bstr(const QString& s);
+
+// Reference counting for a test object that implements one or more interfaces.
+class Counted {
+public:
+    virtual ~Counted() = default;
+    ULONG addRef() { return ++refs_; }
+    ULONG release()
+    {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    ULONG refs_ = 1;
+};
+
+struct ErrorReport {
+    double number;
+    QString description, source, procedure;
+    bool first;
+};
+
+// What the HMI side keeps for the test: variables, key operations and error reports.
+struct HmiRecord {
+    QHash<QString, std::pair<QString, QVariant>> variables;  // by lower-case name
+    std::vector<LONG> keyOperations;
+    std::vector<ErrorReport> errors;
+    int closeMeCalls = 0;
+    QString root;  // the installation folder
+};
+
+// A new site over the record, placing controls in parent. The caller releases it.
+ITavroSite* makeSite(HmiRecord& record, QWidget* parent);
+
+// Seeds the variables from an installation's "variables.json".
+void seedVariables(HmiRecord& record, const QString& jsonFile);
+
+}  // namespace tavro::host_test

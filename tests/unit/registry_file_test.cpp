@@ -1,0 +1,122 @@
+// Registry files in the text format of registry exports.
+#include "tavro/registry/registry_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tavro::registry;
+
+namespace {
+
+const QByteArray otherTools = "Windows Registry Editor Version 5.00\n"
+                              "\n"
+                              "; written by another tool\n"
+                              "[HKEY_CLASSES_ROOT\\Other.Thing]\n"
+                              "@=\"Other \\\"quoted\\\" C:\\\\path\"\n"
+                              "\"Flags\"=dword:0000002a\n"
+                              "\"Blob\"=hex:01,02,\\\n"
+                              "  03\n"
+                              "\n";
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(RegistryFile, keepsWhatOtherToolsWroteAndReadsTextsBack)
+{
+    QString problem;
+    auto file = RegistryFile::parse(otherTools, QStringLiteral("t.reg"), &problem);
+    ASSERT_TRUE(file) << problem.toStdString();
+    EXPECT_EQ(file->string(QStringLiteral("hkey_classes_root\\other.thing"), QString()),
+              QStringLiteral("Other \"quoted\" C:\\path"));
+    EXPECT_FALSE(file->string(QStringLiteral("HKEY_CLASSES_ROOT\\Other.Thing"), QStringLiteral("Flags")));
+    EXPECT_EQ(file->text(), otherTools);
+}
+
+TEST(RegistryFile, settingTwiceLeavesOneValueAndRemovingKeepsTheRest)
+{
+    auto file = RegistryFile::parse(otherTools, QStringLiteral("t.reg"), nullptr);
+    ASSERT_TRUE(file);
+    const QString key = QStringLiteral("HKEY_CLASSES_ROOT\\Tavro.Help\\CLSID");
+    file->setString(key, QString(), QStringLiteral("{A}"));
+    file->setString(key.toLower(), QString(), QStringLiteral("{B}"));
+    EXPECT_EQ(file->text().count("Tavro.Help"), 1);
+    EXPECT_EQ(file->string(key, QString()), QStringLiteral("{B}"));
+    file->removeValue(key, QString());
+    EXPECT_TRUE(file->removeKeyIfEmpty(key));
+    EXPECT_EQ(file->text(), otherTools);
+    // A key with a key below it stays.
+    file->addKey(QStringLiteral("HKEY_CLASSES_ROOT\\Other.Thing\\Sub"));
+    EXPECT_FALSE(file->removeKeyIfEmpty(QStringLiteral("HKEY_CLASSES_ROOT\\Other.Thing")));
+}
+
+TEST(RegistryFile, aDamagedFileIsRefusedWithItsLine)
+{
+    const struct {
+        QByteArray text;
+        const char* reason;
+    } cases[] = {
+        {"REGEDIT4\n", "line 1"},
+        {"Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n", "line 2: a value before the first key"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\X\n", "line 2"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\X]\n\"a\"=\"b\n", "line 3"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\X]\n\"a\"=dword:12\n", "line 3"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\X]\n@=\"1\"\n@=\"2\"\n", "line 4"},
+        {"Windows Registry Editor Version 5.00\n[Software\\X]\n", "not a registry key"},
+    };
+    for (const auto& c : cases) {
+        QString problem;
+        EXPECT_FALSE(RegistryFile::parse(c.text, QStringLiteral("bad.reg"), &problem)) << c.reason;
+        EXPECT_TRUE(problem.contains(QLatin1String("bad.reg"))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QLatin1String(c.reason))) << problem.toStdString();
+    }
+}
+
+TEST(RegistryFile, savingReplacesTheFileWholeOrLeavesItAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/classes.reg"));
+    RegistryFile file;
+    file.setString(QStringLiteral("HKEY_CLASSES_ROOT\\A"), QString(), QStringLiteral("1"));
+    QString problem;
+    ASSERT_TRUE(file.save(path, &problem)) << problem.toStdString();
+    EXPECT_EQ(readAll(path), file.text());
+    auto loaded = RegistryFile::load(path, &problem);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->text(), file.text());
+    // A missing file is an empty registry.
+    EXPECT_TRUE(RegistryFile::load(dir.filePath(QStringLiteral("none.reg")), &problem));
+    // A folder where the file should be: the save fails and the folder stays.
+    QDir().mkpath(dir.filePath(QStringLiteral("taken.reg")));
+    EXPECT_FALSE(file.save(dir.filePath(QStringLiteral("taken.reg")), &problem));
+    EXPECT_TRUE(problem.contains(QLatin1String("taken.reg")));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.reg"))).isDir());
+}
+
+TEST(RegistryFile, lookupsSeeTheNamedFileOverTheSystemOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("classes.reg"));
+    RegistryFile file;
+    file.setString(QStringLiteral("HKEY_CLASSES_ROOT\\Tavro.Help\\CLSID"), QString(), QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
+    file.setString(QStringLiteral("HKEY_CLASSES_ROOT\\CLSID\\{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}\\InprocServer32"), QString(),
+                   QStringLiteral("/opt/Tavro.so"));
+    ASSERT_TRUE(file.save(path, nullptr));
+    qputenv("TAVRO_REGISTRY", path.toLocal8Bit());
+    const auto byProgId = findInprocServer(QStringLiteral("Tavro.Help"));
+    const auto byClsid = findInprocServer(QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
+    const auto unknown = findInprocServer(QStringLiteral("Tavro.Nothing"));
+    qunsetenv("TAVRO_REGISTRY");
+    ASSERT_TRUE(byProgId);
+    EXPECT_EQ(byProgId->module, QStringLiteral("/opt/Tavro.so"));
+    ASSERT_TRUE(byClsid);
+    EXPECT_EQ(byClsid->clsid, QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
+    EXPECT_FALSE(unknown);
+}
+
+}  // namespace
