@@ -25,6 +25,15 @@ bool setNumber(int& target, const QString& value, int minimum)
     return true;
 }
 
+// One of --register, --unregister and --module-info.
+bool setAction(HostOptions& o, HostOptions::ModuleAction action)
+{
+    if (o.moduleAction != HostOptions::ModuleAction::None && o.moduleAction != action)
+        return false;
+    o.moduleAction = action;
+    return true;
+}
+
 }  // namespace
 
 QString moduleVersion()
@@ -84,6 +93,18 @@ const std::vector<HostOption>& hostOptionTable()
          QStringLiteral("Shows the debug messages of the tavro.* logging categories, the web engine's diagnostics "
                         "among them (QT_LOGGING_RULES still has the last word)."),
          QString(), [](HostOptions& o, const QString&) { return o.verbose = true; }},
+        {{QStringLiteral("register")},
+         QStringLiteral("Registers the module in the class registry (the file TAVRO_REGISTRY names, else the user's) "
+                        "and exits."),
+         QString(), [](HostOptions& o, const QString&) { return setAction(o, HostOptions::ModuleAction::Register); }},
+        {{QStringLiteral("unregister")}, QStringLiteral("Removes the module's registration and exits."), QString(),
+         [](HostOptions& o, const QString&) { return setAction(o, HostOptions::ModuleAction::Unregister); }},
+        {{QStringLiteral("module")}, QStringLiteral("The module file that --register and --unregister load."),
+         QStringLiteral("FILE"), [](HostOptions& o, const QString& v) { return setText(o.module, v); }},
+        {{QStringLiteral("module-info")},
+         QStringLiteral("Prints the resources of a module file (type library, interface lists, version, bitmaps) and exits."),
+         QStringLiteral("FILE"),
+         [](HostOptions& o, const QString& v) { return setText(o.moduleInfoFile, v) && setAction(o, HostOptions::ModuleAction::Info); }},
         {{QStringLiteral("strict")},
          QStringLiteral("A headless run exits 1 when the control reported failures or showed messages."), QString(),
          [](HostOptions& o, const QString&) { return o.strict = true; }},

@@ -27,6 +27,11 @@ struct HostOptions {
     QString broker;       // HOST[:PORT]: the process variables are on this MQTT broker
     QString panel;        // the panel's name on the broker
     QString config;       // the configuration file: broker login and TLS, broker, panel
+    // Instead of showing the help: register or unregister the module, or print a module
+    // file's resources.
+    enum class ModuleAction { None, Register, Unregister, Info } moduleAction = ModuleAction::None;
+    QString module;  // the module file to register; empty: the one built with this host
+    QString moduleInfoFile;
 };
 
 // The host's exit codes.

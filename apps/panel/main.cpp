@@ -2,6 +2,7 @@
 #include "tavro/shared/failure.h"
 #include "tavro/panel/host_options.h"
 #include "tavro/panel/installation_tool.h"
+#include "tavro/panel/module_tool.h"
 #include "tavro/panel/panel_host.h"
 #include "tavro/panel/scenario.h"
 
@@ -215,6 +216,8 @@ int main(int argc, char** argv)
         break;
     }
     const HostOptions& options = commandLine.options;
+    if (options.moduleAction != HostOptions::ModuleAction::None)
+        return runModuleAction(options);
 
     if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "tavro/panel/host_options.h"
+
+namespace tavro::panel {
+
+// --register and --unregister: loads the module file and calls its DllRegisterServer or
+// DllUnregisterServer. --module-info: prints the resources of a module file, read from the
+// file without loading it. Returns the exit code.
+int runModuleAction(const HostOptions& options);
+
+// The module file a host of this build loads when the registry names none.
+QString defaultModuleFile();
+
+}  // namespace tavro::panel

@@ -1,0 +1,22 @@
+// tavro-resources FILE: writes the module's resource section, made from the description, for
+// the build to put into the module file.
+#include "tavro/packaging/module_resources.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tavro-resources FILE\n");
+        return 2;
+    }
+    QFile out(QFile::decodeName(argv[1]));
+    const QByteArray resources = tavro::packaging::moduleResources(tavro::packaging::library());
+    if (!out.open(QIODevice::WriteOnly) || out.write(resources) != resources.size()) {
+        std::fprintf(stderr, "tavro-resources: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "tavro/packaging/type_description.h"
+
+#include <QByteArray>
+
+namespace tavro::packaging {
+
+// The version information in the VS_VERSIONINFO layout: the fixed file and product version,
+// one string table for the description's language and code page, and the translation entry.
+QByteArray versionInfo(const LibraryDescription& library);
+
+}  // namespace tavro::packaging

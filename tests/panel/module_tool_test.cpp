@@ -1,0 +1,97 @@
+// tavro-panel's module actions: the module's resources read from its file, and registration
+// into the registry file TAVRO_REGISTRY names.
+#include "tavro/panel/module_resources_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+ToolRun host(const QStringList& arguments, const QString& registry = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!registry.isEmpty())
+        env.insert(QStringLiteral("TAVRO_REGISTRY"), registry);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVRO_PANEL_BINARY), arguments);
+    ToolRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+TEST(ModuleInfo, printsTheTypeLibraryInterfaceListsVersionAndBitmaps)
+{
+    const ToolRun r = host({QStringLiteral("--module-info"), QStringLiteral(TAVRO_MODULE)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const char* expected :
+         {"TYPELIB 1", "uuid(5A345E68-3B06-11D4-8AFA-0020CB081F7A)", "version(7.1)", "lcid(0x409)",
+          "[id(0x68030004), propput] HRESULT Start(", "typedef _SMSMail SMSMail___v0;",
+          "RCDATA _IID_HELP (20 bytes)\n  {10F6D065-5119-4A89-9A7C-FA9B64B9A097}",
+          "RCDATA _SRCIID_HELP (20 bytes)\n  {857CE240-FBC2-4E6E-B4DA-F3A00DA31B77}",
+          "RCDATA _IID_SMSMAIL (36 bytes)\n  {9C4F733F-CF67-40A2-81C3-2B209800B9E1}\n  {7D6F4D48-AC0B-4A0A-9CDA-994587C0BFFE}",
+          "RCDATA _SRCIID_SMSMAIL (36 bytes)\n  {F359E7C2-50EE-48D6-B96D-9F8115EB2D66}\n  {3E6B34A7-EA3F-463D-99D3-DB5F9401A807}",
+          "file version 2.1.0.1, product version 2.1.0.1", "040704B0", "FileVersion = \"2.01.0001\"",
+          "ProductName = \"Tavro\"", "OriginalFilename = \"Tavro.so\"", "OLESelfRegister = \"\"",
+          "language 0x0407, code page 1200", "BITMAP 30000", "BITMAP 30001", "16 x 15 pixels, 24 bits"})
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(expected))) << expected;
+}
+
+TEST(ModuleInfo, aFileWithoutResourcesIsNamedAndExitsOne)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a module");
+    f.close();
+    for (const QString& file : {text, QStringLiteral(TAVRO_PANEL_BINARY), dir.filePath(QStringLiteral("missing.so"))}) {
+        const ToolRun r = host({QStringLiteral("--module-info"), file});
+        EXPECT_EQ(r.exitCode, 1) << file.toStdString();
+        EXPECT_TRUE(r.err.contains(file)) << r.err.toStdString();
+    }
+    // A section cut short by a damaged file is refused, not read past its end.
+    QFile module(QStringLiteral(TAVRO_MODULE));
+    ASSERT_TRUE(module.open(QIODevice::ReadOnly));
+    const QString cut = dir.filePath(QStringLiteral("cut.so"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(module.read(module.size() - 4096));
+    out.close();
+    QString problem;
+    EXPECT_FALSE(tavro::panel::readModuleResources(cut, &problem));
+    EXPECT_TRUE(problem.contains(cut)) << problem.toStdString();
+}
+
+TEST(ModuleRegistration, registerAndUnregisterChangeTheNamedRegistry)
+{
+    QTemporaryDir dir;
+    const QString registry = dir.filePath(QStringLiteral("classes.reg"));
+    const ToolRun added = host({QStringLiteral("--register")}, registry);
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.out.contains(registry));
+    QFile f(registry);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("[HKEY_CLASSES_ROOT\\Tavro.Help\\CLSID]"));
+    f.close();
+    const ToolRun removed = host({QStringLiteral("--unregister")}, registry);
+    ASSERT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Windows Registry Editor Version 5.00\n\n"));
+    // Two actions at once are a usage error.
+    EXPECT_EQ(host({QStringLiteral("--register"), QStringLiteral("--unregister")}, registry).exitCode, 2);
+}
+
+}  // namespace
