@@ -74,7 +74,20 @@ private:
     NodePtr parseOr() { return combine(Node::Kind::Or, &Parser::parseAnd, "OR"); }
     NodePtr parseAnd() { return combine(Node::Kind::And, &Parser::parseNot, "AND"); }
 
+    // NOT and parentheses nest; a criterion nested deeper than any a person writes is refused
+    // before the recursion can exhaust the stack.
+    static constexpr int maximumNesting = 100;
+
     NodePtr parseNot()
+    {
+        if (++nesting_ > maximumNesting)
+            fail(QStringLiteral("criterion nested too deeply"));
+        NodePtr node = parseNotOrGroup();
+        --nesting_;
+        return node;
+    }
+
+    NodePtr parseNotOrGroup()
     {
         if (keyword("NOT")) {
             auto node = std::make_shared<Node>();
@@ -180,6 +193,7 @@ private:
     const QString& text_;
     const QStringList& columns_;
     qsizetype pos_ = 0;
+    int nesting_ = 0;
 };
 
 QString quoteIdentifier(const QString& name)

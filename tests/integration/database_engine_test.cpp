@@ -380,6 +380,19 @@ TEST(Criteria, supportedFormsAndRefusals)
     }
 }
 
+// Nesting as deep as a person writes is searched; nesting that would exhaust the stack is a
+// refused criterion.
+TEST(Criteria, deepNestingIsRefusedInsteadOfOverflowingTheStack)
+{
+    HelpTextDatabase file(false);
+    FileDatabaseEngine engine;
+    auto rs = engine.defaultWorkspace().OpenDatabase(file.path)->OpenRecordset(joinQuery, {Value("M2"), Value(1033)});
+    rs->FindFirst(QString(u'(').repeated(40) + QStringLiteral("NOT NOT [AlarmNo]=17") + QString(u')').repeated(40));
+    EXPECT_FALSE(rs->NoMatch());
+    EXPECT_EQ(failureOf([&] { rs->FindFirst(QStringLiteral("NOT (").repeated(100000) + QStringLiteral("[AlarmNo]=17")); }),
+              3077);
+}
+
 // The record after a found one is the next in the set's order, also where the criterion
 // compares a number column with a numeric text or a text with letters outside A to Z in
 // another case (SQLite's affinity and NOCASE decide the search; the walk to the record agrees).
