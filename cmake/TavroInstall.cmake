@@ -8,15 +8,22 @@ include(CMakePackageConfigHelpers)
 # The module and the plugins it opens beside itself, in a folder of their own.
 set(TAVRO_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/tavro)
 
-install(TARGETS Tavro LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
+# The programs run the controls' code in process, from a library of the module's name in a
+# folder of its own, with its own copy of the web engine plugin.
+set(TAVRO_INSTALL_INPROCESSDIR ${TAVRO_INSTALL_MODULEDIR}/in-process)
+if(TARGET tavro_module)
+  install(TARGETS tavro_module LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
+endif()
+install(TARGETS Tavro LIBRARY DESTINATION ${TAVRO_INSTALL_INPROCESSDIR} COMPONENT runtime)
 if(TARGET TavroWebEngine)
   install(TARGETS TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
+  install(TARGETS TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_INPROCESSDIR} COMPONENT runtime)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 foreach(program tavro-panel tavro-check tavro-notify)
   if(TARGET ${program})
     # Installed, the programs find the module where it is installed.
-    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVRO_INSTALL_MODULEDIR}")
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVRO_INSTALL_INPROCESSDIR}")
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   endif()
 endforeach()
@@ -58,4 +65,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# Installing registers the module in the system's class registry (the file the host reads after
+# the user's), removing unregisters it.
+set(TAVRO_SYSTEM_REGISTRY ${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/lib/tavro/classes.reg)
+set(TAVRO_PACKAGED_HOST ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavro-panel)
+set(TAVRO_PACKAGED_MODULE ${CPACK_PACKAGING_INSTALL_PREFIX}/${TAVRO_INSTALL_MODULEDIR}/Tavro.so)
+foreach(script postinst prerm)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${script}.in ${PROJECT_BINARY_DIR}/debian/${script} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/postinst ${PROJECT_BINARY_DIR}/debian/prerm)
 include(CPack)

@@ -18,7 +18,7 @@ fail() {
 
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "cmake --install failed"
-for f in bin/tavro-panel lib/tavro/Tavro.so include/tavro/key_operation.h lib/cmake/Tavro/TavroConfig.cmake \
+for f in bin/tavro-panel lib/tavro/Tavro.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h lib/cmake/Tavro/TavroConfig.cmake \
   lib/cmake/Tavro/TavroConfigVersion.cmake share/tavro/examples/panel/variables.json share/doc/tavro/README.md; do
   [ -e "$stage/$f" ] || fail "the installed tree lacks $f"
 done
@@ -26,18 +26,26 @@ consumer=$build/consumer
 cmake -S "$here/tests/consumer" -B "$consumer" -DCMAKE_PREFIX_PATH="$stage" >>"$log" 2>&1 &&
   cmake --build "$consumer" >>"$log" 2>&1 || fail "the consumer project does not build against the installed tree"
 "$consumer/tavro_consumer" >>"$log" 2>&1 || fail "the consumer cannot load the installed module"
+export TAVRO_REGISTRY=$build/stage-classes.reg
+rm -f "$TAVRO_REGISTRY"
+"$stage/bin/tavro-panel" --register --module "$stage/lib/tavro/Tavro.so" >>"$log" 2>&1 ||
+  fail "the installed tavro-panel cannot register the installed module"
 "$stage/bin/tavro-panel" --headless --strict --root "$stage/share/tavro/examples/panel" >>"$log" 2>&1 ||
   fail "the installed tavro-panel does not show the installed example"
+"$stage/bin/tavro-panel" --unregister --module "$stage/lib/tavro/Tavro.so" >>"$log" 2>&1 ||
+  fail "the installed tavro-panel cannot unregister the installed module"
+unset TAVRO_REGISTRY
 
 rm -f "$build"/tavro_*.deb
 (cd "$build" && cpack -G DEB) >>"$log" 2>&1 || fail "cpack -G DEB failed"
 deb=$(ls "$build"/tavro_*.deb)
 contents=$(dpkg-deb --contents "$deb")
-for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/include/tavro/key_operation.h \
+for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/include/tavro/tavro.h \
   ./usr/lib/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json; do
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
 grep -q "/qt6/plugins/designer/libtavro_designer_plugin.so\$" <<<"$contents" || fail "the package lacks the Designer plugin"
+dpkg-deb --ctrl-tarfile "$deb" | tar -tf - | grep -q '^\./prerm$' || fail "the package does not unregister the module"
 dpkg-deb --field "$deb" Depends | grep -q libqt6core6 || fail "the package's dependencies were not worked out"
 if command -v lintian >/dev/null; then
   lintian --no-tag-display-limit "$deb" >>"$log" 2>&1 || echo "check_packaging: lintian's findings are in $log" >&2
