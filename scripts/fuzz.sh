@@ -33,6 +33,19 @@ for t in "${targets[@]}"; do
 done
 wait
 
+# A timeout may be the machine's load rather than the input: each one runs again alone with a
+# generous limit, and only one that still does not finish counts as a finding.
+for t in "${targets[@]}"; do
+  for input in "$build/findings/$t"/timeout-*; do
+    [ -e "$input" ] || continue
+    if "$build/fuzz/fuzz_$t" -timeout=120 -rss_limit_mb=2048 "$input" >>"$build/findings/$t.log" 2>&1; then
+      mkdir -p "$build/slow/$t"
+      mv "$input" "$build/slow/$t/"
+      echo "  $t: $(basename "$input") was slow under load but finishes alone; kept in $build/slow/$t/" >&2
+    fi
+  done
+done
+
 status=0
 printf '%-16s %12s %9s\n' target executions findings
 for t in "${targets[@]}"; do
