@@ -72,14 +72,17 @@ std::optional<RegistryFile> RegistryFile::parse(const QByteArray& bytes, const Q
         return fail(1, QStringLiteral("the first line is not \"%1\"").arg(QLatin1String(header)));
     Key* current = nullptr;
     for (qsizetype n = 1; n < lines.size(); ++n) {
+        // A line ends at LF or CR LF; carriage returns left before that end are no part of
+        // the line either (written back, the last of them would end the line).
         QString line = lines[n];
-        if (line.endsWith(u'\r'))
+        while (line.endsWith(u'\r'))
             line.chop(1);
         const int lineNumber = static_cast<int>(n + 1);
-        // A value continued over several lines (hex: lists) is kept as one.
-        while (line.endsWith(u'\\') && !line.trimmed().startsWith(u'[') && n + 1 < lines.size()) {
+        // A value continued over several lines (hex: lists) is kept as one; a comment is one line.
+        while (line.endsWith(u'\\') && !line.trimmed().startsWith(u'[') && !line.trimmed().startsWith(u';') &&
+               n + 1 < lines.size()) {
             QString next = lines[++n];
-            if (next.endsWith(u'\r'))
+            while (next.endsWith(u'\r'))
                 next.chop(1);
             line += u'\n' + next;
         }
@@ -115,6 +118,9 @@ std::optional<RegistryFile> RegistryFile::parse(const QByteArray& bytes, const Q
             valueName = *quoted;
             if (valueName.isEmpty())
                 return fail(lineNumber, QStringLiteral("an empty value name; the default value is \"@\""));
+            // A name is on one line (a backslash at a line's end continues hex lists only).
+            if (valueName.contains(u'\n') || valueName.contains(u'\r'))
+                return fail(lineNumber, QStringLiteral("a value name must not hold a line break"));
         }
         if (i >= t.size() || t[i] != u'=')
             return fail(lineNumber, QStringLiteral("\"=\" expected after the value name"));
