@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 namespace tavro::db {
 
 struct Criterion::Node {
@@ -216,6 +218,17 @@ bool numericText(const QString& text, double& number)
 }
 
 // Text order under SQLite's NOCASE collation: code points, with only A to Z folded.
+// A number as SQLite turns it into text when it compares it with a text column.
+QString sqliteText(const Value& number)
+{
+    if (number.isInteger())
+        return number.toText();
+    char* text = sqlite3_mprintf("%!.15g", number.toDouble());
+    const QString result = QString::fromUtf8(text ? text : "");
+    sqlite3_free(text);
+    return result;
+}
+
 int compareNoCase(const QString& a, const QString& b)
 {
     const auto fold = [](const QString& s) {
@@ -278,8 +291,9 @@ std::optional<bool> evaluate(const Node& node, const std::vector<Value>& row)
         }
     } else {
         if (field.isText()) {
-            // A text column compares a number as text, as SQLite's column affinity does.
-            order = QString::compare(field.toText(), node.literal.toText());
+            // A text column compares a number as text, as SQLite's column affinity does, in
+            // SQLite's own rendering of the number ("12.0" for the real 12).
+            order = QString::compare(field.toText(), sqliteText(node.literal));
         } else {
             const double d = field.toDouble(), l = node.literal.toDouble();
             order = d < l ? -1 : d > l ? 1 : 0;
