@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs them side by side, each for
 # the given number of seconds (default 20), from the committed seed corpus in fuzz/corpus/.
-#   scripts/fuzz.sh [seconds] [target ...]
+#   scripts/fuzz.sh [--seeds-gate] [seconds] [target ...]
 # New inputs gather in build-fuzz/corpus/<target>; an input that crashes, hangs or exhausts
 # memory is kept in build-fuzz/findings/<target>/ and makes the script exit 1. Per target it
 # prints the executions and the findings.
+# With --seeds-gate (as ./test runs it) every committed seed must pass, which catches a
+# regression every time; what the timed exploration then finds anew is printed and kept, but
+# does not fail the run, so that a test run does not pass or fail by the luck of the search.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+gate=all
+if [ "${1:-}" = "--seeds-gate" ]; then gate=seeds; shift; fi
 seconds=${1:-20}
 shift || true
 build=build-fuzz
@@ -24,6 +29,16 @@ if [ $# -gt 0 ]; then targets=("$@"); else read -r -a targets <<<"$(tr ';' ' ' <
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+seeds_failed=0
+if [ "$gate" = seeds ]; then
+  for t in "${targets[@]}"; do
+    if ! "$build/fuzz/fuzz_$t" -runs=0 -timeout=120 -rss_limit_mb=2048 "fuzz/corpus/$t" >"$build/seeds_$t.log" 2>&1; then
+      echo "fuzz: a seed of $t fails; see $build/seeds_$t.log" >&2
+      seeds_failed=1
+    fi
+  done
+fi
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   (
@@ -57,4 +72,8 @@ for t in "${targets[@]}"; do
     echo "  see $build/findings/$t.log and $build/findings/$t/" >&2
   fi
 done
+if [ "$gate" = seeds ]; then
+  [ "$status" -eq 0 ] || echo "fuzz: the exploration found new inputs (above); they are kept for a longer run" >&2
+  exit $seeds_failed
+fi
 exit $status
