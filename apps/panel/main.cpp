@@ -5,16 +5,14 @@
 #include "tavro/panel/module_tool.h"
 #include "tavro/panel/panel_host.h"
 #include "tavro/panel/scenario.h"
+#include "tavro/qt/help_diagnostics.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
@@ -79,57 +77,12 @@ struct StartupMessages {
     }
 };
 
-void waitFor(int ms, const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms && !(done && done())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-// A page loads and paints in the web engine's own processes, in several frames. The final
-// screenshot and dump of a headless run wait for its download-complete and then until the page
-// has painted and kept still for a moment, all within a limit.
+// The final screenshot and dump of a headless run wait for the page within a limit.
 constexpr int pageLoadLimitMs = 20000;
-constexpr int pageStillMs = 300;
-
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* surface) : surface_(surface)
-    {
-        if (surface_)
-            surface_->installEventFilter(this);
-    }
-    ~PaintWatch() override
-    {
-        if (surface_)
-            surface_->removeEventFilter(this);
-    }
-    bool stillSincePainting(int ms) const { return sincePaint_.isValid() && sincePaint_.elapsed() >= ms; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            sincePaint_.start();
-        return false;
-    }
-
-private:
-    QPointer<QWidget> surface_;
-    QElapsedTimer sincePaint_;
-};
 
 void waitForPage(PanelHost& host)
 {
-    qt::QtWebBrowser* browser = host.help()->made().browser;
-    if (!browser || !browser->pageWidget())
-        return;
-    PaintWatch watch(browser->pageWidget());
-    waitFor(pageLoadLimitMs, [&] { return browser->loaded() && watch.stillSincePainting(pageStillMs); });
-    if (!browser->loaded())
+    if (!qt::waitForPage(host.help()->made(), pageLoadLimitMs))
         std::fprintf(stderr, "tavro-panel: the page has not finished loading after %d s\n", pageLoadLimitMs / 1000);
 }
 
@@ -157,30 +110,23 @@ bool runSteps(PanelHost& host, const Scenario& scenario)
     for (const Scenario::Step& step : scenario.steps) {
         switch (step.kind) {
         case Scenario::Step::Kind::Press:
-            if (made.footer)
-                made.footer->press(static_cast<std::uint8_t>(step.number));
+            qt::pressFooterKey(made, step.number);
             break;
-        case Scenario::Step::Kind::SMSMail: {
-            const auto it = made.notificationKeys.find(step.number);
-            if (it != made.notificationKeys.end() && it->second->button() && it->second->button()->isEnabled())
-                it->second->button()->click();
+        case Scenario::Step::Kind::SMSMail:
+            qt::pressNotificationKey(made, step.number);
             break;
-        }
         case Scenario::Step::Kind::Set:
             for (auto it = step.variables.begin(); it != step.variables.end(); ++it)
                 host.setVariable(it.key(), it.value());
             break;
-        case Scenario::Step::Kind::Tick: {
-            const auto it = made.timers.find(step.text);
-            if (it != made.timers.end())
-                it->second->fire();
+        case Scenario::Step::Kind::Tick:
+            qt::tickTimer(made, step.text);
             break;
-        }
         case Scenario::Step::Kind::WaitVideo:
-            waitFor(step.number, [&] { return !made.video || made.video->opened(); });
+            qt::waitForVideo(made, step.number);
             break;
         case Scenario::Step::Kind::WaitMs:
-            waitFor(step.number, nullptr);
+            qt::waitFor(step.number, nullptr);
             break;
         case Scenario::Step::Kind::Screenshot:
             QCoreApplication::processEvents();

@@ -155,7 +155,7 @@ void PanelHost::destroyHelp()
 
 QJsonObject PanelHost::dump() const
 {
-    return dumpPanel(*widget_, *module_, platform_, messages_.texts(), context_.drawing);
+    return dumpPanel(*widget_, *module_, platform_, messages_.texts());
 }
 
 }  // namespace tavro::panel

@@ -1,126 +1,8 @@
 #include "tavro/panel/state_dump.h"
 
+#include "tavro/qt/help_diagnostics.h"
+
 namespace tavro::panel {
-
-namespace {
-
-QJsonValue colour(Colour c) { return static_cast<qint64>(c); }
-
-QJsonValue fileOrNull(const QString& file) { return file.isEmpty() ? QJsonValue() : QJsonValue(file); }
-
-// A child as the dump shows it: its place, and what each kind of child adds.
-template <class Port>
-QJsonObject placed(const qt::QtPlaced<Port>& c)
-{
-    return QJsonObject{{"left", c.left()}, {"top", c.top()}, {"width", c.width()}, {"height", c.height()},
-                       {"visible", c.visible()}};
-}
-
-QJsonObject describe(const qt::QtTextControl& c)
-{
-    QJsonObject o = placed(c);
-    o.insert("text", c.shownText());
-    o.insert("foreColor", colour(c.foreColor()));
-    o.insert("backColor", colour(c.backColor()));
-    o.insert("alignment", c.alignment());
-    o.insert("fontClass", c.fontClass().isEmpty() ? QJsonValue() : QJsonValue(c.fontClass()));
-    o.insert("fontSize", c.fontSize());
-    return o;
-}
-
-QJsonObject describe(const qt::QtKey& c)
-{
-    QJsonObject o = placed(c);
-    o.insert("enabled", c.enabled());
-    o.insert("picture", fileOrNull(c.picture()));
-    return o;
-}
-
-QJsonObject describe(const qt::QtPictureBox& c)
-{
-    QJsonObject o = placed(c);
-    o.insert("backColor", colour(c.backColor()));
-    o.insert("picture", fileOrNull(c.picture()));
-    return o;
-}
-
-QJsonObject describe(const qt::QtVideoPlayer& c)
-{
-    QJsonObject o = placed(c);
-    o.insert("fileName", c.fileName());
-    o.insert("opened", c.opened());
-    o.insert("state", c.state());
-    return o;
-}
-
-QJsonObject describe(const qt::QtWebBrowser& c)
-{
-    QJsonObject o = placed(c);
-    o.insert("page", fileOrNull(c.page()));
-    o.insert("loaded", c.loaded());
-    return o;
-}
-
-template <class Port>
-QJsonObject describe(const qt::QtPlaced<Port>& c)
-{
-    return placed(c);
-}
-
-QJsonArray footerKeys(const qt::QtFooter& footer)
-{
-    QJsonArray a;
-    for (std::uint8_t k = 1; k <= 11; ++k) {
-        const qt::QtFooter::Key& key = footer.keyAt(k);
-        a.append(QJsonObject{{"key", k}, {"picture", fileOrNull(key.picture)}, {"enabled", key.enabled},
-                             {"color", colour(key.colour)}, {"code", key.code}});
-    }
-    return a;
-}
-
-QJsonObject helpState(const HelpState& s)
-{
-    QJsonArray lines;
-    for (int i = 0; i < s.ZeilenAnzahl && i < static_cast<int>(s.Zeilen.size()); ++i)
-        lines.append(s.Zeilen[static_cast<size_t>(i)]);
-    QJsonArray keys, colours;
-    for (int k = 1; k <= 10; ++k)
-        keys.append(QJsonObject{{"Bild", s.Tasten[static_cast<size_t>(k)].Bild}, {"Aktiv", s.Tasten[static_cast<size_t>(k)].Aktiv}});
-    for (int k = 1; k <= 11; ++k)
-        colours.append(colour(s.TastenFarben[static_cast<size_t>(k)]));
-    return QJsonObject{
-        {"OCXName", s.OCXName},
-        {"SprachName", s.SprachName},
-        {"SMSMailVorhanden", s.SMSMailVorhanden},
-        {"HinterHilfe", s.HinterHilfe},
-        {"FarbeAlarm", colour(s.FarbeAlarm)},
-        {"FarbeWarnung", colour(s.FarbeWarnung)},
-        {"Hintergrundfarbe", colour(s.Hintergrundfarbe)},
-        {"Maschine", s.Maschine},
-        {"Fehlernummer", s.Fehlernummer},
-        {"Fehlerart", s.Fehlerart},
-        {"FehlerartName", s.FehlerartName},
-        {"MaschinenBezeichnung", s.MaschinenBezeichnung},
-        {"HTMLVorhanden", s.HTMLVorhanden},
-        {"HTMLDatei", s.HTMLDatei},
-        {"VideoVorhanden", s.VideoVorhanden},
-        {"VideoDatei", s.VideoDatei},
-        {"BildVorhanden", s.BildVorhanden},
-        {"BildDatei", s.BildDatei},
-        {"Datenbank", s.Datenbank != nullptr},
-        {"Datensatz", s.Datensatz != nullptr},
-        {"Zeilen", lines},
-        {"ZeilenAnzahl", s.ZeilenAnzahl},
-        {"ErsteZeile", s.ErsteZeile},
-        {"BrowserLaedt", s.BrowserLaedt},
-        {"VideoGeladen", s.VideoGeladen},
-        {"Modus", static_cast<int>(s.Modus)},
-        {"Tasten", keys},
-        {"TastenFarben", colours},
-    };
-}
-
-}  // namespace
 
 QJsonValue toJson(const Value& v)
 {
@@ -134,19 +16,8 @@ QJsonValue toJson(const Value& v)
 }
 
 QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const hmi::PanelPlatform& platform,
-                      const QStringList& messages, const QJsonArray& drawing)
+                      const QStringList& messages)
 {
-    const qt::HelpWidget& w = widget;
-    const HelpControl& control = w.control();
-    const MGlobal& g = module.global;
-    QJsonObject children;
-    for (const auto& [name, child] : w.made().children)
-        children.insert(name, std::visit([](const auto* c) { return describe(*c); }, child));
-    QJsonObject smsmail;
-    if (const SMSMail* s = control.smsmail())
-        smsmail = QJsonObject{{"Gestartet", s->state().Gestartet},
-                              {"HilfeFehler", s->state().HilfeFehler},
-                              {"MaschinenBezeichnung", s->state().MaschinenBezeichnung}};
     QJsonArray writes, keyOperations, errors;
     for (const auto& write : platform.variables.controlWrites())
         writes.append(QJsonObject{{"name", write.name}, {"value", toJson(write.value)}});
@@ -155,28 +26,11 @@ QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const 
     for (const auto& r : platform.errors.reports())
         errors.append(QJsonObject{{"number", r.number}, {"description", r.description}, {"source", r.source},
                                   {"procedure", r.procedure}, {"first", r.first}});
-    const qt::PanelContext& context = w.context();
-    const ControlSurface* surface = control.help().children().surface.get();
-    return QJsonObject{
-        {"state", helpState(control.help().state())},
-        {"module", QJsonObject{{"Aufloesung", g.Aufloesung},
-                               {"FaktorX", g.FaktorX},
-                               {"FaktorY", g.FaktorY},
-                               {"TwipsProPixelX", g.TwipsProPixelX},
-                               {"TwipsProPixelY", g.TwipsProPixelY},
-                               {"Arabisch", g.Arabisch},
-                               {"FehlerAnzahl", g.FehlerAnzahl}}},
-        {"control", QJsonObject{{"width", surface ? surface->width() : w.width() * context.twipsPerPixel},
-                                {"height", surface ? surface->height() : w.height() * context.twipsPerPixel},
-                                {"backColor", colour(w.backColor())}}},
-        {"children", children},
-        {"footer", w.made().footer ? footerKeys(*w.made().footer) : QJsonArray()},
-        {"smsmail", smsmail},
-        {"hmi", QJsonObject{{"writes", writes}, {"keyOperations", keyOperations}}},
-        {"errors", errors},
-        {"messages", QJsonArray::fromStringList(messages)},
-        {"drawing", drawing},
-    };
+    QJsonObject dump = qt::describeHelp(widget, module);
+    dump.insert("hmi", QJsonObject{{"writes", writes}, {"keyOperations", keyOperations}});
+    dump.insert("errors", errors);
+    dump.insert("messages", QJsonArray::fromStringList(messages));
+    return dump;
 }
 
 }  // namespace tavro::panel

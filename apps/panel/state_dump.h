@@ -9,11 +9,10 @@
 
 namespace tavro::panel {
 
-// The state of a help screen as one JSON object: the Help state, the module's resolution
-// state and report count, the control and every child, the footer keys, the notification
-// state, what the HMI received, the error reports, the messages and the drawing.
+// The state of a help screen as one JSON object: the control's part (see describeHelp), what
+// the HMI received, the error reports and the messages.
 QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const hmi::PanelPlatform& platform,
-                      const QStringList& messages, const QJsonArray& drawing);
+                      const QStringList& messages);
 
 // A value of the HMI as JSON.
 QJsonValue toJson(const Value& value);

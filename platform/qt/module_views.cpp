@@ -1,6 +1,7 @@
 #include "tavro/qt/module_views.h"
 
 #include "tavro/packaging/embedded_notification.h"
+#include "tavro/qt/help_diagnostics.h"
 #include "tavro/qt/qt_container.h"
 #include "tavro/shared/failure.h"
 
@@ -24,6 +25,7 @@ QWidget* parentOf(const packaging::SiteAccess& site) { return static_cast<QWidge
 
 QtHelpView::QtHelpView(Module& module, const packaging::SiteAccess& site, float twipsPerPixel,
                        const packaging::ChildControlMaker& makeChild)
+    : module_(module)
 {
     setUpContext(context_, module, site, twipsPerPixel);
     const NotificationMaker makeNotification = [this, makeChild](Module&, const ChildSpec& spec, ControlKit& kit,
@@ -74,6 +76,18 @@ void QtHelpView::show()
     if (widget_)
         widget_->show();
 }
+
+QJsonObject QtHelpView::describe() const { return widget_ ? describeHelp(*widget_, module_) : QJsonObject(); }
+
+bool QtHelpView::pressFooterKey(int key) { return qt::pressFooterKey(*made_, key); }
+
+bool QtHelpView::pressNotificationKey(int key) { return qt::pressNotificationKey(*made_, key); }
+
+bool QtHelpView::tick(const QString& timer) { return tickTimer(*made_, timer); }
+
+bool QtHelpView::waitForVideo(int ms) { return qt::waitForVideo(*made_, ms); }
+
+bool QtHelpView::waitForPage(int ms) { return qt::waitForPage(*made_, ms); }
 
 QtSMSMailView::QtSMSMailView(Module& module, const packaging::SiteAccess& site, float twipsPerPixel, QtHelpView* parent)
 {

@@ -27,7 +27,7 @@ private:
 };
 
 // A Help control placed in the widget its site names, with a panel context of its own.
-class QtHelpView : public packaging::ControlView {
+class QtHelpView : public packaging::ControlView, public packaging::ControlDiagnostics {
 public:
     QtHelpView(Module& module, const packaging::SiteAccess& site, float twipsPerPixel,
                const packaging::ChildControlMaker& makeChild);
@@ -39,12 +39,21 @@ public:
     void show() override;
     void* widget() override { return widget_.data(); }
     Help* help() override { return widget_ ? &widget_->control().help() : nullptr; }
+    packaging::ControlDiagnostics* diagnostics() override { return this; }
+
+    QJsonObject describe() const override;
+    bool pressFooterKey(int key) override;
+    bool pressNotificationKey(int key) override;
+    bool tick(const QString& timer) override;
+    bool waitForVideo(int ms) override;
+    bool waitForPage(int ms) override;
 
     PanelContext& context() { return context_; }
     // The record of the Help control's kit, also while the control is being made.
     MadeControls& made() { return *made_; }
 
 private:
+    Module& module_;
     PanelContext context_;
     MadeControls* made_ = nullptr;
     QPointer<HelpWidget> widget_;

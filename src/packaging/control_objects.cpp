@@ -2,9 +2,11 @@
 
 #include "tavro/packaging/dispatch.h"
 #include "tavro/packaging/embedded_notification.h"
+#include "tavro/packaging/variant.h"
 #include "tavro/shared/failure.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -406,9 +408,52 @@ private:
     }
 };
 
-class HelpObject final : public ControlObject<ITavroHelp> {
+class HelpObject final : public ControlObject<ITavroHelp>, public ITavroDiagnostics {
 public:
     using ControlObject::ControlObject;
+
+    HRESULT QueryInterface(REFIID riid, void** object) noexcept override
+    {
+        if (!object || riid != IID_ITavroDiagnostics)
+            return ControlObject::QueryInterface(riid, object);
+        *object = static_cast<ITavroDiagnostics*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() noexcept override { return ControlObject::AddRef(); }
+    ULONG Release() noexcept override { return ControlObject::Release(); }
+
+    // ITavroDiagnostics
+    HRESULT Describe(BSTR* json) noexcept override
+    {
+        if (!json)
+            return E_POINTER;
+        *json = nullptr;
+        return diagnose([&](ControlDiagnostics& d) {
+            *json = toBstr(QString::fromUtf8(QJsonDocument(d.describe()).toJson(QJsonDocument::Compact)));
+            return true;
+        });
+    }
+    HRESULT PressFooterKey(LONG key) noexcept override
+    {
+        return diagnose([&](ControlDiagnostics& d) { return d.pressFooterKey(key); });
+    }
+    HRESULT PressNotificationKey(LONG key) noexcept override
+    {
+        return diagnose([&](ControlDiagnostics& d) { return d.pressNotificationKey(key); });
+    }
+    HRESULT Tick(BSTR timerName) noexcept override
+    {
+        return diagnose([&](ControlDiagnostics& d) { return d.tick(fromBstr(timerName)); });
+    }
+    HRESULT WaitForVideo(LONG ms) noexcept override
+    {
+        return diagnose([&](ControlDiagnostics& d) { return d.waitForVideo(ms); });
+    }
+    HRESULT WaitForPage(LONG ms) noexcept override
+    {
+        return diagnose([&](ControlDiagnostics& d) { return d.waitForPage(ms); });
+    }
 
     HRESULT FußzeileFreigabe(VARIANT_BOOL* Freigabe) noexcept override
     {
@@ -459,6 +504,21 @@ private:
             break;
         case DISPID_Help_Untenanzeigen: h.Untenanzeigen(a.text(0), a.text(1)); break;
         default: break;
+        }
+    }
+
+    // S_OK or S_FALSE as the step answers; E_UNEXPECTED before the site is set.
+    template <class Step>
+    HRESULT diagnose(Step&& step) noexcept
+    {
+        ControlDiagnostics* d = view_ ? view_->diagnostics() : nullptr;
+        if (!d)
+            return E_UNEXPECTED;
+        try {
+            return step(*d) ? S_OK : S_FALSE;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Tavro: diagnostics: %s\n", e.what());
+            return E_FAIL;
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "tavro/packaging/module_instance.h"
 #include "tavro/packaging/type_description.h"
+#include "tavro/diagnostics.h"
 #include "tavro/site.h"
 #include "tavro/tavro.h"
 

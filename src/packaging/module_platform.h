@@ -4,10 +4,26 @@
 #include "tavro/shared/module.h"
 #include "tavro/packaging/site_services.h"
 
+#include <QJsonObject>
+#include <QString>
+
 #include <functional>
 #include <memory>
 
 namespace tavro::packaging {
+
+// The diagnostics of a control's view: its state as JSON and the steps a test or a headless
+// host takes on it. Each step answers false when the control has no such thing.
+class ControlDiagnostics {
+public:
+    virtual ~ControlDiagnostics() = default;
+    virtual QJsonObject describe() const = 0;
+    virtual bool pressFooterKey(int key) = 0;
+    virtual bool pressNotificationKey(int key) = 0;
+    virtual bool tick(const QString& timer) = 0;
+    virtual bool waitForVideo(int ms) = 0;
+    virtual bool waitForPage(int ms) = 0;
+};
 
 // A control as the platform embodies it: its own widget with its children. Destroying it
 // terminates the control.
@@ -22,6 +38,7 @@ public:
     virtual void* widget() = 0;
     virtual Help* help() { return nullptr; }
     virtual SMSMail* smsmail() { return nullptr; }
+    virtual ControlDiagnostics* diagnostics() { return nullptr; }
 };
 
 // Makes the Help control's notification child in the container the Help control's kit has

@@ -4,6 +4,7 @@
 // headers, the registry file reader and Qt.
 #include "test_site.h"
 
+#include "tavro/diagnostics.h"
 #include "tavro/registry/registry_file.h"
 #include "tavro/tavro.h"
 
@@ -13,6 +14,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -238,6 +242,49 @@ TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
     EXPECT_FALSE(exitKey->isEnabled());
     freigabe = VARIANT_TRUE;
     ASSERT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &freigabe)}), S_OK);
+    EXPECT_TRUE(record.errors.empty()) << record.errors.front().description.toStdString();
+
+    help.reset();
+    control.reset();
+    EXPECT_EQ(module().canUnloadNow(), S_OK);
+}
+
+TEST_F(Host, helpDiagnosticsDescribeTheScreenAndTakeTheOperatorsSteps)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    Ref<ITavroDiagnostics> unsited;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, unsited.out(), false), S_OK);
+    BSTR json = nullptr;
+    EXPECT_EQ(unsited->Describe(&json), E_UNEXPECTED);
+    EXPECT_EQ(unsited->PressFooterKey(11), E_UNEXPECTED);
+    unsited.reset();
+    Ref<IUnknown> smsmail;
+    EXPECT_EQ(create(QStringLiteral("Tavro.SMSMail"), IID_ITavroDiagnostics, smsmail.out()), E_NOINTERFACE);
+
+    Ref<ITavroDiagnostics> help;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, help.out()), S_OK);
+    Ref<ITavroControl> control;
+    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.out()), S_OK);
+    ASSERT_EQ(control->Show(), S_OK);
+    parent.show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(help->Describe(nullptr), E_POINTER);
+    ASSERT_EQ(help->Describe(&json), S_OK);
+    const QJsonObject described = QJsonDocument::fromJson(text(json).toUtf8()).object();
+    SysFreeString(json);
+    EXPECT_EQ(described.value("state").toObject().value("OCXName").toString(), QStringLiteral("Tavro"));
+    EXPECT_EQ(described.value("footer").toArray().size(), 11);
+    EXPECT_FALSE(described.value("children").toObject().isEmpty());
+    EXPECT_GT(described.value("control").toObject().value("width").toDouble(), 0.0);
+
+    BSTR noSuchTimer = bstr(QStringLiteral("KeinTimer"));
+    EXPECT_EQ(help->Tick(noSuchTimer), S_FALSE);
+    SysFreeString(noSuchTimer);
+    EXPECT_EQ(help->PressNotificationKey(9), S_FALSE);
+    // The exit key leaves the help through the application service.
+    ASSERT_EQ(help->PressFooterKey(11), S_OK);
+    EXPECT_EQ(record.keyOperations, std::vector<LONG>{1111});
     EXPECT_TRUE(record.errors.empty()) << record.errors.front().description.toStdString();
 
     help.reset();
