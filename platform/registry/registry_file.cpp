@@ -78,9 +78,10 @@ std::optional<RegistryFile> RegistryFile::parse(const QByteArray& bytes, const Q
         while (line.endsWith(u'\r'))
             line.chop(1);
         const int lineNumber = static_cast<int>(n + 1);
-        // A value continued over several lines (hex: lists) is kept as one; a comment is one line.
+        // A value continued over several lines (hex: lists) is kept as one; a comment is one line,
+        // and a blank line ends a value.
         while (line.endsWith(u'\\') && !line.trimmed().startsWith(u'[') && !line.trimmed().startsWith(u';') &&
-               n + 1 < lines.size()) {
+               n + 1 < lines.size() && !lines[n + 1].trimmed().isEmpty()) {
             QString next = lines[++n];
             while (next.endsWith(u'\r'))
                 next.chop(1);
