@@ -5,6 +5,8 @@
 #include "tavro/qt/qt_container.h"
 #include "tavro/shared/failure.h"
 
+#include <QDir>
+
 namespace tavro::qt {
 
 namespace {
@@ -17,6 +19,12 @@ void setUpContext(PanelContext& context, Module& module, const packaging::SiteAc
         context.fontSubstitute = *font;
     // Footer pictures are files of the HMI installation, found through its application service.
     context.resolveFile = [&module](const QString& name) { return module.application().path(name); };
+    // Help pages are served from the installation only: the folder the application service
+    // resolves "." into. Without one the browser refuses every page and says so.
+    try {
+        context.installationRoot = QDir::cleanPath(module.application().path(QStringLiteral(".")));
+    } catch (const std::exception&) {
+    }
 }
 
 QWidget* parentOf(const packaging::SiteAccess& site) { return static_cast<QWidget*>(site.parentWidget()); }
