@@ -30,17 +30,20 @@ QString helpDatabase(int n)
     const QString path = dir.filePath(QStringLiteral("HelpText%1.mdb").arg(n));
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE AlarmDefinition (AlarmID INTEGER PRIMARY KEY, AlarmNo INTEGER, MachineType TEXT, CPU TEXT,"
-                 " Sensor TEXT, Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
-                 "CREATE TABLE AlarmText (Alarm_ID INTEGER, Language INTEGER, function MEMO);"
-                 "BEGIN;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE AlarmDefinition (AlarmID INTEGER PRIMARY KEY, AlarmNo INTEGER, MachineType TEXT, CPU TEXT,"
+        " Sensor TEXT, Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
+        "CREATE TABLE AlarmText (Alarm_ID INTEGER, Language INTEGER, function MEMO);"
+        "BEGIN;",
+        nullptr, nullptr, nullptr);
     sqlite3_stmt* def = nullptr;
     sqlite3_stmt* text = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO AlarmDefinition VALUES (?, ?, 'M1', 'CPU 1', 'B12 / B13', 'P3', 'Stop', '0', 'Cam 4')", -1,
-                       &def, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO AlarmText VALUES (?, 1033, 'Help text of this alarm, a line or two long.')", -1, &text, nullptr);
+    sqlite3_prepare_v2(
+        db, "INSERT INTO AlarmDefinition VALUES (?, ?, 'M1', 'CPU 1', 'B12 / B13', 'P3', 'Stop', '0', 'Cam 4')", -1,
+        &def, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO AlarmText VALUES (?, 1033, 'Help text of this alarm, a line or two long.')", -1,
+                       &text, nullptr);
     for (int i = 1; i <= n; ++i) {
         sqlite3_bind_int(def, 1, i);
         sqlite3_bind_int(def, 2, i);
@@ -65,10 +68,10 @@ void engineTopicLookup(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     const QString path = helpDatabase(n);
     db::FileDatabaseEngine engine;
-    const QString query = QStringLiteral(
-        "SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
-        "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
-        "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ?");
+    const QString query =
+        QStringLiteral("SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
+                       "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
+                       "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ?");
     const QString criterion = QStringLiteral("[AlarmNo]=%1").arg(n / 2);
     for (auto _ : state) {
         auto database = engine.defaultWorkspace().OpenDatabase(path);
@@ -86,11 +89,12 @@ void sqliteTopicLookup(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
-                           "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
-                           "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ? AND AlarmDefinition.AlarmNo = ? LIMIT 1",
-                           -1, &s, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
+            "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
+            "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ? AND AlarmDefinition.AlarmNo = ? LIMIT 1",
+            -1, &s, nullptr);
         sqlite3_bind_text(s, 1, "M1", -1, SQLITE_STATIC);
         sqlite3_bind_int(s, 2, 1033);
         sqlite3_bind_int(s, 3, n / 2);
@@ -146,7 +150,8 @@ void nwindLookup(benchmark::State& state)
     if (!indexed) {
         std::vector<std::string> names;
         sqlite3_stmt* list = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &list, nullptr);
+        sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1, &list,
+                           nullptr);
         while (sqlite3_step(list) == SQLITE_ROW)
             names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
         sqlite3_finalize(list);

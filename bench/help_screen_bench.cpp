@@ -48,7 +48,8 @@ long helperKilobytes(pid_t root)
     for (bool grew = true; grew;) {
         grew = false;
         for (const auto& [pid, ppid] : parents)
-            if (std::find(below.begin(), below.end(), ppid) != below.end() && std::find(below.begin(), below.end(), pid) == below.end()) {
+            if (std::find(below.begin(), below.end(), ppid) != below.end() &&
+                std::find(below.begin(), below.end(), pid) == below.end()) {
                 below.push_back(pid);
                 grew = true;
             }
@@ -118,8 +119,11 @@ QString screenshot() { return QDir::temp().filePath(QStringLiteral("help_screen_
 
 QStringList host(const char* fault, bool withScreenshot)
 {
-    QStringList command{QStringLiteral(TAVRO_PANEL_BINARY), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE),
-                        QStringLiteral("--headless"), QStringLiteral("--set"),
+    QStringList command{QStringLiteral(TAVRO_PANEL_BINARY),
+                        QStringLiteral("--root"),
+                        QStringLiteral(TAVRO_EXAMPLE),
+                        QStringLiteral("--headless"),
+                        QStringLiteral("--set"),
                         QStringLiteral("Ch-1.intern<.hilfe_fehler>=%1").arg(QLatin1String(fault))};
     if (withScreenshot)
         command << QStringLiteral("--screenshot") << screenshot();
@@ -137,10 +141,34 @@ void textTopic(benchmark::State& state) { screen(state, host("10003", state.rang
 void videoTopic(benchmark::State& state) { screen(state, host("7", state.range(0)), false); }
 void pageTopic(benchmark::State& state) { screen(state, host("12", state.range(0)), true); }
 
-BENCHMARK(floorWindow)->ArgName("screenshot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(textTopic)->ArgName("screenshot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(videoTopic)->ArgName("screenshot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(pageTopic)->ArgName("screenshot")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(floorWindow)
+    ->ArgName("screenshot")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+BENCHMARK(textTopic)
+    ->ArgName("screenshot")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+BENCHMARK(videoTopic)
+    ->ArgName("screenshot")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+BENCHMARK(pageTopic)
+    ->ArgName("screenshot")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace
 

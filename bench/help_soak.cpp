@@ -34,7 +34,11 @@ long residentKiB()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-long openDescriptors() { return static_cast<long>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
+long openDescriptors()
+{
+    return static_cast<long>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
 
 void runEvents()
 {
@@ -120,11 +124,14 @@ int main(int argc, char** argv)
     using tavro::panel::soak;
     // Warning 3 has a text only; alarm 12 a page; alarm 7 a text, a picture and a video.
     benchmark::RegisterBenchmark("soak/textTopic", [](benchmark::State& s) { soak(s, 10003); })
-        ->Iterations(textCycles)->Unit(benchmark::kMillisecond);
+        ->Iterations(textCycles)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("soak/pageTopic", [](benchmark::State& s) { soak(s, 12); })
-        ->Iterations(mediaCycles)->Unit(benchmark::kMillisecond);
+        ->Iterations(mediaCycles)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("soak/videoTopic", [](benchmark::State& s) { soak(s, 7); })
-        ->Iterations(mediaCycles)->Unit(benchmark::kMillisecond);
+        ->Iterations(mediaCycles)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

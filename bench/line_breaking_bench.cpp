@@ -47,7 +47,8 @@ struct Measure : LineMeasure {
 QString worstCase()
 {
     QStringList lines;
-    const QString words = QStringLiteral("Check the oil level of gearbox G2 and the pressure of valve V14 before restarting. ");
+    const QString words =
+        QStringLiteral("Check the oil level of gearbox G2 and the pressure of valve V14 before restarting. ");
     for (int i = 0; i < 100; ++i) {
         QString line;
         while (line.size() < 300)
@@ -88,7 +89,8 @@ void wrap(benchmark::State& state, bool reference)
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = count;
-    state.counters["measurements"] = benchmark::Counter(static_cast<double>(m.measurements), benchmark::Counter::kAvgIterations);
+    state.counters["measurements"] =
+        benchmark::Counter(static_cast<double>(m.measurements), benchmark::Counter::kAvgIterations);
 }
 
 void lineBreaking(benchmark::State& state) { wrap(state, false); }
@@ -109,7 +111,8 @@ void qtTextLayout(benchmark::State& state)
             option.setWrapMode(QTextOption::WordWrap);
             layout.setTextOption(option);
             layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid() && count < 100; line = layout.createLine(), ++count)
+            for (QTextLine line = layout.createLine(); line.isValid() && count < 100;
+                 line = layout.createLine(), ++count)
                 line.setLineWidth(width);
             layout.endLayout();
             if (count >= 100)

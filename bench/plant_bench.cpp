@@ -99,20 +99,23 @@ struct PlantUnderLoad {
             return;
         hmi::BrokerSettings settings;
         hmi::setBrokerAddress(settings, broker.address());
-        QJsonObject machines{{QStringLiteral("M1"), QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}}}}};
-        QJsonObject config{{QStringLiteral("broker"), QJsonObject{{QStringLiteral("address"), broker.address()}}},
-                           {QStringLiteral("outbox"), dir.filePath(QStringLiteral("outbox.sqlite"))},
-                           {QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), smtp.url()},
-                                                                {QStringLiteral("from"), QStringLiteral("panels@plant.test")}}},
-                           {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.05}, {QStringLiteral("max"), 1}}},
-                           {QStringLiteral("machines"), machines}};
+        QJsonObject machines{{QStringLiteral("M1"),
+                              QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}}}}};
+        QJsonObject config{
+            {QStringLiteral("broker"), QJsonObject{{QStringLiteral("address"), broker.address()}}},
+            {QStringLiteral("outbox"), dir.filePath(QStringLiteral("outbox.sqlite"))},
+            {QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), smtp.url()},
+                                                 {QStringLiteral("from"), QStringLiteral("panels@plant.test")}}},
+            {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.05}, {QStringLiteral("max"), 1}}},
+            {QStringLiteral("machines"), machines}};
         const QString file = dir.filePath(QStringLiteral("notify.json"));
         QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write(QJsonDocument(config).toJson());
         f.close();
-        gateway = std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY), QStringList{QStringLiteral("--config"), file},
-                                                 dir.filePath(QStringLiteral("notify.log")));
+        gateway =
+            std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY), QStringList{QStringLiteral("--config"), file},
+                                           dir.filePath(QStringLiteral("notify.log")));
         if (!gateway->start())
             return;
         // The floor's receiver subscribes as the gateway does, to every variable of every panel.

@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // refused, with a failure that quotes it
     }
     std::vector<Value> parameters;
-    const QByteArray sql = (QStringLiteral("SELECT rowid FROM t WHERE ") + criterion->toSql(parameters) + QStringLiteral(" ORDER BY rowid")).toUtf8();
+    const QByteArray sql = (QStringLiteral("SELECT rowid FROM t WHERE ") + criterion->toSql(parameters) +
+                            QStringLiteral(" ORDER BY rowid"))
+                               .toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(table(), sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
         __builtin_trap();  // an accepted criterion that SQLite cannot run
@@ -79,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sqlite3_finalize(statement);
     for (size_t r = 0; r < rows().size(); ++r)
         if (criterion->matches(rows()[r]) != selected[r]) {
-            fprintf(stderr, "criterion %s: row %zu matches %d in memory, %d in SQL (%s)\n", text.toUtf8().constData(), r + 1,
-                    int(criterion->matches(rows()[r])), int(selected[r]), sql.constData());
+            fprintf(stderr, "criterion %s: row %zu matches %d in memory, %d in SQL (%s)\n", text.toUtf8().constData(),
+                    r + 1, int(criterion->matches(rows()[r])), int(selected[r]), sql.constData());
             __builtin_trap();
         }
     return 0;

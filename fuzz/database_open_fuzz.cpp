@@ -24,12 +24,18 @@ std::shared_ptr<Database> open(const QString& path)
 const char* const join =
     "SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText ON AlarmDefinition.AlarmID = "
     "AlarmText.Alarm_ID WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ?";
-const char* const sources[] = {"LookupLanguages", "SELECT LookupLanguages.* FROM LookupLanguages", "AlarmDefinition",
-                               "WarningDefinition", join, "SELECT TextKey, Language, Text FROM Texts", "Customers",
+const char* const sources[] = {"LookupLanguages",
+                               "SELECT LookupLanguages.* FROM LookupLanguages",
+                               "AlarmDefinition",
+                               "WarningDefinition",
+                               join,
+                               "SELECT TextKey, Language, Text FROM Texts",
+                               "Customers",
                                "Table1"};
 
-const char* const fields[] = {"Language", "Name", "AlarmNo", "WarningNo", "MachineType", "function", "CPU", "Sensor",
-                              "Device", "Result", "Rejects", "Cam", "TextKey", "Text", "CustomerID", "ID"};
+const char* const fields[] = {"Language", "Name",   "AlarmNo",    "WarningNo", "MachineType", "function",
+                              "CPU",      "Sensor", "Device",     "Result",    "Rejects",     "Cam",
+                              "TextKey",  "Text",   "CustomerID", "ID"};
 
 template <class F>
 void step(F&& f)
@@ -52,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* source : sources) {
         std::shared_ptr<Recordset> rs;
         const QString s = QLatin1String(source);
-        step([&] { rs = database->OpenRecordset(s, s.contains(u'?') ? std::vector<Value>{Value("M1"), Value(1033)} : std::vector<Value>{}); });
+        step([&] {
+            rs = database->OpenRecordset(s, s.contains(u'?') ? std::vector<Value>{Value("M1"), Value(1033)}
+                                                             : std::vector<Value>{});
+        });
         if (!rs)
             continue;
         step([&] { rs->FindFirst(QStringLiteral("[AlarmNo]=7 OR [Language]=1033 OR [TextKey]='Alarms.M1.7'")); });

@@ -29,8 +29,8 @@ struct Input {
     }
 };
 
-const VARTYPE baseTypes[] = {VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_BSTR, VT_DISPATCH, VT_ERROR,
-                             VT_BOOL, VT_VARIANT, VT_UNKNOWN, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_INT};
+const VARTYPE baseTypes[] = {VT_EMPTY, VT_NULL,    VT_I2,      VT_I4, VT_R4,  VT_R8,  VT_BSTR, VT_DISPATCH, VT_ERROR,
+                             VT_BOOL,  VT_VARIANT, VT_UNKNOWN, VT_I1, VT_UI1, VT_UI2, VT_UI4,  VT_I8,       VT_INT};
 
 // The storage a by-reference argument points to.
 struct Referenced {

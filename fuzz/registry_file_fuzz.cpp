@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();  // what was written does not read back as the same text
 
     // The keys the file names, looked up and changed as registration does.
-    static const QRegularExpression keyLine(QStringLiteral("^\\[([^\\]\\r\\n]*)\\]"), QRegularExpression::MultilineOption);
+    static const QRegularExpression keyLine(QStringLiteral("^\\[([^\\]\\r\\n]*)\\]"),
+                                            QRegularExpression::MultilineOption);
     int keys = 0;
     for (auto it = keyLine.globalMatch(QString::fromUtf8(bytes)); it.hasNext() && keys < 8; ++keys) {
         const QString key = it.next().captured(1);

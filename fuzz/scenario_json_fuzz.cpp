@@ -8,8 +8,8 @@ using namespace tavro;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto [scenario, message] =
-        panel::parseScenario(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), QStringLiteral("fuzz.json"));
+    const auto [scenario, message] = panel::parseScenario(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), QStringLiteral("fuzz.json"));
     if (scenario.has_value() == !message.isEmpty())
         __builtin_trap();
     return 0;

@@ -15,8 +15,9 @@ namespace tavro::fuzz {
 // machine has a memory file system, removed when the process ends.
 inline const QString& scratchFolder()
 {
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tavro-fuzz-XXXXXX")
-                                                                                : QDir::tempPath() + QStringLiteral("/tavro-fuzz-XXXXXX"));
+    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                       ? QStringLiteral("/dev/shm/tavro-fuzz-XXXXXX")
+                                       : QDir::tempPath() + QStringLiteral("/tavro-fuzz-XXXXXX"));
     static const QString path = dir.path();
     return path;
 }

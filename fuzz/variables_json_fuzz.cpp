@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();  // a refusal that does not name the file
         return 0;
     }
-    const QJsonObject seeds = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))).object();
+    const QJsonObject seeds =
+        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))).object();
     for (auto it = seeds.begin(); it != seeds.end(); ++it) {
         if (!store.contains(it.key()))
             __builtin_trap();

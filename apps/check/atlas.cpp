@@ -75,7 +75,8 @@ QStringList variablesFor(InstallationSurvey& s, const Screen& screen)
          << QStringLiteral("Ch-1.intern<.aktuelle_maschine>=%1").arg(machine)
          << QStringLiteral("Ch-1.param_client<.hilfemaschine>=%1").arg(machine)
          << QStringLiteral("parameter<.aufloesung>=%1").arg(screen.resolution)
-         << QStringLiteral("Ch-1.param_client<.arabisch>=%1").arg(rightToLeft ? QStringLiteral("true") : QStringLiteral("false"));
+         << QStringLiteral("Ch-1.param_client<.arabisch>=%1")
+                .arg(rightToLeft ? QStringLiteral("true") : QStringLiteral("false"));
     return sets;
 }
 
@@ -85,7 +86,8 @@ QJsonObject scenarioFor(const Screen& screen, const QString& output, const QStri
 {
     QJsonArray steps;
     const auto shot = [&](const QString& view) {
-        steps.append(QJsonObject{{QStringLiteral("screenshot"), QDir(output).filePath(base + view + QStringLiteral(".png"))}});
+        steps.append(
+            QJsonObject{{QStringLiteral("screenshot"), QDir(output).filePath(base + view + QStringLiteral(".png"))}});
     };
     if (!screen.topic->picture.isEmpty()) {
         steps.append(QJsonObject{{QStringLiteral("press"), 2}});
@@ -104,40 +106,47 @@ QJsonObject scenarioFor(const Screen& screen, const QString& output, const QStri
     return QJsonObject{{QStringLiteral("steps"), steps}};
 }
 
-void writeIndex(InstallationSurvey& s, const Report& findings, const AtlasSettings& settings, const std::vector<Screen>& screens,
-                const std::vector<Language>& languages, const AtlasResult& result)
+void writeIndex(InstallationSurvey& s, const Report& findings, const AtlasSettings& settings,
+                const std::vector<Screen>& screens, const std::vector<Language>& languages, const AtlasResult& result)
 {
     QString out;
-    out += QStringLiteral(
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Atlas of %1</title>\n<style>\n"
-        "body{font-family:sans-serif;margin:1em;background:#f4f4f4}\n"
-        "section{background:#fff;margin:0 0 1em;padding:.5em 1em;border:1px solid #ccc}\n"
-        ".row{display:flex;gap:1.5em;align-items:flex-start}\n"
-        "table{border-collapse:collapse}td,th{padding:2px 4px;vertical-align:top;font-size:85%}\n"
-        "td{white-space:nowrap}img{width:140px;border:1px solid #888;margin:0 2px 2px 0}\n"
-        ".findings{flex:1;font-size:90%}.error{color:#b00000}.warning{color:#8a5a00}.note{color:#555}\n"
-        ".missing{display:inline-block;width:140px;height:105px;border:1px dashed #b00000;color:#b00000;font-size:80%}\n"
-        "</style></head><body>\n")
-               .arg(html(shownRoot(s.root())));
-    const auto counted = [](int n, const char* word) { return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s"); };
+    out +=
+        QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Atlas of %1</title>\n<style>\n"
+                       "body{font-family:sans-serif;margin:1em;background:#f4f4f4}\n"
+                       "section{background:#fff;margin:0 0 1em;padding:.5em 1em;border:1px solid #ccc}\n"
+                       ".row{display:flex;gap:1.5em;align-items:flex-start}\n"
+                       "table{border-collapse:collapse}td,th{padding:2px 4px;vertical-align:top;font-size:85%}\n"
+                       "td{white-space:nowrap}img{width:140px;border:1px solid #888;margin:0 2px 2px 0}\n"
+                       ".findings{flex:1;font-size:90%}.error{color:#b00000}.warning{color:#8a5a00}.note{color:#555}\n"
+                       ".missing{display:inline-block;width:140px;height:105px;border:1px dashed "
+                       "#b00000;color:#b00000;font-size:80%}\n"
+                       "</style></head><body>\n")
+            .arg(html(shownRoot(s.root())));
+    const auto counted = [](int n, const char* word) {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s");
+    };
     out += QStringLiteral("<h1>Atlas of %1</h1>\n<p>%2, %3, %4, rendered in %5 s. Check: %6, %7, %8.</p>\n")
-               .arg(html(shownRoot(s.root())), counted(static_cast<int>(s.topics.size()), "topic"), counted(result.screens, "screen"),
-                    counted(result.pictures, "picture"))
+               .arg(html(shownRoot(s.root())), counted(static_cast<int>(s.topics.size()), "topic"),
+                    counted(result.screens, "screen"), counted(result.pictures, "picture"))
                .arg(result.milliseconds / 1000.0, 0, 'f', 1)
-               .arg(counted(findings.count(Severity::Error), "error"), counted(findings.count(Severity::Warning), "warning"),
+               .arg(counted(findings.count(Severity::Error), "error"),
+                    counted(findings.count(Severity::Warning), "warning"),
                     counted(findings.count(Severity::Note), "note"));
     const auto findingList = [](const std::vector<Finding>& list) {
         QString items;
         for (const Finding& f : list)
-            items += QStringLiteral("<li class=\"%1\"><b>%1</b> %2 <code>%3</code> %4<br>%5</li>\n")
-                         .arg(severityName(f.severity), html(subjectOf(f)), html(f.kind), html(f.location), html(f.message));
-        return items.isEmpty() ? QStringLiteral("<p>No findings.</p>\n") : QStringLiteral("<ul>\n") + items + QStringLiteral("</ul>\n");
+            items +=
+                QStringLiteral("<li class=\"%1\"><b>%1</b> %2 <code>%3</code> %4<br>%5</li>\n")
+                    .arg(severityName(f.severity), html(subjectOf(f)), html(f.kind), html(f.location), html(f.message));
+        return items.isEmpty() ? QStringLiteral("<p>No findings.</p>\n")
+                               : QStringLiteral("<ul>\n") + items + QStringLiteral("</ul>\n");
     };
     std::vector<Finding> general;
     for (const Finding& f : findings.findings())
         if (f.number == 0)
             general.push_back(f);
-    out += QStringLiteral("<section id=\"installation\"><h2>Installation</h2>\n") + findingList(general) + QStringLiteral("</section>\n");
+    out += QStringLiteral("<section id=\"installation\"><h2>Installation</h2>\n") + findingList(general) +
+           QStringLiteral("</section>\n");
 
     for (const auto& [key, topic] : s.topics) {
         out += QStringLiteral("<section id=\"%1\"><h2>%2 %3 %4</h2>\n<div class=\"row\"><table><tr><th></th>")
@@ -154,17 +163,21 @@ void writeIndex(InstallationSurvey& s, const Report& findings, const AtlasSettin
                     if (screen.topic == &topic && screen.language.number == language.number && screen.resolution == r) {
                         for (const QString& file : screen.files) {
                             if (QFileInfo::exists(QDir(settings.output).filePath(file)))
-                                out += QStringLiteral("<a href=\"%1\"><img src=\"%1\" loading=\"lazy\" alt=\"%2\" title=\"%2\"></a>")
-                                           .arg(html(file), html(QFileInfo(file).completeBaseName()));
+                                out +=
+                                    QStringLiteral(
+                                        "<a href=\"%1\"><img src=\"%1\" loading=\"lazy\" alt=\"%2\" title=\"%2\"></a>")
+                                        .arg(html(file), html(QFileInfo(file).completeBaseName()));
                             else
-                                out += QStringLiteral("<div class=\"missing\">%1 not rendered</div>").arg(html(QFileInfo(file).completeBaseName()));
+                                out += QStringLiteral("<div class=\"missing\">%1 not rendered</div>")
+                                           .arg(html(QFileInfo(file).completeBaseName()));
                         }
                     }
                 out += QStringLiteral("</td>");
             }
             out += QStringLiteral("</tr>\n");
         }
-        out += QStringLiteral("</table>\n<div class=\"findings\">") + findingList(findings.about(key.designation, kindName(key.art), key.number)) +
+        out += QStringLiteral("</table>\n<div class=\"findings\">") +
+               findingList(findings.about(key.designation, kindName(key.art), key.number)) +
                QStringLiteral("</div></div></section>\n");
     }
     out += QStringLiteral("</body></html>\n");
@@ -195,7 +208,8 @@ AtlasResult renderAtlas(InstallationSurvey& s, const Report& findings, const Atl
             for (int resolution : settings.resolutions) {
                 Screen screen{&topic, language, resolution};
                 screen.firstView = topic.pages.count(language.number) ? QStringLiteral("page") : QStringLiteral("text");
-                const QString base = topicFolder(key) + u'/' + safeName(language.name) + u'_' + QString::number(resolution) + u'_';
+                const QString base =
+                    topicFolder(key) + u'/' + safeName(language.name) + u'_' + QString::number(resolution) + u'_';
                 if (!topic.picture.isEmpty())
                     screen.files << base + QStringLiteral("picture.png");
                 if (!topic.video.isEmpty())
@@ -223,49 +237,58 @@ AtlasResult renderAtlas(InstallationSurvey& s, const Report& findings, const Atl
                 file.write(QJsonDocument(scenarioFor(screen, settings.output, base)).toJson(QJsonDocument::Compact));
             file.close();
             QDir(settings.output).mkpath(QFileInfo(screen.files.first()).path());
-            QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"), s.root(),
-                                  QStringLiteral("--language"), QString::number(screen.language.number),
-                                  QStringLiteral("--font"), settings.fontFamily,
-                                  QStringLiteral("--scenario"), scenarioFile,
-                                  QStringLiteral("--screenshot"), QDir(settings.output).filePath(screen.files.first())};
+            QStringList arguments{QStringLiteral("--headless"),
+                                  QStringLiteral("--root"),
+                                  s.root(),
+                                  QStringLiteral("--language"),
+                                  QString::number(screen.language.number),
+                                  QStringLiteral("--font"),
+                                  settings.fontFamily,
+                                  QStringLiteral("--scenario"),
+                                  scenarioFile,
+                                  QStringLiteral("--screenshot"),
+                                  QDir(settings.output).filePath(screen.files.first())};
             for (const QString& set : variablesFor(s, screen))
                 arguments << QStringLiteral("--set") << set;
             auto* process = new QProcess(&loop);
             process->setProcessChannelMode(QProcess::MergedChannels);
-            QObject::connect(process, &QProcess::finished, &loop, [&, process, index](int code, QProcess::ExitStatus status) {
-                Screen& finished = screens[index];
-                const QByteArray log = process->readAll();
-                for (const QString& f : finished.files)
-                    if (QFileInfo::exists(QDir(settings.output).filePath(f)))
-                        ++result.pictures;
-                    else
-                        finished.failed = true;
-                if (status != QProcess::NormalExit || code != 0 || finished.failed)
-                    result.failures << QStringLiteral("%1 (exit %2): %3")
-                                           .arg(finished.files.first())
-                                           .arg(code)
-                                           .arg(QString::fromLocal8Bit(log).trimmed().section(u'\n', -1));
-                process->deleteLater();
-                --running;
-                ++done;
-                if (settings.progress)
-                    settings.progress(done, result.screens);
-                startMore();
-                if (running == 0 && waiting.empty())
-                    loop.quit();
-            });
-            QObject::connect(process, &QProcess::errorOccurred, &loop, [&, process, index](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                result.failures << QStringLiteral("%1: cannot start %2").arg(screens[index].files.first(), settings.panel);
-                screens[index].failed = true;
-                process->deleteLater();
-                --running;
-                ++done;
-                startMore();
-                if (running == 0 && waiting.empty())
-                    loop.quit();
-            });
+            QObject::connect(
+                process, &QProcess::finished, &loop, [&, process, index](int code, QProcess::ExitStatus status) {
+                    Screen& finished = screens[index];
+                    const QByteArray log = process->readAll();
+                    for (const QString& f : finished.files)
+                        if (QFileInfo::exists(QDir(settings.output).filePath(f)))
+                            ++result.pictures;
+                        else
+                            finished.failed = true;
+                    if (status != QProcess::NormalExit || code != 0 || finished.failed)
+                        result.failures << QStringLiteral("%1 (exit %2): %3")
+                                               .arg(finished.files.first())
+                                               .arg(code)
+                                               .arg(QString::fromLocal8Bit(log).trimmed().section(u'\n', -1));
+                    process->deleteLater();
+                    --running;
+                    ++done;
+                    if (settings.progress)
+                        settings.progress(done, result.screens);
+                    startMore();
+                    if (running == 0 && waiting.empty())
+                        loop.quit();
+                });
+            QObject::connect(
+                process, &QProcess::errorOccurred, &loop, [&, process, index](QProcess::ProcessError error) {
+                    if (error != QProcess::FailedToStart)
+                        return;
+                    result.failures
+                        << QStringLiteral("%1: cannot start %2").arg(screens[index].files.first(), settings.panel);
+                    screens[index].failed = true;
+                    process->deleteLater();
+                    --running;
+                    ++done;
+                    startMore();
+                    if (running == 0 && waiting.empty())
+                        loop.quit();
+                });
             ++running;
             process->start(settings.panel, arguments);
             QTimer::singleShot(screenLimitMs, process, [process] { process->kill(); });

@@ -12,17 +12,17 @@
 namespace tavro::check {
 
 struct AtlasSettings {
-    QString output;                        // the folder the pictures and index.html go to
-    std::vector<std::int32_t> languages;   // language numbers; empty: every language of Languages.mdb
+    QString output;  // the folder the pictures and index.html go to
+    std::vector<std::int32_t> languages;  // language numbers; empty: every language of Languages.mdb
     std::vector<int> resolutions{1280, 1024, 800};
-    int jobs = 6;                          // panel processes at the same time
-    QString panel;                         // the tavro-panel program that renders each screen
+    int jobs = 6;  // panel processes at the same time
+    QString panel;  // the tavro-panel program that renders each screen
     QString fontFamily = QStringLiteral("DejaVu Sans");
     std::function<void(int done, int total)> progress;
 };
 
 struct AtlasResult {
-    int screens = 0;   // panel runs, one per topic, language and resolution
+    int screens = 0;  // panel runs, one per topic, language and resolution
     int pictures = 0;  // PNG files written
     QStringList failures;  // screens that could not be rendered, with the reason
     qint64 milliseconds = 0;

@@ -13,7 +13,8 @@ int kindOrder(const QString& faultKind)
 {
     if (faultKind.isEmpty())
         return 0;
-    static const QStringList kinds{QStringLiteral("Alarms"), QStringLiteral("Warnings"), QStringLiteral("MaterialChange")};
+    static const QStringList kinds{QStringLiteral("Alarms"), QStringLiteral("Warnings"),
+                                   QStringLiteral("MaterialChange")};
     const qsizetype i = kinds.indexOf(faultKind);
     return i < 0 ? 4 : static_cast<int>(i) + 1;
 }
@@ -36,7 +37,8 @@ void Report::sort()
         return std::make_tuple(f.designation, kindOrder(f.faultKind), f.number, f.language, f.resolution, f.kind,
                                f.location, f.message);
     };
-    std::stable_sort(findings_.begin(), findings_.end(), [&](const Finding& a, const Finding& b) { return key(a) < key(b); });
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [&](const Finding& a, const Finding& b) { return key(a) < key(b); });
     findings_.erase(std::unique(findings_.begin(), findings_.end(),
                                 [&](const Finding& a, const Finding& b) { return key(a) == key(b); }),
                     findings_.end());
@@ -44,14 +46,16 @@ void Report::sort()
 
 int Report::count(Severity severity) const
 {
-    return static_cast<int>(std::count_if(findings_.begin(), findings_.end(), [&](const Finding& f) { return f.severity == severity; }));
+    return static_cast<int>(
+        std::count_if(findings_.begin(), findings_.end(), [&](const Finding& f) { return f.severity == severity; }));
 }
 
 std::vector<Finding> Report::about(const QString& designation, const QString& faultKind, int number) const
 {
     std::vector<Finding> out;
     for (const Finding& f : findings_)
-        if (f.number == number && f.faultKind == faultKind && f.designation.compare(designation, Qt::CaseInsensitive) == 0)
+        if (f.number == number && f.faultKind == faultKind &&
+            f.designation.compare(designation, Qt::CaseInsensitive) == 0)
             out.push_back(f);
     return out;
 }
@@ -78,10 +82,14 @@ QString Report::toText() const
 {
     QString out;
     for (const Finding& f : findings_)
-        out += QStringLiteral("%1: %2 [%3] %4\n    %5\n").arg(severityName(f.severity), subjectOf(f), f.kind, f.location, f.message);
-    const auto plural = [](int n, const char* word) { return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s"); };
-    out += plural(count(Severity::Error), "error") + QStringLiteral(", ") + plural(count(Severity::Warning), "warning") +
-           QStringLiteral(", ") + plural(count(Severity::Note), "note") + u'\n';
+        out += QStringLiteral("%1: %2 [%3] %4\n    %5\n")
+                   .arg(severityName(f.severity), subjectOf(f), f.kind, f.location, f.message);
+    const auto plural = [](int n, const char* word) {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s");
+    };
+    out += plural(count(Severity::Error), "error") + QStringLiteral(", ") +
+           plural(count(Severity::Warning), "warning") + QStringLiteral(", ") + plural(count(Severity::Note), "note") +
+           u'\n';
     return out;
 }
 

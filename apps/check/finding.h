@@ -19,10 +19,10 @@ struct Finding {
     QString kind;  // a stable name, such as "text-missing"
     QString designation;
     QString faultKind;  // "Alarms", "Warnings", "MaterialChange", or empty
-    int number = 0;     // the fault number, 0 for none
-    QString language;   // the language's name, or empty
-    int resolution = 0; // the panel width in pixels, 0 for all
-    QString location;   // a file of the installation, with the table, record or line where it helps
+    int number = 0;  // the fault number, 0 for none
+    QString language;  // the language's name, or empty
+    int resolution = 0;  // the panel width in pixels, 0 for all
+    QString location;  // a file of the installation, with the table, record or line where it helps
     QString message;
 };
 

@@ -33,11 +33,12 @@ void checkFooter(CheckContext& c)
     InstallationSurvey& s = c.survey;
     c.progress(QStringLiteral("footer"), 0, 0);
     const QString own = s.ocxName() + u'\\' + s.ocxName();
-    const bool notification =
-        s.module().ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("VWStudio"), QStringLiteral("Parameter\\Program.ini"), NameResolution::InInstallation,
-                                      NotFoundMessage::Silent) &&
-        s.module().ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("SMSMail"), QStringLiteral("Parameter\\Program.ini"), NameResolution::InInstallation,
-                                      NotFoundMessage::Silent);
+    const bool notification = s.module().ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("VWStudio"),
+                                                            QStringLiteral("Parameter\\Program.ini"),
+                                                            NameResolution::InInstallation, NotFoundMessage::Silent) &&
+                              s.module().ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("SMSMail"),
+                                                            QStringLiteral("Parameter\\Program.ini"),
+                                                            NameResolution::InInstallation, NotFoundMessage::Silent);
     struct KeyPicture {
         QString name;  // without the resolution and ".gif"
         QString use;
@@ -57,8 +58,9 @@ void checkFooter(CheckContext& c)
         {own + QStringLiteral("_MoviePause_"), QStringLiteral("stop (key 8)")},
     };
     if (notification)
-        for (const auto& [word, use] : {std::pair{"_SMSMail_", "notification (key 4)"}, std::pair{"_ESMS_", "SMS 1"},
-                                        std::pair{"_MSMS_", "SMS 2"}, std::pair{"_EMail_", "e-mail 1"}, std::pair{"_MMail_", "e-mail 2"}})
+        for (const auto& [word, use] :
+             {std::pair{"_SMSMail_", "notification (key 4)"}, std::pair{"_ESMS_", "SMS 1"},
+              std::pair{"_MSMS_", "SMS 2"}, std::pair{"_EMail_", "e-mail 1"}, std::pair{"_MMail_", "e-mail 2"}})
             pictures.push_back({own + QLatin1String(word), QLatin1String(use)});
     if (notification)
         pictures.push_back({QStringLiteral("Standard\\Warten_"), QStringLiteral("the waiting symbol")});
@@ -67,11 +69,19 @@ void checkFooter(CheckContext& c)
             const QString name = key.name + QString::number(screen.resolution) + QStringLiteral(".gif");
             const QString problem = pictureProblem(s, name);
             if (!problem.isEmpty())
-                c.report.add({Severity::Error, QStringLiteral("key-picture"), {}, {}, 0, {}, screen.resolution, shown(name),
-                              QStringLiteral("The key picture for %1 %2, so the key shows no picture at %3 pixels: add %4.")
-                                  .arg(key.use, problem)
-                                  .arg(screen.resolution)
-                                  .arg(shown(name))});
+                c.report.add(
+                    {Severity::Error,
+                     QStringLiteral("key-picture"),
+                     {},
+                     {},
+                     0,
+                     {},
+                     screen.resolution,
+                     shown(name),
+                     QStringLiteral("The key picture for %1 %2, so the key shows no picture at %3 pixels: add %4.")
+                         .arg(key.use, problem)
+                         .arg(screen.resolution)
+                         .arg(shown(name))});
         }
 
     // Machine keys: the sections of the machines the HMI knows and those the file has.
@@ -87,7 +97,8 @@ void checkFooter(CheckContext& c)
         std::set<int> numbers;
         for (const Machine& m : s.machines)
             numbers.insert(m.number);
-        static const QRegularExpression section(QStringLiteral("^\\[Machine(\\d+)\\]$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression section(QStringLiteral("^\\[Machine(\\d+)\\]$"),
+                                                QRegularExpression::CaseInsensitiveOption);
         for (int i = 1; i <= ini.IniZeilenAnzahl; ++i)
             if (const auto m = section.match(ini.IniZeilen[static_cast<size_t>(i)]); m.hasMatch())
                 numbers.insert(m.captured(1).toInt());
@@ -97,11 +108,13 @@ void checkFooter(CheckContext& c)
                 const QString entry = QStringLiteral("F%1").arg(key);
                 if (!ini.InputIniBoolean(QStringLiteral("Machine%1").arg(machine), entry, NotFoundMessage::Silent))
                     continue;
-                const QString picture = ini.InputIniString(QStringLiteral("Footer"), entry, NotFoundMessage::Silent).trimmed();
+                const QString picture =
+                    ini.InputIniString(QStringLiteral("Footer"), entry, NotFoundMessage::Silent).trimmed();
                 const QString where = shown(file) + QStringLiteral(", [Footer] ") + entry;
                 if (picture.isEmpty()) {
                     c.add(Severity::Error, QStringLiteral("machine-key-picture"), where,
-                          QStringLiteral("Key %1 is configured for machine %2 but has no picture, so the operator gets a message box: add %3=<picture> to [Footer].")
+                          QStringLiteral("Key %1 is configured for machine %2 but has no picture, so the operator gets "
+                                         "a message box: add %3=<picture> to [Footer].")
                               .arg(key)
                               .arg(machine)
                               .arg(entry));
@@ -110,7 +123,8 @@ void checkFooter(CheckContext& c)
                 const QString problem = pictureProblem(s, picture);
                 if (!problem.isEmpty())
                     c.add(Severity::Error, QStringLiteral("machine-key-picture"), where,
-                          QStringLiteral("The picture %1 of key %2 (machine %3) %4, so the key shows none: add the picture or correct the name.")
+                          QStringLiteral("The picture %1 of key %2 (machine %3) %4, so the key shows none: add the "
+                                         "picture or correct the name.")
                               .arg(shown(picture))
                               .arg(key)
                               .arg(machine)

@@ -26,7 +26,8 @@ void checkLines(CheckContext& c, const QString& where, const QStringList& lines)
             section = h.captured(1);
             if (line != u'[' + section + u']')
                 c.add(Severity::Warning, QStringLiteral("ini-syntax"), at,
-                      QStringLiteral("\"%1\" has blanks or text around the section name, so the reader does not find the section: write it as [%2].")
+                      QStringLiteral("\"%1\" has blanks or text around the section name, so the reader does not find "
+                                     "the section: write it as [%2].")
                           .arg(line, section));
             continue;
         }
@@ -37,7 +38,8 @@ void checkLines(CheckContext& c, const QString& where, const QStringList& lines)
         const QString value = e.captured(4);
         if (!e.captured(1).isEmpty() || !e.captured(3).isEmpty()) {
             c.add(Severity::Warning, QStringLiteral("ini-syntax"), at,
-                  QStringLiteral("\"%1\" has blanks around the entry name, so the reader does not find the entry: write it as %2=%3.")
+                  QStringLiteral("\"%1\" has blanks around the entry name, so the reader does not find the entry: "
+                                 "write it as %2=%3.")
                       .arg(line, name.trimmed(), value.trimmed()));
             continue;
         }
@@ -46,7 +48,8 @@ void checkLines(CheckContext& c, const QString& where, const QStringList& lines)
         if (section.startsWith(QLatin1String("Machine"), Qt::CaseInsensitive) && key.match(name).hasMatch() &&
             value.toUpper() != QLatin1String("TRUE") && value.toUpper() != QLatin1String("FALSE"))
             c.add(Severity::Note, QStringLiteral("ini-value"), at,
-                  QStringLiteral("\"%1\" reads as not configured, because only TRUE configures a key: write %2=TRUE or %2=FALSE.")
+                  QStringLiteral(
+                      "\"%1\" reads as not configured, because only TRUE configures a key: write %2=TRUE or %2=FALSE.")
                       .arg(line, name));
     }
 }
@@ -65,7 +68,8 @@ void checkFile(CheckContext& c, const QString& name, bool lineBuffer)
 
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.count('\0') > bytes.size() / 4) {
         c.add(Severity::Error, QStringLiteral("ini-encoding"), where,
-              QStringLiteral("The file is saved as UTF-16, which the reader takes for 8-bit text and finds no entry in: save it as ANSI (Windows-1252) or UTF-8."));
+              QStringLiteral("The file is saved as UTF-16, which the reader takes for 8-bit text and finds no entry "
+                             "in: save it as ANSI (Windows-1252) or UTF-8."));
         return;
     }
     qsizetype loneLineFeeds = 0;
@@ -74,9 +78,11 @@ void checkFile(CheckContext& c, const QString& name, bool lineBuffer)
             ++loneLineFeeds;
     // The profile reader takes any line end; the line buffer ends lines at CR only.
     if (lineBuffer && loneLineFeeds > 0)
-        c.add(Severity::Error, QStringLiteral("ini-line-ends"), where,
-              QStringLiteral("The file has %1 Unix line ends (LF without CR), which the reader keeps inside the lines, so it misses the sections and entries after them: save it with Windows line ends (CR LF).")
-                  .arg(loneLineFeeds));
+        c.add(
+            Severity::Error, QStringLiteral("ini-line-ends"), where,
+            QStringLiteral("The file has %1 Unix line ends (LF without CR), which the reader keeps inside the lines, "
+                           "so it misses the sections and entries after them: save it with Windows line ends (CR LF).")
+                .arg(loneLineFeeds));
 
     if (!lineBuffer)
         return;
@@ -86,7 +92,8 @@ void checkFile(CheckContext& c, const QString& name, bool lineBuffer)
     } catch (const Failure& f) {
         if (f.number() == SubscriptOutOfRange)
             c.add(Severity::Error, QStringLiteral("ini-too-long"), where,
-                  QStringLiteral("The file has more than 5000 lines, so the reader refuses all of it: keep it to 5000 lines."));
+                  QStringLiteral(
+                      "The file has more than 5000 lines, so the reader refuses all of it: keep it to 5000 lines."));
         else
             c.add(Severity::Error, QStringLiteral("ini-unreadable"), where,
                   QStringLiteral("The reader cannot read the file (%1): save it again.").arg(f.description()));

@@ -2,10 +2,11 @@
 
 namespace tavro::check {
 
-void CheckContext::add(const Topic& topic, Severity severity, const QString& kind, const QString& language, int resolution,
-                       const QString& location, const QString& message)
+void CheckContext::add(const Topic& topic, Severity severity, const QString& kind, const QString& language,
+                       int resolution, const QString& location, const QString& message)
 {
-    report.add({severity, kind, topic.key.designation, kindName(topic.key.art), topic.key.number, language, resolution, location, message});
+    report.add({severity, kind, topic.key.designation, kindName(topic.key.art), topic.key.number, language, resolution,
+                location, message});
 }
 
 void CheckContext::add(Severity severity, const QString& kind, const QString& location, const QString& message)

@@ -23,8 +23,8 @@ QString singularKindName(int art)
 
 InstallationSurvey::InstallationSurvey(const QString& root) : platform_(root, moduleAddress())
 {
-    module_ = std::make_unique<Module>(platform_.moduleServices(
-        [] { return std::make_unique<db::FileDatabaseEngine>(); }, messages_, screen_));
+    module_ = std::make_unique<Module>(
+        platform_.moduleServices([] { return std::make_unique<db::FileDatabaseEngine>(); }, messages_, screen_));
     // Reports of the module's own procedures stay in the log; the check reports what it finds.
     platform_.errors.setEcho(false);
     ocxName_ = module_->global.HoleOCXNamen();
@@ -32,7 +32,10 @@ InstallationSurvey::InstallationSurvey(const QString& root) : platform_(root, mo
 
 InstallationSurvey::~InstallationSurvey() = default;
 
-QString InstallationSurvey::path(const QString& relativeName) { return module_->global.HoleDateiNamenOhneFehler(relativeName); }
+QString InstallationSurvey::path(const QString& relativeName)
+{
+    return module_->global.HoleDateiNamenOhneFehler(relativeName);
+}
 
 bool InstallationSurvey::isNormalFile(const QString& fullPath)
 {
@@ -64,19 +67,34 @@ void InstallationSurvey::useResolution(int width)
     module_->global.HoleAufloesung(1280);
 }
 
-std::shared_ptr<Database> InstallationSurvey::openDatabase(const QString& relativeName, Report& report, const QString& purpose)
+std::shared_ptr<Database> InstallationSurvey::openDatabase(const QString& relativeName, Report& report,
+                                                           const QString& purpose)
 {
     const QString full = path(relativeName);
     const QString where = full.isEmpty() ? QString(relativeName).replace(u'\\', u'/') : location(full);
     if (!isNormalFile(full)) {
-        report.add({Severity::Error, QStringLiteral("database-missing"), {}, {}, 0, {}, 0, where,
+        report.add({Severity::Error,
+                    QStringLiteral("database-missing"),
+                    {},
+                    {},
+                    0,
+                    {},
+                    0,
+                    where,
                     QStringLiteral("The %1 is missing: add %2.").arg(purpose, where)});
         return nullptr;
     }
     try {
         return engine_.defaultWorkspace().OpenDatabase(full);
     } catch (const Failure& f) {
-        report.add({Severity::Error, QStringLiteral("database-unreadable"), {}, {}, 0, {}, 0, where,
+        report.add({Severity::Error,
+                    QStringLiteral("database-unreadable"),
+                    {},
+                    {},
+                    0,
+                    {},
+                    0,
+                    where,
                     QStringLiteral("The %1 cannot be opened (%2): save it again as an Access or SQLite database.")
                         .arg(purpose, f.description())});
         return nullptr;
@@ -97,25 +115,36 @@ void InstallationSurvey::read(Report& report)
 
 void InstallationSurvey::readLanguages(Report& report)
 {
-    const auto database = openDatabase(QStringLiteral("program\\Tools\\Languages.mdb"), report, QStringLiteral("language database"));
+    const auto database =
+        openDatabase(QStringLiteral("program\\Tools\\Languages.mdb"), report, QStringLiteral("language database"));
     if (!database)
         return;
-    const QString where = location(path(QStringLiteral("program\\Tools\\Languages.mdb"))) + QStringLiteral(", LookupLanguages");
+    const QString where =
+        location(path(QStringLiteral("program\\Tools\\Languages.mdb"))) + QStringLiteral(", LookupLanguages");
     try {
         const auto records = database->OpenRecordset(QStringLiteral("SELECT LookupLanguages.* FROM LookupLanguages"));
         for (; !records->Eof(); records->MoveNext()) {
             Language language{records->fieldValue(QStringLiteral("Language")).toInt32(),
                               records->fieldValue(QStringLiteral("Name")).toText()};
             // The control takes the last row of a language number.
-            auto same = std::find_if(languages.begin(), languages.end(), [&](const Language& l) { return l.number == language.number; });
+            auto same = std::find_if(languages.begin(), languages.end(),
+                                     [&](const Language& l) { return l.number == language.number; });
             if (same != languages.end())
                 *same = language;
             else
                 languages.push_back(language);
         }
     } catch (const Failure& f) {
-        report.add({Severity::Error, QStringLiteral("database-unreadable"), {}, {}, 0, {}, 0, where,
-                    QStringLiteral("The language table cannot be read (%1): give LookupLanguages the fields Language (a number) and Name (text).")
+        report.add({Severity::Error,
+                    QStringLiteral("database-unreadable"),
+                    {},
+                    {},
+                    0,
+                    {},
+                    0,
+                    where,
+                    QStringLiteral("The language table cannot be read (%1): give LookupLanguages the fields Language "
+                                   "(a number) and Name (text).")
                         .arg(f.description())});
     }
 }
@@ -139,29 +168,56 @@ void InstallationSurvey::readProjectTexts(Report& report)
     try {
         file = platform_.projectFilePath(SMSMail::projectFile());
     } catch (const Failure& f) {
-        report.add({Severity::Error, QStringLiteral("database-missing"), {}, {}, 0, {}, 0, SMSMail::projectFile(),
-                    QStringLiteral("The project texts cannot be located (%1): keep them in Program/Kestrano.vws.").arg(f.description())});
+        report.add({Severity::Error,
+                    QStringLiteral("database-missing"),
+                    {},
+                    {},
+                    0,
+                    {},
+                    0,
+                    SMSMail::projectFile(),
+                    QStringLiteral("The project texts cannot be located (%1): keep them in Program/Kestrano.vws.")
+                        .arg(f.description())});
         return;
     }
     projectTextsLocation_ = location(file);
     if (!isNormalFile(file)) {
-        report.add({Severity::Error, QStringLiteral("database-missing"), {}, {}, 0, {}, 0, projectTextsLocation_,
-                    QStringLiteral("The project texts are missing, so every heading shows its text key: add %1 with the table Texts.")
-                        .arg(projectTextsLocation_)});
+        report.add(
+            {Severity::Error,
+             QStringLiteral("database-missing"),
+             {},
+             {},
+             0,
+             {},
+             0,
+             projectTextsLocation_,
+             QStringLiteral(
+                 "The project texts are missing, so every heading shows its text key: add %1 with the table Texts.")
+                 .arg(projectTextsLocation_)});
         return;
     }
     try {
         projectTexts_ = std::make_unique<hmi::ProjectTextFile>(engine_, file);
     } catch (const Failure& f) {
-        report.add({Severity::Error, QStringLiteral("database-unreadable"), {}, {}, 0, {}, 0, projectTextsLocation_,
-                    QStringLiteral("The project texts cannot be read (%1): give the file a table Texts with TextKey, Language and Text.")
-                        .arg(f.description())});
+        report.add(
+            {Severity::Error,
+             QStringLiteral("database-unreadable"),
+             {},
+             {},
+             0,
+             {},
+             0,
+             projectTextsLocation_,
+             QStringLiteral(
+                 "The project texts cannot be read (%1): give the file a table Texts with TextKey, Language and Text.")
+                 .arg(f.description())});
     }
 }
 
 void InstallationSurvey::readHelpTexts(Report& report, int art)
 {
-    const auto database = openDatabase(QStringLiteral("program\\HelpText.mdb"), report, QStringLiteral("help-text database"));
+    const auto database =
+        openDatabase(QStringLiteral("program\\HelpText.mdb"), report, QStringLiteral("help-text database"));
     if (!database)
         return;
     helpTextDatabase = true;
@@ -170,7 +226,8 @@ void InstallationSurvey::readHelpTexts(Report& report, int art)
     const QString definitions = kind + QStringLiteral("Definition");
     const QString texts = kind + QStringLiteral("Text");
     const auto fieldProblem = [&](Severity severity, const QString& where, const QString& message) {
-        report.add({severity, QStringLiteral("field-type"), {}, {}, 0, {}, 0, file + QStringLiteral(", ") + where, message});
+        report.add(
+            {severity, QStringLiteral("field-type"), {}, {}, 0, {}, 0, file + QStringLiteral(", ") + where, message});
     };
     const auto isNumber = [](int type) {
         return type == dbByte || type == dbInteger || type == dbLong || type == dbSingle || type == dbDouble ||
@@ -185,11 +242,14 @@ void InstallationSurvey::readHelpTexts(Report& report, int art)
         textColumn = machineType == dbText;
         if (!textColumn && !isNumber(machineType))
             fieldProblem(Severity::Error, definitions + QStringLiteral(".MachineType"),
-                         QStringLiteral("MachineType is neither text nor a number, so no topic is found: make it a text column."));
+                         QStringLiteral(
+                             "MachineType is neither text nor a number, so no topic is found: make it a text column."));
         const int numberType = records->fieldType(kind + QStringLiteral("No"));
         if (!isNumber(numberType))
             fieldProblem(Severity::Warning, definitions + u'.' + kind + QStringLiteral("No"),
-                         QStringLiteral("%1No is not a number column, so its values may not match the fault numbers: make it an integer column.").arg(kind));
+                         QStringLiteral("%1No is not a number column, so its values may not match the fault numbers: "
+                                        "make it an integer column.")
+                             .arg(kind));
         for (; !records->Eof(); records->MoveNext()) {
             const QString designation = records->fieldValue(QStringLiteral("MachineType")).toText();
             Topic candidate;
@@ -212,7 +272,8 @@ void InstallationSurvey::readHelpTexts(Report& report, int art)
         }
     } catch (const Failure& f) {
         fieldProblem(Severity::Error, definitions,
-                     QStringLiteral("The table cannot be read (%1): give it the fields %2ID, %2No and MachineType.").arg(f.description(), kind));
+                     QStringLiteral("The table cannot be read (%1): give it the fields %2ID, %2No and MachineType.")
+                         .arg(f.description(), kind));
         return;
     }
     if (!textColumn)
@@ -221,17 +282,17 @@ void InstallationSurvey::readHelpTexts(Report& report, int art)
             m.designation.toDouble(&numeric);
             if (!numeric)
                 fieldProblem(Severity::Error, definitions + QStringLiteral(".MachineType"),
-                             QStringLiteral("MachineType is a number column but machine %1 is called \"%2\", so its topics are never found: make MachineType a text column.")
+                             QStringLiteral("MachineType is a number column but machine %1 is called \"%2\", so its "
+                                            "topics are never found: make MachineType a text column.")
                                  .arg(m.number)
                                  .arg(m.designation));
         }
 
     // The viewer's own query, per machine type and language; the first record of a number is
     // the one it shows.
-    const QString query = QStringLiteral(
-                              "SELECT %1Text.*, %1Definition.* FROM %1Definition INNER JOIN %1Text "
-                              "ON %1Definition.%1ID = %1Text.%1_ID "
-                              "WHERE %1Definition.MachineType = ? AND %1Text.Language = ?")
+    const QString query = QStringLiteral("SELECT %1Text.*, %1Definition.* FROM %1Definition INNER JOIN %1Text "
+                                         "ON %1Definition.%1ID = %1Text.%1_ID "
+                                         "WHERE %1Definition.MachineType = ? AND %1Text.Language = ?")
                               .arg(kind);
     bool typesChecked = false;
     for (const QString& designation : designations)
@@ -245,10 +306,12 @@ void InstallationSurvey::readHelpTexts(Report& report, int art)
                         const int textType = records->fieldType(QStringLiteral("function"));
                         if (textType != dbText && textType != dbMemo)
                             fieldProblem(Severity::Warning, texts + QStringLiteral(".function"),
-                                         QStringLiteral("The help text field \"function\" is not a text column: make it a memo (long text) column."));
+                                         QStringLiteral("The help text field \"function\" is not a text column: make "
+                                                        "it a memo (long text) column."));
                         if (!isNumber(records->fieldType(QStringLiteral("Language"))))
                             fieldProblem(Severity::Warning, texts + QStringLiteral(".Language"),
-                                         QStringLiteral("Language is not a number column: make it an integer column holding the language numbers of Languages.mdb."));
+                                         QStringLiteral("Language is not a number column: make it an integer column "
+                                                        "holding the language numbers of Languages.mdb."));
                     }
                     const TopicKey key{designation, art, records->fieldValue(kind + QStringLiteral("No")).toInt32()};
                     auto topic = topics.find(key);
@@ -263,9 +326,11 @@ void InstallationSurvey::readHelpTexts(Report& report, int art)
                     topic->second.texts[language.number] = text;
                 }
             } catch (const Failure& f) {
-                fieldProblem(Severity::Error, texts,
-                             QStringLiteral("The viewer's query on %1 and %2 fails (%3): give %2 the fields %4_ID, Language and function.")
-                                 .arg(definitions, texts, f.description(), kind));
+                fieldProblem(
+                    Severity::Error, texts,
+                    QStringLiteral(
+                        "The viewer's query on %1 and %2 fails (%3): give %2 the fields %4_ID, Language and function.")
+                        .arg(definitions, texts, f.description(), kind));
                 return;
             }
         }
@@ -288,7 +353,8 @@ void InstallationSurvey::readFolders()
         for (const auto& [key, topic] : topics)
             if (key.designation.compare(designation, Qt::CaseInsensitive) == 0)
                 designation = key.designation;
-        for (const QFileInfo& kindFolder : QDir(designationFolder.filePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& kindFolder :
+             QDir(designationFolder.filePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             int art = 0;
             for (int a = 1; a <= 3; ++a)
                 if (kindFolder.fileName().compare(kindName(a), Qt::CaseInsensitive) == 0)
@@ -315,7 +381,8 @@ void InstallationSurvey::readFolders()
 void InstallationSurvey::findTopicFiles(Topic& topic)
 {
     const QString number = QString::number(topic.key.number);
-    const QString folder = QStringLiteral("Program\\Help\\") + topic.key.designation + u'\\' + kindName(topic.key.art) + u'\\';
+    const QString folder =
+        QStringLiteral("Program\\Help\\") + topic.key.designation + u'\\' + kindName(topic.key.art) + u'\\';
     // The catalogue's rules: a file counts when the file system lists a normal file under the
     // path the installation gives; of several extensions the last one found wins.
     const auto found = [&](const QString& relative, QString& target) {

@@ -46,12 +46,12 @@ struct Topic {
     TopicKey key;
     bool defined = false;  // a definition row in the help-text database
     int definitionId = 0;
-    std::map<QString, QString> details;     // detail field name to its value in the definition row
+    std::map<QString, QString> details;  // detail field name to its value in the definition row
     std::map<std::int32_t, QString> texts;  // language number to help text, for languages with a record
     std::map<std::int32_t, QString> pages;  // language number to the page's full path
-    QString video, picture;                 // full paths, or empty
-    bool hasFiles = false;                  // any file of the help folder tree carries its number
-    bool hasHeading = false;                // a heading in the project texts in some language
+    QString video, picture;  // full paths, or empty
+    bool hasFiles = false;  // any file of the help folder tree carries its number
+    bool hasHeading = false;  // a heading in the project texts in some language
 };
 
 QString kindName(int art);

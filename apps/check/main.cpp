@@ -28,7 +28,8 @@ enum ExitCode : int { ExitClean = 0, ExitErrors = 1, ExitUsage = 2 };
 
 int usageError(const QString& message)
 {
-    std::fprintf(stderr, "tavro-check: %s\nRun tavro-check --help for the options.\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "tavro-check: %s\nRun tavro-check --help for the options.\n",
+                 message.toLocal8Bit().constData());
     return ExitUsage;
 }
 
@@ -91,26 +92,35 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("tavro-check"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Checks an HMI installation, lists its topics and renders its atlas."));
+    parser.setApplicationDescription(
+        QStringLiteral("Checks an HMI installation, lists its topics and renders its atlas."));
     parser.addHelpOption();
-    const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Checks the installation; exits 1 when it finds an error."));
-    const QCommandLineOption listTopics(QStringLiteral("list-topics"), QStringLiteral("Lists every topic the installation defines."));
-    const QCommandLineOption atlas(QStringLiteral("atlas"), QStringLiteral("Renders every topic to PNG files and OUT/index.html."),
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Checks the installation; exits 1 when it finds an error."));
+    const QCommandLineOption listTopics(QStringLiteral("list-topics"),
+                                        QStringLiteral("Lists every topic the installation defines."));
+    const QCommandLineOption atlas(QStringLiteral("atlas"),
+                                   QStringLiteral("Renders every topic to PNG files and OUT/index.html."),
                                    QStringLiteral("OUT"));
-    const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("The HMI installation (default examples/panel)."),
+    const QCommandLineOption root(QStringLiteral("root"),
+                                  QStringLiteral("The HMI installation (default examples/panel)."),
                                   QStringLiteral("DIR"), QStringLiteral("examples/panel"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Writes JSON instead of text (--check, --list-topics)."));
-    const QCommandLineOption languages(QStringLiteral("languages"),
-                                       QStringLiteral("The atlas's languages: numbers or names, separated by commas (default all)."),
-                                       QStringLiteral("LIST"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Writes JSON instead of text (--check, --list-topics)."));
+    const QCommandLineOption languages(
+        QStringLiteral("languages"),
+        QStringLiteral("The atlas's languages: numbers or names, separated by commas (default all)."),
+        QStringLiteral("LIST"));
     const QCommandLineOption resolutions(QStringLiteral("resolutions"),
                                          QStringLiteral("Panel widths, separated by commas (default 1280,1024,800)."),
                                          QStringLiteral("LIST"));
-    const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Panel processes the atlas runs at the same time (default 6)."),
+    const QCommandLineOption jobs(QStringLiteral("jobs"),
+                                  QStringLiteral("Panel processes the atlas runs at the same time (default 6)."),
                                   QStringLiteral("N"), QStringLiteral("6"));
-    const QCommandLineOption font(QStringLiteral("font"),
-                                  QStringLiteral("The font that stands in for fonts the machine lacks (default DejaVu Sans)."),
-                                  QStringLiteral("FAMILY"), QStringLiteral("DejaVu Sans"));
+    const QCommandLineOption font(
+        QStringLiteral("font"),
+        QStringLiteral("The font that stands in for fonts the machine lacks (default DejaVu Sans)."),
+        QStringLiteral("FAMILY"), QStringLiteral("DejaVu Sans"));
     for (const QCommandLineOption& o : {check, listTopics, atlas, root, json, languages, resolutions, jobs, font})
         parser.addOption(o);
     QStringList arguments = QCoreApplication::arguments();
@@ -166,11 +176,12 @@ int main(int argc, char** argv)
         progress.clear();
         if (parser.isSet(check)) {
             if (parser.isSet(json))
-                print(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("findings"), report.toJson()},
-                                                                  {QStringLiteral("errors"), report.count(Severity::Error)},
-                                                                  {QStringLiteral("warnings"), report.count(Severity::Warning)},
-                                                                  {QStringLiteral("notes"), report.count(Severity::Note)}})
-                                            .toJson()));
+                print(QString::fromUtf8(
+                    QJsonDocument(QJsonObject{{QStringLiteral("findings"), report.toJson()},
+                                              {QStringLiteral("errors"), report.count(Severity::Error)},
+                                              {QStringLiteral("warnings"), report.count(Severity::Warning)},
+                                              {QStringLiteral("notes"), report.count(Severity::Note)}})
+                        .toJson()));
             else
                 print(report.toText());
             return report.hasErrors() ? ExitErrors : ExitClean;
@@ -185,13 +196,16 @@ int main(int argc, char** argv)
         if (parser.isSet(languages))
             for (const QString& item : parser.value(languages).split(u',', Qt::SkipEmptyParts)) {
                 const auto it = std::find_if(survey.languages.begin(), survey.languages.end(), [&](const Language& l) {
-                    return l.name.compare(item.trimmed(), Qt::CaseInsensitive) == 0 || QString::number(l.number) == item.trimmed();
+                    return l.name.compare(item.trimmed(), Qt::CaseInsensitive) == 0 ||
+                           QString::number(l.number) == item.trimmed();
                 });
                 if (it == survey.languages.end())
                     return usageError(QStringLiteral("Languages.mdb names no language %1").arg(item));
                 atlasSettings.languages.push_back(it->number);
             }
-        atlasSettings.progress = [&](int done, int total) { progress.show(QStringLiteral("atlas: %1/%2 screens").arg(done).arg(total)); };
+        atlasSettings.progress = [&](int done, int total) {
+            progress.show(QStringLiteral("atlas: %1/%2 screens").arg(done).arg(total));
+        };
         const AtlasResult result = renderAtlas(survey, report, atlasSettings);
         progress.clear();
         for (const QString& failure : result.failures)

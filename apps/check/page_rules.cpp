@@ -55,7 +55,8 @@ void checkPages(CheckContext& c)
             for (QString reference : referencesIn(decodeSettingsText(file.readAll()))) {
                 if (reference.isEmpty() || reference.startsWith(u'#'))
                     continue;
-                const bool drive = reference.size() > 2 && reference[1] == u':' && (reference[2] == u'\\' || reference[2] == u'/');
+                const bool drive =
+                    reference.size() > 2 && reference[1] == u':' && (reference[2] == u'\\' || reference[2] == u'/');
                 const bool fileUrl = reference.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
                 if (!drive && !fileUrl && scheme.match(reference).hasMatch())
                     continue;  // the web, mail and the like are no files of the installation
@@ -74,11 +75,13 @@ void checkPages(CheckContext& c)
                 }
                 if (outside) {
                     c.add(topic, Severity::Error, QStringLiteral("page-reference"), language, 0, where,
-                          QStringLiteral("The page refers to \"%1\", which lies outside the installation and is not shown: copy the file next to the page and refer to it by a relative name.")
+                          QStringLiteral("The page refers to \"%1\", which lies outside the installation and is not "
+                                         "shown: copy the file next to the page and refer to it by a relative name.")
                               .arg(reference));
                 } else if (!s.isNormalFile(full)) {
                     c.add(topic, Severity::Error, QStringLiteral("page-reference"), language, 0, where,
-                          QStringLiteral("The page refers to \"%1\", which does not exist: add %2 or correct the reference.")
+                          QStringLiteral(
+                              "The page refers to \"%1\", which does not exist: add %2 or correct the reference.")
                               .arg(reference, relative));
                 } else {
                     c.referenced.insert(QFileInfo(full).absoluteFilePath());

@@ -14,7 +14,8 @@ class LaidOutChild : public PlacedControl {
 public:
     explicit LaidOutChild(const ChildSpec& spec)
         : left_(spec.left), top_(spec.top), width_(spec.width), height_(spec.height),
-          fontSize_(spec.font ? spec.font->size : 8.25), typeName_(spec.kind == ChildKind::TextControl ? "VWSIndex" : "Control")
+          fontSize_(spec.font ? spec.font->size : 8.25),
+          typeName_(spec.kind == ChildKind::TextControl ? "VWSIndex" : "Control")
     {
     }
     Twips left() const override { return left_; }

@@ -22,7 +22,8 @@ QString refusal(const QString& path)
     QImageReader reader(path);
     const QByteArray format = reader.format().toLower();
     if (!format.isEmpty() && format != "bmp" && format != "gif" && format != "jpeg" && format != "jpg")
-        return QStringLiteral("it is a %1 file, which the viewer does not read: save it as JPEG, GIF or BMP").arg(QString::fromLatin1(format.toUpper()));
+        return QStringLiteral("it is a %1 file, which the viewer does not read: save it as JPEG, GIF or BMP")
+            .arg(QString::fromLatin1(format.toUpper()));
     return QStringLiteral("it cannot be read as a picture: save it again as JPEG, GIF or BMP");
 }
 
@@ -55,14 +56,16 @@ void checkPictures(CheckContext& c)
             picture = s.module().pictures().load(topic.picture);
         } catch (const Failure&) {
             c.add(topic, Severity::Error, QStringLiteral("picture-unreadable"), {}, 0, where,
-                  QStringLiteral("The picture key is enabled but shows nothing, because %1.").arg(refusal(topic.picture)));
+                  QStringLiteral("The picture key is enabled but shows nothing, because %1.")
+                      .arg(refusal(topic.picture)));
             continue;
         }
         QImageReader reader(topic.picture);
         const QImage image = reader.read();
         if (image.isNull() || truncatedJpeg(topic.picture)) {
             c.add(topic, Severity::Error, QStringLiteral("picture-unreadable"), {}, 0, where,
-                  QStringLiteral("The picture is damaged (%1), so the picture key fails only when pressed: save it again.")
+                  QStringLiteral(
+                      "The picture is damaged (%1), so the picture key fails only when pressed: save it again.")
                       .arg(image.isNull() ? reader.errorString() : QStringLiteral("it ends early")));
             continue;
         }
@@ -77,7 +80,8 @@ void checkPictures(CheckContext& c)
         const double scale = double(shown.width()) / picture.pixels.width();
         if (scale > coarse)
             c.add(topic, Severity::Note, QStringLiteral("picture-size"), {}, largest->resolution, where,
-                  QStringLiteral("The %1 x %2 picture is enlarged %3 times to %4 x %5 and looks coarse: supply it at that size.")
+                  QStringLiteral(
+                      "The %1 x %2 picture is enlarged %3 times to %4 x %5 and looks coarse: supply it at that size.")
                       .arg(picture.pixels.width())
                       .arg(picture.pixels.height())
                       .arg(scale, 0, 'f', 1)
@@ -85,7 +89,8 @@ void checkPictures(CheckContext& c)
                       .arg(shown.height()));
         else if (scale * oversized < 1.0)
             c.add(topic, Severity::Note, QStringLiteral("picture-size"), {}, largest->resolution, where,
-                  QStringLiteral("The %1 x %2 picture is shown at %3 x %4 at most: scale it down to that size to load it faster.")
+                  QStringLiteral(
+                      "The %1 x %2 picture is shown at %3 x %4 at most: scale it down to that size to load it faster.")
                       .arg(picture.pixels.width())
                       .arg(picture.pixels.height())
                       .arg(shown.width())

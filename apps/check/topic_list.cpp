@@ -6,7 +6,8 @@ namespace tavro::check {
 
 namespace {
 
-QStringList languagesWith(InstallationSurvey& s, const Topic& topic, bool (*has)(InstallationSurvey&, const Topic&, const Language&))
+QStringList languagesWith(InstallationSurvey& s, const Topic& topic,
+                          bool (*has)(InstallationSurvey&, const Topic&, const Language&))
 {
     QStringList names;
     for (const Language& l : s.languages)
@@ -23,7 +24,8 @@ bool hasText(InstallationSurvey&, const Topic& t, const Language& l)
 bool hasPage(InstallationSurvey&, const Topic& t, const Language& l) { return t.pages.count(l.number) > 0; }
 bool hasHeading(InstallationSurvey& s, const Topic& t, const Language& l)
 {
-    return s.text(l.number, kindName(t.key.art) + u'.' + t.key.designation + u'.' + QString::number(t.key.number)).has_value();
+    return s.text(l.number, kindName(t.key.art) + u'.' + t.key.designation + u'.' + QString::number(t.key.number))
+        .has_value();
 }
 
 }  // namespace

@@ -13,17 +13,25 @@ constexpr int viewerLines = 100;
 // Lines counted beyond that, enough to say by how much a text is too long.
 constexpr int countedLines = 200;
 
-QString helpTextDatabase(CheckContext& c) { return c.survey.location(c.survey.path(QStringLiteral("program\\HelpText.mdb"))); }
+QString helpTextDatabase(CheckContext& c)
+{
+    return c.survey.location(c.survey.path(QStringLiteral("program\\HelpText.mdb")));
+}
 
 QString textRecord(CheckContext& c, const Topic& t, std::int32_t language)
 {
     const QString kind = t.key.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm");
-    return QStringLiteral("%1, %2Text (%2_ID %3, Language %4)").arg(helpTextDatabase(c), kind).arg(t.definitionId).arg(language);
+    return QStringLiteral("%1, %2Text (%2_ID %3, Language %4)")
+        .arg(helpTextDatabase(c), kind)
+        .arg(t.definitionId)
+        .arg(language);
 }
 
 QString pageLocation(const Topic& t, const Language& language)
 {
-    return QStringLiteral("Program/Help/%1/%2/%3/%4.htm").arg(t.key.designation, kindName(t.key.art), language.name).arg(t.key.number);
+    return QStringLiteral("Program/Help/%1/%2/%3/%4.htm")
+        .arg(t.key.designation, kindName(t.key.art), language.name)
+        .arg(t.key.number);
 }
 
 QString topicName(const Topic& t) { return QStringLiteral("%1 %2").arg(singularKindName(t.key.art)).arg(t.key.number); }
@@ -52,19 +60,26 @@ void checkTopicTexts(CheckContext& c)
             const bool text = record != topic.texts.end() && !record->second.trimmed().isEmpty();
             if (!page && pagesElsewhere) {
                 const bool fallback = text && key.art != 3;
-                c.add(topic, fallback ? Severity::Warning : Severity::Error, QStringLiteral("page-missing"), language.name, 0,
-                      pageLocation(topic, language),
-                      fallback ? QStringLiteral("%1 has a page in %2 but not in %3, so the %3 panel shows the database text instead: add the page.")
-                                     .arg(topicName(topic), languagesWithPages(c, topic), language.name)
-                               : QStringLiteral("%1 has a page in %2 but not in %3, so the %3 panel shows an empty help: add the page.")
-                                     .arg(topicName(topic), languagesWithPages(c, topic), language.name));
+                c.add(topic, fallback ? Severity::Warning : Severity::Error, QStringLiteral("page-missing"),
+                      language.name, 0, pageLocation(topic, language),
+                      fallback
+                          ? QStringLiteral("%1 has a page in %2 but not in %3, so the %3 panel shows the database text "
+                                           "instead: add the page.")
+                                .arg(topicName(topic), languagesWithPages(c, topic), language.name)
+                          : QStringLiteral(
+                                "%1 has a page in %2 but not in %3, so the %3 panel shows an empty help: add the page.")
+                                .arg(topicName(topic), languagesWithPages(c, topic), language.name));
             } else if (!page && topic.defined && !text) {
-                c.add(topic, Severity::Error, QStringLiteral("text-missing"), language.name, 0, textRecord(c, topic, language.number),
+                c.add(topic, Severity::Error, QStringLiteral("text-missing"), language.name, 0,
+                      textRecord(c, topic, language.number),
                       record != topic.texts.end()
-                          ? QStringLiteral("The %1 text of %2 is empty, so the operator sees no help: write it into the field function.")
+                          ? QStringLiteral("The %1 text of %2 is empty, so the operator sees no help: write it into "
+                                           "the field function.")
                                 .arg(language.name, topicName(topic))
-                          : QStringLiteral("%1 has no %2 text, so the operator sees an empty text view: add a row to %3Text with %3_ID %4, Language %5 and the text in function.")
-                                .arg(topicName(topic), language.name, key.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm"))
+                          : QStringLiteral("%1 has no %2 text, so the operator sees an empty text view: add a row to "
+                                           "%3Text with %3_ID %4, Language %5 and the text in function.")
+                                .arg(topicName(topic), language.name,
+                                     key.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm"))
                                 .arg(topic.definitionId)
                                 .arg(language.number));
             }
@@ -74,9 +89,10 @@ void checkTopicTexts(CheckContext& c)
                     for (const PanelGeometry& screen : c.screens) {
                         const int lines = screen.lineCount(record->second, countedLines);
                         if (lines > viewerLines)
-                            c.add(topic, Severity::Error, QStringLiteral("text-too-long"), language.name, screen.resolution,
-                                  textRecord(c, topic, language.number),
-                                  QStringLiteral("At %1 pixels the text wraps to %2%3 lines but the viewer shows %4, so its end is lost: shorten it or give the topic a page.")
+                            c.add(topic, Severity::Error, QStringLiteral("text-too-long"), language.name,
+                                  screen.resolution, textRecord(c, topic, language.number),
+                                  QStringLiteral("At %1 pixels the text wraps to %2%3 lines but the viewer shows %4, "
+                                                 "so its end is lost: shorten it or give the topic a page.")
                                       .arg(screen.resolution)
                                       .arg(lines)
                                       .arg(lines >= countedLines ? QStringLiteral(" or more") : QString())
@@ -86,8 +102,11 @@ void checkTopicTexts(CheckContext& c)
             const QString heading = kindName(key.art) + u'.' + key.designation + u'.' + QString::number(key.number);
             if (s.hasProjectTexts() && !s.text(language.number, heading))
                 c.add(topic, Severity::Error, QStringLiteral("heading-missing"), language.name, 0,
-                      QStringLiteral("%1, Texts (TextKey %2, Language %3)").arg(s.projectTextsLocation(), heading).arg(language.number),
-                      QStringLiteral("The heading shows \"@%1\" on the %2 panel: add the text key %1 for language %3 to the project texts.")
+                      QStringLiteral("%1, Texts (TextKey %2, Language %3)")
+                          .arg(s.projectTextsLocation(), heading)
+                          .arg(language.number),
+                      QStringLiteral("The heading shows \"@%1\" on the %2 panel: add the text key %1 for language %3 "
+                                     "to the project texts.")
                           .arg(heading, language.name)
                           .arg(language.number));
         }
@@ -97,9 +116,11 @@ void checkTopicTexts(CheckContext& c)
             if (values.size() > 4)
                 c.add(topic, Severity::Warning, QStringLiteral("detail-values"), {}, 0,
                       QStringLiteral("%1, %2Definition.%3 (%2ID %4)")
-                          .arg(helpTextDatabase(c), key.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm"), field)
+                          .arg(helpTextDatabase(c), key.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm"),
+                               field)
                           .arg(topic.definitionId),
-                      QStringLiteral("%1 holds %2 values but its group shows four, so \"%3\" is dropped: keep at most four values separated by \"/\".")
+                      QStringLiteral("%1 holds %2 values but its group shows four, so \"%3\" is dropped: keep at most "
+                                     "four values separated by \"/\".")
                           .arg(field)
                           .arg(values.size())
                           .arg(values.mid(4).join(u'/').trimmed()));
@@ -113,9 +134,18 @@ void checkTopicTexts(CheckContext& c)
             for (int k = 0; k < 6; ++k) {
                 const QString key = s.ocxName() + QStringLiteral(".1") + QString::number(k);
                 if (!s.text(number, key))
-                    c.report.add({Severity::Error, QStringLiteral("text-key-missing"), {}, {}, 0, c.languageName(number), 0,
-                                  QStringLiteral("%1, Texts (TextKey %2, Language %3)").arg(s.projectTextsLocation(), key).arg(number),
-                                  QStringLiteral("The caption of the %1 group shows \"%2\" on the %3 panel: add the text key %2 for language %4 to the project texts.")
+                    c.report.add({Severity::Error,
+                                  QStringLiteral("text-key-missing"),
+                                  {},
+                                  {},
+                                  0,
+                                  c.languageName(number),
+                                  0,
+                                  QStringLiteral("%1, Texts (TextKey %2, Language %3)")
+                                      .arg(s.projectTextsLocation(), key)
+                                      .arg(number),
+                                  QStringLiteral("The caption of the %1 group shows \"%2\" on the %3 panel: add the "
+                                                 "text key %2 for language %4 to the project texts.")
                                       .arg(QLatin1String(groups[k]), key, c.languageName(number))
                                       .arg(number)});
             }

@@ -62,9 +62,12 @@ void checkVideos(CheckContext& c)
             o->player->setFileName(o->topic->video);
             if (auto* media = o->holder->findChild<QMediaPlayer*>()) {
                 if (media->error() != QMediaPlayer::NoError)
-                    raw->error = media->errorString().isEmpty() ? QStringLiteral("unknown error") : media->errorString();
+                    raw->error =
+                        media->errorString().isEmpty() ? QStringLiteral("unknown error") : media->errorString();
                 QObject::connect(media, &QMediaPlayer::errorOccurred, o->holder.get(),
-                                 [raw](QMediaPlayer::Error, const QString& text) { raw->error = text.isEmpty() ? QStringLiteral("unknown error") : text; });
+                                 [raw](QMediaPlayer::Error, const QString& text) {
+                                     raw->error = text.isEmpty() ? QStringLiteral("unknown error") : text;
+                                 });
             }
             batch.push_back(std::move(o));
         }
@@ -85,8 +88,11 @@ void checkVideos(CheckContext& c)
             const QString where = s.location(topic.video);
             if (!o->opened) {
                 c.add(topic, Severity::Error, QStringLiteral("video-unreadable"), {}, 0, where,
-                      QStringLiteral("The player cannot open the video (%1), so the video key stays disabled: save it again as MPEG-1 or MPEG-2.")
-                          .arg(o->error.isEmpty() ? QStringLiteral("no picture within %1 s").arg(c.settings.videoTimeoutMs / 1000) : o->error));
+                      QStringLiteral("The player cannot open the video (%1), so the video key stays disabled: save it "
+                                     "again as MPEG-1 or MPEG-2.")
+                          .arg(o->error.isEmpty()
+                                   ? QStringLiteral("no picture within %1 s").arg(c.settings.videoTimeoutMs / 1000)
+                                   : o->error));
                 continue;
             }
             o->player->setMovieWindowSize(0);
@@ -96,7 +102,8 @@ void checkVideos(CheckContext& c)
                 const QSize band = screen.bandPixels();
                 if (video.width() > band.width() || video.height() > band.height())
                     c.add(topic, Severity::Warning, QStringLiteral("video-size"), {}, screen.resolution, where,
-                          QStringLiteral("The %1 x %2 video is shown unscaled and is larger than the %3 x %4 band between heading and footer, which it covers: make it at most %3 x %4 pixels.")
+                          QStringLiteral("The %1 x %2 video is shown unscaled and is larger than the %3 x %4 band "
+                                         "between heading and footer, which it covers: make it at most %3 x %4 pixels.")
                               .arg(video.width())
                               .arg(video.height())
                               .arg(band.width())

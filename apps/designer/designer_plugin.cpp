@@ -46,13 +46,14 @@ public:
     QWidget* createWidget(QWidget* parent) override
     {
         QWidget* widget = control_ == DesignTimeWidget::Control::Help ? static_cast<QWidget*>(new ::Help(parent))
-                                                                       : new ::SMSMail(parent);
+                                                                      : new ::SMSMail(parent);
         widget->setObjectName(name_.toLower());
         return widget;
     }
     QString domXml() const override
     {
-        return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\"/></ui>").arg(name_, name_.toLower());
+        return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\"/></ui>")
+            .arg(name_, name_.toLower());
     }
 
 private:

@@ -21,7 +21,8 @@ namespace tavro::notify {
 void logLine(const QString& line)
 {
     static std::mutex m;
-    const QByteArray text = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + " " + line.toUtf8() + "\n";
+    const QByteArray text =
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + " " + line.toUtf8() + "\n";
     std::lock_guard lock(m);
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     std::fflush(stderr);
@@ -35,8 +36,8 @@ Gateway::Gateway(GatewayConfig config) : config_(std::move(config)), intake_(con
     else
         sms_ = std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds);
     connection_ = std::make_unique<hmi::BrokerConnection>(
-        config_.broker, QStringLiteral("tavro-notify-%1").arg(::getpid()), std::vector<QByteArray>{hmi::allVariablesFilter()},
-        [this](const auto& m) { receive(m); });
+        config_.broker, QStringLiteral("tavro-notify-%1").arg(::getpid()),
+        std::vector<QByteArray>{hmi::allVariablesFilter()}, [this](const auto& m) { receive(m); });
     worker_ = std::thread([this] { deliverAll(); });
     try {
         connection_->start();
@@ -85,7 +86,9 @@ void Gateway::receive(const hmi::BrokerConnection::Message& message)
             empty(address->panel, address->name);
             return;
         }
-        const QString text = value.isText() ? value.toText() : value.isEmpty() || value.isNull() ? QString() : value.describe();
+        const QString text = value.isText()                      ? value.toText()
+                             : value.isEmpty() || value.isNull() ? QString()
+                                                                 : value.describe();
         if (text.isEmpty()) {
             intake_.markEmptied(address->panel, address->name);
             return;
@@ -98,7 +101,8 @@ void Gateway::receive(const hmi::BrokerConnection::Message& message)
     }
 }
 
-void Gateway::takeRequest(const QString& panel, const QString& variable, const QString& designation, const QString& text)
+void Gateway::takeRequest(const QString& panel, const QString& variable, const QString& designation,
+                          const QString& text)
 {
     RequestPlan planned;
     const TakenRequest taken = intake_.take(panel, variable, text, [&] {
@@ -124,7 +128,8 @@ void Gateway::takeRequest(const QString& panel, const QString& variable, const Q
     }
     case RequestPlan::State::Rejected:
     case RequestPlan::State::Failed: {
-        const QString state = planned.state == RequestPlan::State::Rejected ? QStringLiteral("rejected") : QStringLiteral("failed");
+        const QString state =
+            planned.state == RequestPlan::State::Rejected ? QStringLiteral("rejected") : QStringLiteral("failed");
         logLine(QStringLiteral("panel %1: request %2 %3: %4").arg(panel, taken.key, state, planned.reason));
         report(panel, variable, taken.key, state, planned.reason);
         break;
@@ -161,11 +166,13 @@ RequestPlan Gateway::plan(const QString& panel, const QString& designation, cons
     if (mail) {
         body = QStringLiteral("Machine: %1\nPanel: %2\n").arg(designation, panel);
         if (!request->kindWord.isEmpty())
-            body += QStringLiteral("Fault: %1%2\nText: %3\n").arg(request->kindWord, request->number, request->faultText);
+            body +=
+                QStringLiteral("Fault: %1%2\nText: %3\n").arg(request->kindWord, request->number, request->faultText);
         body += QStringLiteral("Requested: %1\n").arg(taken);
     }
     for (qsizetype i = 0; i < recipients.size(); ++i)
-        p.deliveries.push_back(DeliveryPlan{request->channel, list, static_cast<int>(i + 1), recipients[i], summary, body});
+        p.deliveries.push_back(
+            DeliveryPlan{request->channel, list, static_cast<int>(i + 1), recipients[i], summary, body});
     return p;
 }
 
@@ -234,7 +241,8 @@ void Gateway::deliver(Outbox& outbox, const Delivery& d)
         if (attempts < config_.retry.attempts) {
             const double delay =
                 std::min(config_.retry.maxSeconds, config_.retry.firstSeconds * std::pow(2.0, attempts - 1));
-            outbox.markRetry(d.id, attempts, QDateTime::currentMSecsSinceEpoch() + static_cast<std::int64_t>(delay * 1000),
+            outbox.markRetry(d.id, attempts,
+                             QDateTime::currentMSecsSinceEpoch() + static_cast<std::int64_t>(delay * 1000),
                              result.error);
             logLine(QStringLiteral("panel %1: %2 attempt %3 failed: %4; next in %5 s")
                         .arg(d.panel, who)
@@ -246,7 +254,10 @@ void Gateway::deliver(Outbox& outbox, const Delivery& d)
         [[fallthrough]];
     case SendResult::Outcome::Permanent:
         outbox.markFailed(d.id, attempts, result.error);
-        logLine(QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4").arg(d.panel, who).arg(attempts).arg(result.error));
+        logLine(QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4")
+                    .arg(d.panel, who)
+                    .arg(attempts)
+                    .arg(result.error));
         report(d.panel, d.variable, d.requestKey, QStringLiteral("failed"),
                QStringLiteral("%1 #%2: %3").arg(d.plan.list).arg(d.plan.position).arg(result.error));
         break;
@@ -265,7 +276,8 @@ void Gateway::report(const QString& panel, const QString& variable, const QStrin
     if (!reason.isEmpty())
         o.insert(QLatin1String("reason"), reason);
     try {
-        connection_->publish(hmi::notificationStatusTopic(panel), QJsonDocument(o).toJson(QJsonDocument::Compact), false);
+        connection_->publish(hmi::notificationStatusTopic(panel), QJsonDocument(o).toJson(QJsonDocument::Compact),
+                             false);
     } catch (const Failure& f) {
         logLine(QStringLiteral("panel %1: status not published: %2").arg(panel, f.description()));
     }

@@ -27,10 +27,10 @@ struct SmsSettings {
 };
 
 struct RetrySettings {
-    double firstSeconds = 5;    // wait after the first failed attempt; doubles each time
+    double firstSeconds = 5;  // wait after the first failed attempt; doubles each time
     double maxSeconds = 600;
-    int attempts = 12;          // then the delivery has failed for good
-    int timeoutSeconds = 30;    // one attempt
+    int attempts = 12;  // then the delivery has failed for good
+    int timeoutSeconds = 30;  // one attempt
 };
 
 // The configuration file of the gateway (JSON):

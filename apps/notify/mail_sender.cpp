@@ -32,7 +32,8 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user)
 
 QByteArray MailSender::message(const MailSettings& settings, const Delivery& d)
 {
-    const QString date = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss t"));
+    const QString date =
+        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss t"));
     QByteArray body = d.plan.body.toUtf8().toBase64();
     QByteArray wrapped;
     for (qsizetype i = 0; i < body.size(); i += 76)
@@ -84,8 +85,9 @@ SendResult MailSender::send(const Delivery& d)
     long code = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
     // The server's own words may echo the address; only the numbers are kept.
-    const QString why = code > 0 ? QStringLiteral("%1 (SMTP %2)").arg(QString::fromUtf8(curl_easy_strerror(rc))).arg(code)
-                                 : QString::fromUtf8(curl_easy_strerror(rc));
+    const QString why = code > 0
+                            ? QStringLiteral("%1 (SMTP %2)").arg(QString::fromUtf8(curl_easy_strerror(rc))).arg(code)
+                            : QString::fromUtf8(curl_easy_strerror(rc));
     if (code >= 500 && code < 600)
         return {SendResult::Outcome::Permanent, why};
     return {SendResult::Outcome::Retry, why};

@@ -15,7 +15,10 @@ namespace tavro::notify {
 // mails; one sender serves one thread.
 class MailSender : public DeliverySender {
 public:
-    MailSender(MailSettings settings, int timeoutSeconds) : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds) {}
+    MailSender(MailSettings settings, int timeoutSeconds)
+        : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds)
+    {
+    }
     SendResult send(const Delivery& delivery) override;
 
     // The whole message as sent, CR LF line ends.

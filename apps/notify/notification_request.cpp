@@ -6,7 +6,9 @@ namespace tavro::notify {
 
 QString NotificationRequest::listName() const
 {
-    return QStringLiteral("%1 %2").arg(channel == Channel::Sms ? QStringLiteral("SMS") : QStringLiteral("Mail")).arg(list);
+    return QStringLiteral("%1 %2")
+        .arg(channel == Channel::Sms ? QStringLiteral("SMS") : QStringLiteral("Mail"))
+        .arg(list);
 }
 
 QString NotificationRequest::summary(const QString& designation) const
@@ -43,7 +45,8 @@ std::optional<NotificationRequest> parseRequest(const QString& text, QString* pr
                                           QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = fault.match(rest);
     if (!m.hasMatch())
-        return reject(QStringLiteral("after the key prefix neither a fault (kind word, number, blank, text) nor nothing"));
+        return reject(
+            QStringLiteral("after the key prefix neither a fault (kind word, number, blank, text) nor nothing"));
     r.kindWord = m.captured(1);
     r.number = m.captured(2);
     r.faultText = m.captured(3);

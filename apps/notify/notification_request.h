@@ -13,9 +13,9 @@ enum class Channel { Sms, Mail };
 // kind. "11|Alarm:123 Oil pressure low": first recipient list, SMS.
 struct NotificationRequest {
     Channel channel = Channel::Sms;
-    int list = 1;      // which of the machine's two lists for that channel: 1 or 2
+    int list = 1;  // which of the machine's two lists for that channel: 1 or 2
     QString kindWord;  // "Alarm:", "Warning:", "BrandChange:" or empty
-    QString number;    // decimal digits, empty with the kind word
+    QString number;  // decimal digits, empty with the kind word
     QString faultText;
 
     // "SMS 1", "SMS 2", "Mail 1", "Mail 2": the recipient list the key asks for.

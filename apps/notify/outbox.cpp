@@ -62,12 +62,13 @@ const char* channelName(Channel c) { return c == Channel::Sms ? "sms" : "mail"; 
 
 Outbox::Outbox(const QString& file) : file_(file)
 {
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open the outbox %1: %2").arg(file, why), QStringLiteral("Tavro.Notify"));
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open the outbox %1: %2").arg(file, why),
+                      QStringLiteral("Tavro.Notify"));
     }
     sqlite3_busy_timeout(db_, 10000);
     try {
@@ -109,8 +110,10 @@ TakenRequest Outbox::take(const QString& panel, const QString& variable, const Q
 {
     exec("BEGIN IMMEDIATE");
     try {
-        Statement waiting(db_, "SELECT key, text FROM requests WHERE panel = ?1 AND variable = ?2 AND emptied = 0"
-                               " ORDER BY id DESC LIMIT 1", file_);
+        Statement waiting(db_,
+                          "SELECT key, text FROM requests WHERE panel = ?1 AND variable = ?2 AND emptied = 0"
+                          " ORDER BY id DESC LIMIT 1",
+                          file_);
         waiting.bind(1, panel).bind(2, variable);
         if (waiting.step() && waiting.text(1) == text) {
             TakenRequest again{waiting.text(0), false};
@@ -124,18 +127,27 @@ TakenRequest Outbox::take(const QString& panel, const QString& variable, const Q
 
         const RequestPlan p = plan();
         const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const char* state = p.state == RequestPlan::State::Pending ? "pending"
+        const char* state = p.state == RequestPlan::State::Pending    ? "pending"
                             : p.state == RequestPlan::State::Rejected ? "rejected"
-                                                                       : "failed";
+                                                                      : "failed";
         const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-        Statement insert(db_, "INSERT INTO requests (key, panel, variable, text, received, state, reason)"
-                              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", file_);
-        insert.bind(1, key).bind(2, panel).bind(3, variable).bind(4, text).bind(5, now).bind(6, QString::fromLatin1(state));
+        Statement insert(db_,
+                         "INSERT INTO requests (key, panel, variable, text, received, state, reason)"
+                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                         file_);
+        insert.bind(1, key)
+            .bind(2, panel)
+            .bind(3, variable)
+            .bind(4, text)
+            .bind(5, now)
+            .bind(6, QString::fromLatin1(state));
         insert.bind(7, p.reason).step();
         const std::int64_t request = sqlite3_last_insert_rowid(db_);
         for (const DeliveryPlan& d : p.deliveries) {
-            Statement add(db_, "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due)"
-                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", file_);
+            Statement add(db_,
+                          "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due)"
+                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                          file_);
             add.bind(1, request).bind(2, QString::fromLatin1(channelName(d.channel))).bind(3, d.list);
             add.bind(4, static_cast<std::int64_t>(d.position)).bind(5, d.recipient).bind(6, d.subject).bind(7, d.body);
             add.bind(8, now).step();
@@ -156,9 +168,11 @@ void Outbox::markEmptied(const QString& panel, const QString& variable)
 
 std::vector<Delivery> Outbox::due(std::int64_t nowMs, int limit)
 {
-    Statement s(db_, "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
-                     " d.body, d.attempts FROM deliveries d JOIN requests r ON r.id = d.request"
-                     " WHERE d.state = 'pending' AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2", file_);
+    Statement s(db_,
+                "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
+                " d.body, d.attempts FROM deliveries d JOIN requests r ON r.id = d.request"
+                " WHERE d.state = 'pending' AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2",
+                file_);
     s.bind(1, nowMs).bind(2, static_cast<std::int64_t>(limit));
     std::vector<Delivery> out;
     while (s.step()) {
@@ -189,7 +203,8 @@ std::optional<std::int64_t> Outbox::nextDue()
 
 void Outbox::markSent(std::int64_t delivery)
 {
-    Statement s(db_, "UPDATE deliveries SET state = 'sent', attempts = attempts + 1, error = NULL WHERE id = ?1", file_);
+    Statement s(db_, "UPDATE deliveries SET state = 'sent', attempts = attempts + 1, error = NULL WHERE id = ?1",
+                file_);
     s.bind(1, delivery).step();
 }
 

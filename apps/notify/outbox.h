@@ -16,7 +16,7 @@ namespace tavro::notify {
 // What the gateway means to do with a request it takes.
 struct DeliveryPlan {
     Channel channel = Channel::Sms;
-    QString list;      // "SMS 1" ...
+    QString list;  // "SMS 1" ...
     int position = 0;  // 1-based place of the recipient in that list: what logs name
     QString recipient;
     QString subject;

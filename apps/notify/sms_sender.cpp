@@ -38,8 +38,8 @@ SendResult HttpSmsSender::send(const Delivery& d)
     const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
     const QByteArray url = settings_.url.toUtf8(), ca = settings_.caFile.toUtf8();
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    headers = curl_slist_append(headers, ("Idempotency-Key: " + d.requestKey.toUtf8() + "." +
-                                          QByteArray::number(d.plan.position)).constData());
+    headers = curl_slist_append(
+        headers, ("Idempotency-Key: " + d.requestKey.toUtf8() + "." + QByteArray::number(d.plan.position)).constData());
     if (!settings_.token.isEmpty())
         headers = curl_slist_append(headers, ("Authorization: Bearer " + settings_.token.toUtf8()).constData());
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
@@ -94,8 +94,8 @@ SendResult CommandSmsSender::send(const Delivery& d)
     const int rc = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0)
-        return {SendResult::Outcome::Retry,
-                QStringLiteral("cannot run the SMS command %1: %2").arg(command_.front(), QString::fromLocal8Bit(strerror(rc)))};
+        return {SendResult::Outcome::Retry, QStringLiteral("cannot run the SMS command %1: %2")
+                                                .arg(command_.front(), QString::fromLocal8Bit(strerror(rc)))};
     QElapsedTimer clock;
     clock.start();
     int status = 0;
@@ -108,7 +108,8 @@ SendResult CommandSmsSender::send(const Delivery& d)
         if (clock.elapsed() > timeoutSeconds_ * 1000LL) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            return {SendResult::Outcome::Retry, QStringLiteral("the SMS command %1 ran past %2 s").arg(command_.front()).arg(timeoutSeconds_)};
+            return {SendResult::Outcome::Retry,
+                    QStringLiteral("the SMS command %1 ran past %2 s").arg(command_.front()).arg(timeoutSeconds_)};
         }
         QThread::msleep(10);
     }
@@ -119,7 +120,8 @@ SendResult CommandSmsSender::send(const Delivery& d)
         const QString why = QStringLiteral("the SMS command %1 ended with %2").arg(command_.front()).arg(code);
         return {code == 65 || code == 67 ? SendResult::Outcome::Permanent : SendResult::Outcome::Retry, why};
     }
-    return {SendResult::Outcome::Retry, QStringLiteral("the SMS command %1 was ended by signal %2").arg(command_.front()).arg(WTERMSIG(status))};
+    return {SendResult::Outcome::Retry,
+            QStringLiteral("the SMS command %1 was ended by signal %2").arg(command_.front()).arg(WTERMSIG(status))};
 }
 
 }  // namespace tavro::notify

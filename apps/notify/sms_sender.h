@@ -10,7 +10,10 @@ namespace tavro::notify {
 // other than 408 and 429 fails for good; anything else is retried.
 class HttpSmsSender : public DeliverySender {
 public:
-    HttpSmsSender(SmsSettings settings, int timeoutSeconds) : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds) {}
+    HttpSmsSender(SmsSettings settings, int timeoutSeconds)
+        : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds)
+    {
+    }
     SendResult send(const Delivery& delivery) override;
 
 private:
@@ -24,7 +27,10 @@ private:
 // command's output is not read: it may hold the number.
 class CommandSmsSender : public DeliverySender {
 public:
-    CommandSmsSender(QStringList command, int timeoutSeconds) : command_(std::move(command)), timeoutSeconds_(timeoutSeconds) {}
+    CommandSmsSender(QStringList command, int timeoutSeconds)
+        : command_(std::move(command)), timeoutSeconds_(timeoutSeconds)
+    {
+    }
     SendResult send(const Delivery& delivery) override;
 
 private:

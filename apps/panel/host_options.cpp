@@ -47,7 +47,9 @@ QString moduleVersion()
 const std::vector<HostOption>& hostOptionTable()
 {
     static const std::vector<HostOption> table = {
-        {{QStringLiteral("root")}, QStringLiteral("The HMI installation (default examples/panel)."), QStringLiteral("DIR"),
+        {{QStringLiteral("root")},
+         QStringLiteral("The HMI installation (default examples/panel)."),
+         QStringLiteral("DIR"),
          [](HostOptions& o, const QString& v) { return setText(o.root, v); }},
         {{QStringLiteral("set")},
          QStringLiteral("Sets a process variable before the control is created (a number, true/false, or text)."),
@@ -59,24 +61,39 @@ const std::vector<HostOption>& hostOptionTable()
              o.sets.emplace_back(v.left(equals), v.mid(equals + 1));
              return true;
          }},
-        {{QStringLiteral("language")}, QStringLiteral("The panel's current language (1033 English, 1031 German, 1025 Arabic)."),
-         QStringLiteral("N"), [](HostOptions& o, const QString& v) { return setNumber(o.language, v, 1); }},
-        {{QStringLiteral("headless")}, QStringLiteral("Runs offscreen: the scenario, then the screenshot and the dump."), QString(),
+        {{QStringLiteral("language")},
+         QStringLiteral("The panel's current language (1033 English, 1031 German, 1025 Arabic)."),
+         QStringLiteral("N"),
+         [](HostOptions& o, const QString& v) { return setNumber(o.language, v, 1); }},
+        {{QStringLiteral("headless")},
+         QStringLiteral("Runs offscreen: the scenario, then the screenshot and the dump."),
+         QString(),
          [](HostOptions& o, const QString&) { return o.headless = true; }},
-        {{QStringLiteral("scenario")}, QStringLiteral("The steps of a headless run (JSON)."), QStringLiteral("FILE"),
+        {{QStringLiteral("scenario")},
+         QStringLiteral("The steps of a headless run (JSON)."),
+         QStringLiteral("FILE"),
          [](HostOptions& o, const QString& v) { return setText(o.scenario, v); }},
-        {{QStringLiteral("screenshot")}, QStringLiteral("Saves the screen at the end of a headless run."), QStringLiteral("PNG"),
+        {{QStringLiteral("screenshot")},
+         QStringLiteral("Saves the screen at the end of a headless run."),
+         QStringLiteral("PNG"),
          [](HostOptions& o, const QString& v) { return setText(o.screenshot, v); }},
-        {{QStringLiteral("dump")}, QStringLiteral("Writes the state of the help at its end."), QStringLiteral("JSON"),
+        {{QStringLiteral("dump")},
+         QStringLiteral("Writes the state of the help at its end."),
+         QStringLiteral("JSON"),
          [](HostOptions& o, const QString& v) { return setText(o.dump, v); }},
         {{QStringLiteral("notification-delay")},
          QStringLiteral("On a screen, the HMI side takes a notification request after this time (default 3000)."),
-         QStringLiteral("MS"), [](HostOptions& o, const QString& v) { return setNumber(o.notificationDelayMs, v, 0); }},
+         QStringLiteral("MS"),
+         [](HostOptions& o, const QString& v) { return setNumber(o.notificationDelayMs, v, 0); }},
         {{QStringLiteral("font")},
-         QStringLiteral("The installed font that stands in for fonts the panel names and the machine lacks (default DejaVu Sans)."),
-         QStringLiteral("FAMILY"), [](HostOptions& o, const QString& v) { return setText(o.fontSubstitute, v); }},
-        {{QStringLiteral("project-file")}, QStringLiteral("The project text file, instead of the panel's own."),
-         QStringLiteral("FILE"), [](HostOptions& o, const QString& v) { return setText(o.projectFile, v); }},
+         QStringLiteral("The installed font that stands in for fonts the panel names and the machine lacks (default "
+                        "DejaVu Sans)."),
+         QStringLiteral("FAMILY"),
+         [](HostOptions& o, const QString& v) { return setText(o.fontSubstitute, v); }},
+        {{QStringLiteral("project-file")},
+         QStringLiteral("The project text file, instead of the panel's own."),
+         QStringLiteral("FILE"),
+         [](HostOptions& o, const QString& v) { return setText(o.projectFile, v); }},
         {{QStringLiteral("keys")},
          QStringLiteral("Changes which keyboard keys press the help's keys: KEY=N for footer key N (1 to 11), "
                         "KEY=smsN for notification key N (1 to 4), KEY= for none; by default F1 to F11 press "
@@ -92,30 +109,44 @@ const std::vector<HostOption>& hostOptionTable()
         {{QStringLiteral("verbose")},
          QStringLiteral("Shows the debug messages of the tavro.* logging categories, the web engine's diagnostics "
                         "among them (QT_LOGGING_RULES still has the last word)."),
-         QString(), [](HostOptions& o, const QString&) { return o.verbose = true; }},
+         QString(),
+         [](HostOptions& o, const QString&) { return o.verbose = true; }},
         {{QStringLiteral("register")},
          QStringLiteral("Registers the module in the class registry (the file TAVRO_REGISTRY names, else the user's) "
                         "and exits."),
-         QString(), [](HostOptions& o, const QString&) { return setAction(o, HostOptions::ModuleAction::Register); }},
-        {{QStringLiteral("unregister")}, QStringLiteral("Removes the module's registration and exits."), QString(),
+         QString(),
+         [](HostOptions& o, const QString&) { return setAction(o, HostOptions::ModuleAction::Register); }},
+        {{QStringLiteral("unregister")},
+         QStringLiteral("Removes the module's registration and exits."),
+         QString(),
          [](HostOptions& o, const QString&) { return setAction(o, HostOptions::ModuleAction::Unregister); }},
-        {{QStringLiteral("module")}, QStringLiteral("The module file that --register and --unregister load."),
-         QStringLiteral("FILE"), [](HostOptions& o, const QString& v) { return setText(o.module, v); }},
-        {{QStringLiteral("module-info")},
-         QStringLiteral("Prints the resources of a module file (type library, interface lists, version, bitmaps) and exits."),
+        {{QStringLiteral("module")},
+         QStringLiteral("The module file that --register and --unregister load."),
          QStringLiteral("FILE"),
-         [](HostOptions& o, const QString& v) { return setText(o.moduleInfoFile, v) && setAction(o, HostOptions::ModuleAction::Info); }},
+         [](HostOptions& o, const QString& v) { return setText(o.module, v); }},
+        {{QStringLiteral("module-info")},
+         QStringLiteral(
+             "Prints the resources of a module file (type library, interface lists, version, bitmaps) and exits."),
+         QStringLiteral("FILE"),
+         [](HostOptions& o, const QString& v) {
+             return setText(o.moduleInfoFile, v) && setAction(o, HostOptions::ModuleAction::Info);
+         }},
         {{QStringLiteral("strict")},
-         QStringLiteral("A headless run exits 1 when the control reported failures or showed messages."), QString(),
+         QStringLiteral("A headless run exits 1 when the control reported failures or showed messages."),
+         QString(),
          [](HostOptions& o, const QString&) { return o.strict = true; }},
         {{QStringLiteral("broker")},
          QStringLiteral("Takes the process variables from this MQTT broker instead of variables.json."),
-         QStringLiteral("HOST[:PORT]"), [](HostOptions& o, const QString& v) { return setText(o.broker, v); }},
-        {{QStringLiteral("panel")}, QStringLiteral("The panel's name on the broker: its variables are tavro/NAME/var/..."),
-         QStringLiteral("NAME"), [](HostOptions& o, const QString& v) { return !v.isEmpty() && setText(o.panel, v); }},
+         QStringLiteral("HOST[:PORT]"),
+         [](HostOptions& o, const QString& v) { return setText(o.broker, v); }},
+        {{QStringLiteral("panel")},
+         QStringLiteral("The panel's name on the broker: its variables are tavro/NAME/var/..."),
+         QStringLiteral("NAME"),
+         [](HostOptions& o, const QString& v) { return !v.isEmpty() && setText(o.panel, v); }},
         {{QStringLiteral("config")},
          QStringLiteral("The host's configuration file (JSON): broker address, login and TLS files, panel name."),
-         QStringLiteral("FILE"), [](HostOptions& o, const QString& v) { return setText(o.config, v); }},
+         QStringLiteral("FILE"),
+         [](HostOptions& o, const QString& v) { return setText(o.config, v); }},
     };
     return table;
 }
@@ -123,8 +154,9 @@ const std::vector<HostOption>& hostOptionTable()
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows the machine help of an HMI installation, in a window or headless.\n"
-                                                 "--check, --list-topics and --atlas OUT run tavro-check (tavro-check --help)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Shows the machine help of an HMI installation, in a window or headless.\n"
+                       "--check, --list-topics and --atlas OUT run tavro-check (tavro-check --help)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     std::vector<QCommandLineOption> options;
@@ -154,7 +186,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(version)) {
         result.outcome = CommandLine::Outcome::Version;
-        result.text = QStringLiteral("tavro-panel %1 (module Tavro %1, Qt %2)\n").arg(moduleVersion(), QString::fromLatin1(qVersion()));
+        result.text = QStringLiteral("tavro-panel %1 (module Tavro %1, Qt %2)\n")
+                          .arg(moduleVersion(), QString::fromLatin1(qVersion()));
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -24,9 +24,9 @@ struct HostOptions {
     bool strict = false;  // a headless run with failures or messages exits 1
     bool verbose = false;  // the debug messages of every tavro category, the web engine's among them
     qt::PanelKeyMap keys = qt::defaultPanelKeys();  // keyboard keys to the help's keys
-    QString broker;       // HOST[:PORT]: the process variables are on this MQTT broker
-    QString panel;        // the panel's name on the broker
-    QString config;       // the configuration file: broker login and TLS, broker, panel
+    QString broker;  // HOST[:PORT]: the process variables are on this MQTT broker
+    QString panel;  // the panel's name on the broker
+    QString config;  // the configuration file: broker login and TLS, broker, panel
     // Instead of showing the help: register or unregister the module, or print a module
     // file's resources.
     enum class ModuleAction { None, Register, Unregister, Info } moduleAction = ModuleAction::None;
@@ -36,9 +36,9 @@ struct HostOptions {
 
 // The host's exit codes.
 enum ExitCode : int {
-    ExitDone = 0,     // ran and ended normally (also --help and --version)
+    ExitDone = 0,  // ran and ended normally (also --help and --version)
     ExitFailure = 1,  // a failure at run time: no display, a file that cannot be written
-    ExitUsage = 2,    // the command line or a scenario is wrong
+    ExitUsage = 2,  // the command line or a scenario is wrong
 };
 
 // One option of the command line. `apply` takes the option's value (the empty text for a
@@ -57,7 +57,7 @@ const std::vector<HostOption>& hostOptionTable();
 struct CommandLine {
     enum class Outcome { Run, Help, Version, UsageError } outcome = Outcome::Run;
     HostOptions options;  // for Run
-    QString text;         // for Help and Version the text to print, for UsageError the message
+    QString text;  // for Help and Version the text to print, for UsageError the message
 };
 
 // Reads the arguments after the program name. The help text is Qt's and needs a

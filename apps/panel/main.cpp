@@ -109,25 +109,15 @@ bool runSteps(PanelHost& host, const Scenario& scenario)
     bool written = true;
     for (const Scenario::Step& step : scenario.steps) {
         switch (step.kind) {
-        case Scenario::Step::Kind::Press:
-            qt::pressFooterKey(made, step.number);
-            break;
-        case Scenario::Step::Kind::SMSMail:
-            qt::pressNotificationKey(made, step.number);
-            break;
+        case Scenario::Step::Kind::Press: qt::pressFooterKey(made, step.number); break;
+        case Scenario::Step::Kind::SMSMail: qt::pressNotificationKey(made, step.number); break;
         case Scenario::Step::Kind::Set:
             for (auto it = step.variables.begin(); it != step.variables.end(); ++it)
                 host.setVariable(it.key(), it.value());
             break;
-        case Scenario::Step::Kind::Tick:
-            qt::tickTimer(made, step.text);
-            break;
-        case Scenario::Step::Kind::WaitVideo:
-            qt::waitForVideo(made, step.number);
-            break;
-        case Scenario::Step::Kind::WaitMs:
-            qt::waitFor(step.number, nullptr);
-            break;
+        case Scenario::Step::Kind::Tick: qt::tickTimer(made, step.text); break;
+        case Scenario::Step::Kind::WaitVideo: qt::waitForVideo(made, step.number); break;
+        case Scenario::Step::Kind::WaitMs: qt::waitFor(step.number, nullptr); break;
         case Scenario::Step::Kind::Screenshot:
             QCoreApplication::processEvents();
             if (!saveScreenshot(*host.help(), step.text))
@@ -152,14 +142,10 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = parseCommandLine(arguments);
     switch (commandLine.outcome) {
-    case CommandLine::Outcome::UsageError:
-        return usageError(commandLine.text);
+    case CommandLine::Outcome::UsageError: return usageError(commandLine.text);
     case CommandLine::Outcome::Help:
-    case CommandLine::Outcome::Version:
-        std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
-        return ExitDone;
-    case CommandLine::Outcome::Run:
-        break;
+    case CommandLine::Outcome::Version: std::fputs(commandLine.text.toLocal8Bit().constData(), stdout); return ExitDone;
+    case CommandLine::Outcome::Run: break;
     }
     const HostOptions& options = commandLine.options;
     if (options.moduleAction != HostOptions::ModuleAction::None)

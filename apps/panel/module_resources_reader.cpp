@@ -23,7 +23,8 @@ public:
     std::uint32_t u32(std::size_t o) const { return has(o, 4) ? qFromLittleEndian<std::uint32_t>(data_ + o) : 0; }
     QByteArray bytes(std::size_t o, std::size_t n) const
     {
-        return has(o, n) ? QByteArray(reinterpret_cast<const char*>(data_ + o), static_cast<qsizetype>(n)) : QByteArray();
+        return has(o, n) ? QByteArray(reinterpret_cast<const char*>(data_ + o), static_cast<qsizetype>(n))
+                         : QByteArray();
     }
     // A zero-terminated UTF-16 text at o; end is the position after its zero.
     QString text(std::size_t o, std::size_t limit, std::size_t& end) const
@@ -73,12 +74,19 @@ void versionNodes(const Reader& r, std::size_t o, std::size_t end, int depth, QS
         const QString indent(2 * depth, u' ');
         if (key == QLatin1String("VS_VERSION_INFO") && valueLength >= 52) {
             const auto version = [&](std::size_t at) {
-                return QStringLiteral("%1.%2.%3.%4").arg(r.u32(at) >> 16).arg(r.u32(at) & 0xFFFF).arg(r.u32(at + 4) >> 16).arg(r.u32(at + 4) & 0xFFFF);
+                return QStringLiteral("%1.%2.%3.%4")
+                    .arg(r.u32(at) >> 16)
+                    .arg(r.u32(at) & 0xFFFF)
+                    .arg(r.u32(at + 4) >> 16)
+                    .arg(r.u32(at + 4) & 0xFFFF);
             };
-            out << indent + QStringLiteral("file version %1, product version %2").arg(version(value + 8), version(value + 16));
+            out << indent + QStringLiteral("file version %1, product version %2")
+                                .arg(version(value + 8), version(value + 16));
             children = aligned(value + valueLength);
         } else if (key == QLatin1String("Translation") && valueLength >= 4) {
-            out << indent + QStringLiteral("Translation = language 0x%1, code page %2").arg(r.u16(value), 4, 16, QLatin1Char('0')).arg(r.u16(value + 2));
+            out << indent + QStringLiteral("Translation = language 0x%1, code page %2")
+                                .arg(r.u16(value), 4, 16, QLatin1Char('0'))
+                                .arg(r.u16(value + 2));
             children = aligned(value + valueLength);
         } else if (type == 1 && valueLength > 0) {
             std::size_t textEnd = 0;
@@ -116,7 +124,8 @@ std::optional<std::vector<ModuleResource>> readModuleResources(const QString& pa
         return fail(QStringLiteral("not a 64-bit little-endian ELF file"));
     Elf64_Ehdr header;
     std::memcpy(&header, data, sizeof header);
-    if (header.e_shentsize != sizeof(Elf64_Shdr) || !elf.has(header.e_shoff, std::size_t(header.e_shnum) * sizeof(Elf64_Shdr)) ||
+    if (header.e_shentsize != sizeof(Elf64_Shdr) ||
+        !elf.has(header.e_shoff, std::size_t(header.e_shnum) * sizeof(Elf64_Shdr)) ||
         header.e_shstrndx >= header.e_shnum)
         return fail(QStringLiteral("its section headers are damaged"));
     const auto section = [&](std::size_t i) {
@@ -133,7 +142,8 @@ std::optional<std::vector<ModuleResource>> readModuleResources(const QString& pa
             found = s;
     }
     if (!found)
-        return fail(QStringLiteral("has no section %1: not a module of this library").arg(QLatin1String(com::TAVRO_RESOURCE_SECTION)));
+        return fail(QStringLiteral("has no section %1: not a module of this library")
+                        .arg(QLatin1String(com::TAVRO_RESOURCE_SECTION)));
     if (!elf.has(found->sh_offset, found->sh_size))
         return fail(QStringLiteral("its resource section lies outside the file"));
     const Reader r(data + found->sh_offset, found->sh_size);
@@ -149,7 +159,8 @@ std::optional<std::vector<ModuleResource>> readModuleResources(const QString& pa
         const QByteArray name = r.bytes(o + 2, nameLength);
         o += 2 + nameLength;
         const std::size_t size = r.u32(o);
-        if (!r.has(o, 4) || !r.has(o + 4, size) || type.size() != qsizetype(typeLength) || name.size() != qsizetype(nameLength))
+        if (!r.has(o, 4) || !r.has(o + 4, size) || type.size() != qsizetype(typeLength) ||
+            name.size() != qsizetype(nameLength))
             return fail(QStringLiteral("resource %1 is cut short").arg(k + 1));
         resources.push_back({QString::fromUtf8(type), QString::fromUtf8(name), r.bytes(o + 4, size)});
         o = aligned(o + 4 + size);

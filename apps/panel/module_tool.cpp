@@ -63,8 +63,7 @@ int runModuleAction(const HostOptions& options)
         std::fputs(describeModuleResources(*resources).toUtf8().constData(), stdout);
         return ExitDone;
     }
-    case HostOptions::ModuleAction::None:
-        break;
+    case HostOptions::ModuleAction::None: break;
     }
     return ExitDone;
 }

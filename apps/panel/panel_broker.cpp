@@ -26,7 +26,8 @@ std::optional<PanelBroker> panelBroker(const HostOptions& options)
     if (!named)
         return std::nullopt;
     if (b.panel.isEmpty())
-        throw Failure(TypeMismatch, QStringLiteral("a panel on the broker %1 needs its name: --panel NAME").arg(b.settings.address()),
+        throw Failure(TypeMismatch,
+                      QStringLiteral("a panel on the broker %1 needs its name: --panel NAME").arg(b.settings.address()),
                       QStringLiteral("Tavro.Panel"));
     return b;
 }

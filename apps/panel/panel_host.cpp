@@ -74,7 +74,8 @@ PanelHost::PanelHost(const HostOptions& options)
         // On a screen the HMI side takes the request after a while; headless runs stay
         // deterministic and leave that to the scenario.
         if (!options_.headless)
-            QTimer::singleShot(options_.notificationDelayMs, [this, name] { platform_.variables.write(name, Value(QString())); });
+            QTimer::singleShot(options_.notificationDelayMs,
+                               [this, name] { platform_.variables.write(name, Value(QString())); });
     });
 }
 
@@ -108,8 +109,7 @@ void PanelHost::setVariable(const QString& name, const QJsonValue& value)
         const double d = value.toDouble();
         const bool whole = d == std::floor(d) && std::fabs(d) < 9.0e15;
         store(name, whole ? Value(static_cast<long long>(d)) : Value(d));
-    }
-    else if (value.isNull())
+    } else if (value.isNull())
         store(name, Value::null());
     else
         store(name, Value(value.toString()));
@@ -142,7 +142,10 @@ void PanelHost::createHelp()
     });
     context_.twipsPerPixel = screen_->twipsPerPixelX();
     module_ = std::make_unique<Module>(platform_.moduleServices(
-        [imports = std::make_shared<db::AccessImportCache>()] { return std::make_unique<db::FileDatabaseEngine>(imports); }, messages_, *screen_));
+        [imports = std::make_shared<db::AccessImportCache>()] {
+            return std::make_unique<db::FileDatabaseEngine>(imports);
+        },
+        messages_, *screen_));
     widget_ = std::make_unique<qt::HelpWidget>(context_, *module_);
     widget_->setWindowTitle(QStringLiteral("Tavro help"));
 }
@@ -153,9 +156,6 @@ void PanelHost::destroyHelp()
     context_.drawing = QJsonArray();
 }
 
-QJsonObject PanelHost::dump() const
-{
-    return dumpPanel(*widget_, *module_, platform_, messages_.texts());
-}
+QJsonObject PanelHost::dump() const { return dumpPanel(*widget_, *module_, platform_, messages_.texts()); }
 
 }  // namespace tavro::panel

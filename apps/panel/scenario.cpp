@@ -19,7 +19,9 @@ std::pair<std::optional<Scenario>, QString> parseScenario(const QByteArray& json
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return {std::nullopt, QStringLiteral("scenario %1 is not JSON: %2 at offset %3").arg(name, error.errorString()).arg(error.offset)};
+        return {std::nullopt, QStringLiteral("scenario %1 is not JSON: %2 at offset %3")
+                                  .arg(name, error.errorString())
+                                  .arg(error.offset)};
     if (!doc.isObject())
         return {std::nullopt, QStringLiteral("scenario %1 is not a JSON object").arg(name)};
     const QJsonObject root = doc.object();
@@ -46,7 +48,8 @@ std::pair<std::optional<Scenario>, QString> parseScenario(const QByteArray& json
         const QJsonValue arg = o.begin().value();
         Scenario::Step step{Scenario::Step::Kind::Press};
         const auto wholeNumber = [&](int low, int high) {
-            if (!arg.isDouble() || arg.toDouble() != static_cast<double>(arg.toInt()) || arg.toInt() < low || arg.toInt() > high)
+            if (!arg.isDouble() || arg.toDouble() != static_cast<double>(arg.toInt()) || arg.toInt() < low ||
+                arg.toInt() > high)
                 return false;
             step.number = arg.toInt();
             return true;

@@ -13,9 +13,9 @@ namespace tavro::panel {
 struct Scenario {
     struct Step {
         enum class Kind { Press, SMSMail, Set, Tick, WaitVideo, WaitMs, Screenshot } kind;
-        int number = 0;           // key, or milliseconds
-        QString text;             // timer name or screenshot path
-        QJsonObject variables;    // for Set
+        int number = 0;  // key, or milliseconds
+        QString text;  // timer name or screenshot path
+        QJsonObject variables;  // for Set
     };
     QJsonObject set;
     std::vector<Step> steps;

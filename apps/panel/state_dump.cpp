@@ -24,8 +24,11 @@ QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const 
     for (std::int32_t code : platform.keyOperations)
         keyOperations.append(code);
     for (const auto& r : platform.errors.reports())
-        errors.append(QJsonObject{{"number", r.number}, {"description", r.description}, {"source", r.source},
-                                  {"procedure", r.procedure}, {"first", r.first}});
+        errors.append(QJsonObject{{"number", r.number},
+                                  {"description", r.description},
+                                  {"source", r.source},
+                                  {"procedure", r.procedure},
+                                  {"first", r.first}});
     QJsonObject dump = qt::describeHelp(widget, module);
     dump.insert("hmi", QJsonObject{{"writes", writes}, {"keyOperations", keyOperations}});
     dump.insert("errors", errors);

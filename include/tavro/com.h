@@ -112,7 +112,8 @@ inline constexpr IID IID_NULL = GUID_NULL;
 inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IClassFactory{0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IDispatch{0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IConnectionPointContainer{0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IConnectionPointContainer{
+    0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 inline constexpr IID IID_IConnectionPoint{0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case; out holds 39 characters.
@@ -132,7 +133,10 @@ inline bool parseGuid(const char* text, GUID& out)
         value = 0;
         for (int i = from; i < from + digits; ++i) {
             const char c = text[i];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
             if (d < 0)
                 return false;
             value = value * 16 + static_cast<std::uint64_t>(d);
@@ -158,7 +162,8 @@ inline bool parseGuid(const char* text, GUID& out)
 
 inline BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
 {
-    auto* block = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) + (static_cast<std::size_t>(length) + 1) * sizeof(OLECHAR)));
+    auto* block = static_cast<std::uint32_t*>(
+        std::malloc(sizeof(std::uint32_t) + (static_cast<std::size_t>(length) + 1) * sizeof(OLECHAR)));
     if (!block)
         return nullptr;
     block[0] = length * static_cast<std::uint32_t>(sizeof(OLECHAR));
@@ -365,7 +370,7 @@ protected:
 
 class IConnectionPoint;
 class IEnumConnectionPoints;  // not offered: EnumConnectionPoints answers E_NOTIMPL
-class IEnumConnections;       // not offered: EnumConnections answers E_NOTIMPL
+class IEnumConnections;  // not offered: EnumConnections answers E_NOTIMPL
 
 class IConnectionPointContainer : public IUnknown {
 public:

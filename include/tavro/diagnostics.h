@@ -9,7 +9,8 @@
 namespace tavro::com {
 
 // {50ADEB7C-706A-4A02-9591-E1EE3AA62C72}
-inline constexpr IID IID_ITavroDiagnostics{0x50ADEB7C, 0x706A, 0x4A02, {0x95, 0x91, 0xE1, 0xEE, 0x3A, 0xA6, 0x2C, 0x72}};
+inline constexpr IID IID_ITavroDiagnostics{
+    0x50ADEB7C, 0x706A, 0x4A02, {0x95, 0x91, 0xE1, 0xEE, 0x3A, 0xA6, 0x2C, 0x72}};
 class ITavroDiagnostics : public IUnknown {
 public:
     // The control's state as the text of one JSON object: the Help state ("state"), the

@@ -19,7 +19,8 @@ namespace tavro::com {
 // The HMI's process variables. Names are texts such as "Ch-1.intern<.hilfe_fehler>", passed
 // verbatim; the service resolves them.
 // {533D72C7-4B04-4E3E-B500-3974F5936DE1}
-inline constexpr IID IID_ITavroVariableService{0x533D72C7, 0x4B04, 0x4E3E, {0xB5, 0x00, 0x39, 0x74, 0xF5, 0x93, 0x6D, 0xE1}};
+inline constexpr IID IID_ITavroVariableService{
+    0x533D72C7, 0x4B04, 0x4E3E, {0xB5, 0x00, 0x39, 0x74, 0xF5, 0x93, 0x6D, 0xE1}};
 class ITavroVariableService : public IUnknown {
 public:
     // The variable's value: empty, null, VT_BOOL, VT_I2, VT_I4, VT_I8, VT_R4, VT_R8 or VT_BSTR.
@@ -34,7 +35,8 @@ protected:
 
 // The HMI's application service.
 // {77134BD0-2214-474D-84E5-D2F41C23AB24}
-inline constexpr IID IID_ITavroApplicationService{0x77134BD0, 0x2214, 0x474D, {0x84, 0xE5, 0xD2, 0xF4, 0x1C, 0x23, 0xAB, 0x24}};
+inline constexpr IID IID_ITavroApplicationService{
+    0x77134BD0, 0x2214, 0x474D, {0x84, 0xE5, 0xD2, 0xF4, 0x1C, 0x23, 0xAB, 0x24}};
 class ITavroApplicationService : public IUnknown {
 public:
     // The full path of a file name relative to the HMI installation ("Program\Help\..."). The
@@ -50,7 +52,8 @@ protected:
 
 // The HMI's project text service: one object per use, opened on a project file.
 // {DDFF6982-B850-4C41-AA7E-03AB7BFA4D0A}
-inline constexpr IID IID_ITavroProjectTexts{0xDDFF6982, 0xB850, 0x4C41, {0xAA, 0x7E, 0x03, 0xAB, 0x7B, 0xFA, 0x4D, 0x0A}};
+inline constexpr IID IID_ITavroProjectTexts{
+    0xDDFF6982, 0xB850, 0x4C41, {0xAA, 0x7E, 0x03, 0xAB, 0x7B, 0xFA, 0x4D, 0x0A}};
 class ITavroProjectTexts : public IUnknown {
 public:
     virtual HRESULT OpenProject(BSTR projectFile, EXCEPINFO* failure) noexcept = 0;

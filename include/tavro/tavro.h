@@ -46,7 +46,8 @@ protected:
 // `_SMSMail`, dual. Start and BackColor are write-only properties.
 class ITavroSMSMail : public IDispatch {
 public:
-    virtual HRESULT put_Start(SHORT* Maschine, BSTR* MaschinenBezeichnung, SHORT* Fehlernummer, VARIANT_BOOL value) noexcept = 0;
+    virtual HRESULT put_Start(SHORT* Maschine, BSTR* MaschinenBezeichnung, SHORT* Fehlernummer,
+                              VARIANT_BOOL value) noexcept = 0;
     virtual HRESULT Rahmen(VARIANT* x1, VARIANT* y1, VARIANT* x2, SHORT* y2) noexcept = 0;
     virtual HRESULT put_BackColor(LONG* value) noexcept = 0;
 

@@ -177,11 +177,15 @@ std::string importInChild(const char* path, const char* target)
                     case MDB_BOOL: sqlite3_bind_int(stmt, idx, (len > 0 && data[0] == '1') ? 1 : 0); break;
                     case MDB_BYTE:
                     case MDB_INT:
-                    case MDB_LONGINT: sqlite3_bind_int64(stmt, idx, std::strtoll(std::string(data, len).c_str(), nullptr, 10)); break;
+                    case MDB_LONGINT:
+                        sqlite3_bind_int64(stmt, idx, std::strtoll(std::string(data, len).c_str(), nullptr, 10));
+                        break;
                     case MDB_MONEY:
                     case MDB_FLOAT:
                     case MDB_DOUBLE:
-                    case MDB_NUMERIC: sqlite3_bind_double(stmt, idx, std::strtod(std::string(data, len).c_str(), nullptr)); break;
+                    case MDB_NUMERIC:
+                        sqlite3_bind_double(stmt, idx, std::strtod(std::string(data, len).c_str(), nullptr));
+                        break;
                     case MDB_OLE:
                     case MDB_BINARY: sqlite3_bind_blob(stmt, idx, data, len, SQLITE_TRANSIENT); break;
                     default: sqlite3_bind_text(stmt, idx, data, len, SQLITE_TRANSIENT); break;
@@ -230,8 +234,13 @@ SqliteHandle importAccessFile(const QString& path)
         const QByteArray header = file.read(0x15);
         const qint64 pageSize = header.size() > 0x14 && header[0x14] == 0 ? 2048 : 4096;
         if (file.size() < 2 * pageSize || file.size() % pageSize != 0)
-            throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (truncated: %2 bytes is not a whole number of %3-byte pages)")
-                                    .arg(path).arg(file.size()).arg(pageSize), source);
+            throw Failure(
+                UnrecognizedDatabaseFormat,
+                QStringLiteral("not a database: %1 (truncated: %2 bytes is not a whole number of %3-byte pages)")
+                    .arg(path)
+                    .arg(file.size())
+                    .arg(pageSize),
+                source);
     }
     QTemporaryDir work;
     if (!work.isValid())
@@ -240,7 +249,8 @@ SqliteHandle importAccessFile(const QString& path)
     const QByteArray file = QFile::encodeName(path);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path),
+                      source);
     // A healthy import takes milliseconds per megabyte; a damaged catalogue can make the reader
     // loop for ever, so the child gets a time budget that grows with the file.
     const unsigned importSeconds = 5 + static_cast<unsigned>(QFileInfo(path).size() >> 22);
@@ -248,7 +258,8 @@ SqliteHandle importAccessFile(const QString& path)
     if (child < 0) {
         close(pipeFds[0]);
         close(pipeFds[1]);
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path),
+                      source);
     }
     if (child == 0) {
         close(pipeFds[0]);
@@ -276,7 +287,8 @@ SqliteHandle importAccessFile(const QString& path)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(importSeconds + 1);
     bool overdue = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             overdue = true;
             break;
@@ -304,10 +316,13 @@ SqliteHandle importAccessFile(const QString& path)
     }
     if (overdue)
         throw Failure(UnrecognizedDatabaseFormat,
-                      QStringLiteral("not a database: %1 (the Access reader did not finish within %2 s)").arg(path).arg(importSeconds),
+                      QStringLiteral("not a database: %1 (the Access reader did not finish within %2 s)")
+                          .arg(path)
+                          .arg(importSeconds),
                       source);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        const QString why = WIFSIGNALED(status) ? QStringLiteral("the Access reader failed on it (signal %1)").arg(WTERMSIG(status))
+        const QString why = WIFSIGNALED(status)
+                                ? QStringLiteral("the Access reader failed on it (signal %1)").arg(WTERMSIG(status))
                             : message.empty() ? QStringLiteral("the Access reader failed on it")
                                               : QString::fromStdString(message);
         throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(path, why), source);
@@ -319,12 +334,14 @@ SqliteHandle importAccessFile(const QString& path)
     const int openedMemory = sqlite3_open(":memory:", &memoryHandle);
     SqliteHandle memory(memoryHandle);
     if (openedImport != SQLITE_OK || openedMemory != SQLITE_OK)
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path),
+                      source);
     sqlite3_backup* backup = sqlite3_backup_init(memory.get(), "main", imported.get(), "main");
     const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path),
+                      source);
     return memory;
 }
 

@@ -24,7 +24,10 @@ private:
         QString path;
         qint64 size;
         qint64 modified;
-        bool operator<(const Key& o) const { return std::tie(path, size, modified) < std::tie(o.path, o.size, o.modified); }
+        bool operator<(const Key& o) const
+        {
+            return std::tie(path, size, modified) < std::tie(o.path, o.size, o.modified);
+        }
     };
     std::mutex mutex_;
     std::map<Key, std::shared_ptr<Connection>> imports_;

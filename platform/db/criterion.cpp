@@ -40,7 +40,8 @@ public:
 private:
     [[noreturn]] void fail(const QString& why = QStringLiteral("unsupported criterion")) const
     {
-        throw Failure(InvalidExpression, QStringLiteral("%1: \"%2\"").arg(why, text_), QStringLiteral("Tavro.Database"));
+        throw Failure(InvalidExpression, QStringLiteral("%1: \"%2\"").arg(why, text_),
+                      QStringLiteral("Tavro.Database"));
     }
 
     void skipBlanks()
@@ -209,7 +210,8 @@ QString quoteIdentifier(const QString& name)
 // around it), and which.
 bool numericText(const QString& text, double& number)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t\\n\\v\\f\\r]*$"));
+    static const QRegularExpression decimal(
+        QStringLiteral("^[ \\t\\n\\v\\f\\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t\\n\\v\\f\\r]*$"));
     if (!decimal.match(text).hasMatch())
         return false;
     bool ok = false;

@@ -64,7 +64,9 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
     auto connection = std::make_shared<Connection>(SqliteHandle(opened), fullPath);
     sqlite3* handle = connection->handle();
     if (rc != SQLITE_OK)
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))), source);
+        throw Failure(CannotOpenDatabase,
+                      QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))),
+                      source);
     // Reading the schema finds a damaged header now rather than at the first query.
     char* error = nullptr;
     if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {

@@ -37,10 +37,13 @@ Statement prepare(const Connection& c, const QString& sql, const QString& what)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle()));
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
-            throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(c.origin(), message), source);
+            throw Failure(UnrecognizedDatabaseFormat,
+                          QStringLiteral("not a database: %1 (%2)").arg(c.origin(), message), source);
         if (message.startsWith(QLatin1String("no such table")))
-            throw Failure(NoSuchTableOrQuery, QStringLiteral("no such table or query %1 in %2").arg(what, c.origin()), source);
-        throw Failure(QueryFailed, QStringLiteral("cannot run the query %1 on %2: %3").arg(what, c.origin(), message), source);
+            throw Failure(NoSuchTableOrQuery, QStringLiteral("no such table or query %1 in %2").arg(what, c.origin()),
+                          source);
+        throw Failure(QueryFailed, QStringLiteral("cannot run the query %1 on %2: %3").arg(what, c.origin(), message),
+                      source);
     }
     if (!s)
         throw Failure(QueryFailed, QStringLiteral("empty query %1 on %2").arg(what, c.origin()), source);
@@ -63,20 +66,28 @@ void bind(sqlite3_stmt* s, int index, const Value& v)
         rc = sqlite3_bind_text(s, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        throw Failure(TooFewParameters, QStringLiteral("cannot bind parameter %1 (%2)").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc))), source);
+        throw Failure(
+            TooFewParameters,
+            QStringLiteral("cannot bind parameter %1 (%2)").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc))),
+            source);
 }
 
 void bindAll(const Connection& c, sqlite3_stmt* s, const std::vector<Value>& parameters, const QString& what)
 {
     const int expected = sqlite3_bind_parameter_count(s);
     if (expected != static_cast<int>(parameters.size()))
-        throw Failure(TooFewParameters, QStringLiteral("the query %1 on %2 expects %3 parameters, %4 given")
-                                .arg(what, c.origin()).arg(expected).arg(parameters.size()), source);
+        throw Failure(TooFewParameters,
+                      QStringLiteral("the query %1 on %2 expects %3 parameters, %4 given")
+                          .arg(what, c.origin())
+                          .arg(expected)
+                          .arg(parameters.size()),
+                      source);
     for (size_t i = 0; i < parameters.size(); ++i) {
         try {
             bind(s, static_cast<int>(i) + 1, parameters[i]);
         } catch (const Failure& f) {
-            throw Failure(f.number(), QStringLiteral("%1 of the query %2 on %3").arg(f.description(), what, c.origin()), source);
+            throw Failure(f.number(), QStringLiteral("%1 of the query %2 on %3").arg(f.description(), what, c.origin()),
+                          source);
         }
     }
 }
@@ -91,7 +102,8 @@ bool isPlainName(const QString& s)
 class SqliteRecordset : public Recordset {
 public:
     SqliteRecordset(std::shared_ptr<Connection> connection, QString sql, std::vector<Value> parameters, QString what)
-        : connection_(std::move(connection)), sql_(std::move(sql)), parameters_(std::move(parameters)), what_(std::move(what))
+        : connection_(std::move(connection)), sql_(std::move(sql)), parameters_(std::move(parameters)),
+          what_(std::move(what))
     {
         statement_ = prepare(*connection_, sql_, what_);
         const int n = sqlite3_column_count(statement_.get());
@@ -150,7 +162,8 @@ public:
         Criterion parsed = parsedCriterion(criterion);
         std::vector<Value> parameters = parameters_;
         const QString sql = QStringLiteral("SELECT * FROM (%1) WHERE %2 LIMIT 1").arg(sql_, parsed.toSql(parameters));
-        Statement search = prepare(*connection_, sql, QStringLiteral("%1 with the criterion \"%2\"").arg(what_, criterion));
+        Statement search =
+            prepare(*connection_, sql, QStringLiteral("%1 with the criterion \"%2\"").arg(what_, criterion));
         bindAll(*connection_, search.get(), parameters, what_);
         std::vector<Value> saved = row_;
         const bool hadRow = hasRow_;
@@ -188,10 +201,11 @@ private:
             return;
         }
         if (rc != SQLITE_ROW)
-            throw Failure(rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? UnrecognizedDatabaseFormat : OdbcCallFailed,
-                          QStringLiteral("cannot read %1 from %2: %3").arg(what_, connection_->origin(),
-                                                                           QString::fromUtf8(sqlite3_errmsg(connection_->handle()))),
-                          source);
+            throw Failure(
+                rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? UnrecognizedDatabaseFormat : OdbcCallFailed,
+                QStringLiteral("cannot read %1 from %2: %3")
+                    .arg(what_, connection_->origin(), QString::fromUtf8(sqlite3_errmsg(connection_->handle()))),
+                source);
         hasRow_ = true;
         row_.clear();
         const int n = sqlite3_column_count(s);
@@ -220,7 +234,9 @@ private:
         try {
             return Criterion::parse(criterion, columns_);
         } catch (const Failure& f) {
-            throw Failure(f.number(), QStringLiteral("%1 on %2 of %3").arg(f.description(), what_, connection_->origin()), f.source());
+            throw Failure(f.number(),
+                          QStringLiteral("%1 on %2 of %3").arg(f.description(), what_, connection_->origin()),
+                          f.source());
         }
     }
 
@@ -229,13 +245,17 @@ private:
         for (int i = 0; i < columns_.size(); ++i)
             if (columns_[i].compare(name, Qt::CaseInsensitive) == 0)
                 return i;
-        throw Failure(ItemNotFound, QStringLiteral("Item not found in this collection: field '%1' of %2 in %3").arg(name, what_, connection_->origin()), source);
+        throw Failure(ItemNotFound,
+                      QStringLiteral("Item not found in this collection: field '%1' of %2 in %3")
+                          .arg(name, what_, connection_->origin()),
+                      source);
     }
 
     void requireRow() const
     {
         if (!hasRow_)
-            throw Failure(NoCurrentRecord, QStringLiteral("No current record in %1 of %2").arg(what_, connection_->origin()), source);
+            throw Failure(NoCurrentRecord,
+                          QStringLiteral("No current record in %1 of %2").arg(what_, connection_->origin()), source);
     }
 
     std::shared_ptr<Connection> connection_;
@@ -275,7 +295,8 @@ int Connection::budgetUsedUp(void* connection)
     return --c->workLeft_ < 0 ? 1 : 0;
 }
 
-std::shared_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sourceText, const std::vector<Value>& parameters)
+std::shared_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sourceText,
+                                                         const std::vector<Value>& parameters)
 {
     if (isPlainName(sourceText)) {
         QString table = sourceText.trimmed();
@@ -283,29 +304,60 @@ std::shared_ptr<Recordset> SqliteDatabase::OpenRecordset(const QString& sourceTe
             table = table.mid(1, table.size() - 2);
         QString quoted = table;
         quoted.replace(u'"', QLatin1String("\"\""));
-        return std::make_shared<SqliteRecordset>(connection_, QStringLiteral("SELECT * FROM \"%1\"").arg(quoted), parameters,
-                                                 QStringLiteral("table %1").arg(table));
+        return std::make_shared<SqliteRecordset>(connection_, QStringLiteral("SELECT * FROM \"%1\"").arg(quoted),
+                                                 parameters, QStringLiteral("table %1").arg(table));
     }
-    return std::make_shared<SqliteRecordset>(connection_, sourceText, parameters, QStringLiteral("query \"%1\"").arg(sourceText));
+    return std::make_shared<SqliteRecordset>(connection_, sourceText, parameters,
+                                             QStringLiteral("query \"%1\"").arg(sourceText));
 }
 
 int fieldTypeForDeclaredType(const QString& declaredType)
 {
     const QString t = declaredType.section(u'(', 0, 0).trimmed().toUpper();
     static const std::pair<const char*, int> types[] = {
-        {"BOOLEAN", dbBoolean}, {"BOOL", dbBoolean}, {"BIT", dbBoolean}, {"YESNO", dbBoolean},
-        {"BYTE", dbByte}, {"TINYINT", dbByte},
-        {"SMALLINT", dbInteger}, {"SHORT", dbInteger}, {"INTEGER2", dbInteger},
-        {"INTEGER", dbLong}, {"INT", dbLong}, {"LONG", dbLong}, {"BIGINT", dbLong}, {"COUNTER", dbLong},
-        {"CURRENCY", dbCurrency}, {"MONEY", dbCurrency},
-        {"SINGLE", dbSingle}, {"REAL", dbSingle}, {"FLOAT4", dbSingle},
-        {"DOUBLE", dbDouble}, {"FLOAT", dbDouble}, {"NUMBER", dbDouble},
-        {"DATE", dbDate}, {"DATETIME", dbDate}, {"TIME", dbDate}, {"TIMESTAMP", dbDate},
-        {"BINARY", dbBinary}, {"VARBINARY", dbBinary},
-        {"TEXT", dbText}, {"VARCHAR", dbText}, {"CHAR", dbText}, {"NVARCHAR", dbText}, {"STRING", dbText},
-        {"BLOB", dbLongBinary}, {"LONGBINARY", dbLongBinary}, {"OLE", dbLongBinary},
-        {"MEMO", dbMemo}, {"LONGTEXT", dbMemo}, {"CLOB", dbMemo}, {"NTEXT", dbMemo},
-        {"GUID", dbGUID}, {"NUMERIC", dbDecimal}, {"DECIMAL", dbDecimal},
+        {"BOOLEAN", dbBoolean},
+        {"BOOL", dbBoolean},
+        {"BIT", dbBoolean},
+        {"YESNO", dbBoolean},
+        {"BYTE", dbByte},
+        {"TINYINT", dbByte},
+        {"SMALLINT", dbInteger},
+        {"SHORT", dbInteger},
+        {"INTEGER2", dbInteger},
+        {"INTEGER", dbLong},
+        {"INT", dbLong},
+        {"LONG", dbLong},
+        {"BIGINT", dbLong},
+        {"COUNTER", dbLong},
+        {"CURRENCY", dbCurrency},
+        {"MONEY", dbCurrency},
+        {"SINGLE", dbSingle},
+        {"REAL", dbSingle},
+        {"FLOAT4", dbSingle},
+        {"DOUBLE", dbDouble},
+        {"FLOAT", dbDouble},
+        {"NUMBER", dbDouble},
+        {"DATE", dbDate},
+        {"DATETIME", dbDate},
+        {"TIME", dbDate},
+        {"TIMESTAMP", dbDate},
+        {"BINARY", dbBinary},
+        {"VARBINARY", dbBinary},
+        {"TEXT", dbText},
+        {"VARCHAR", dbText},
+        {"CHAR", dbText},
+        {"NVARCHAR", dbText},
+        {"STRING", dbText},
+        {"BLOB", dbLongBinary},
+        {"LONGBINARY", dbLongBinary},
+        {"OLE", dbLongBinary},
+        {"MEMO", dbMemo},
+        {"LONGTEXT", dbMemo},
+        {"CLOB", dbMemo},
+        {"NTEXT", dbMemo},
+        {"GUID", dbGUID},
+        {"NUMERIC", dbDecimal},
+        {"DECIMAL", dbDecimal},
     };
     for (const auto& [name, code] : types)
         if (t == QLatin1String(name))

@@ -36,7 +36,8 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
     syncTopic_ = "tavro-sync/" + clientId_.toPercentEncoding();
     client_ = mosquitto_new(clientId_.constData(), true, this);
     if (!client_)
-        throw Failure(CannotCreateObject, QStringLiteral("cannot create a broker client"), QStringLiteral("Tavro.Broker"));
+        throw Failure(CannotCreateObject, QStringLiteral("cannot create a broker client"),
+                      QStringLiteral("Tavro.Broker"));
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     mosquitto_connect_callback_set(client_, &BrokerConnection::onConnect);
     mosquitto_disconnect_callback_set(client_, &BrokerConnection::onDisconnect);
@@ -53,8 +54,8 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
                        QStringLiteral("Tavro.Broker"));
     };
     if (!settings_.username.isEmpty()) {
-        const int rc = mosquitto_username_pw_set(client_, settings_.username.toUtf8().constData(),
-                                                 c(orNull(settings_.password)));
+        const int rc =
+            mosquitto_username_pw_set(client_, settings_.username.toUtf8().constData(), c(orNull(settings_.password)));
         if (rc != MOSQ_ERR_SUCCESS)
             throw failed(QStringLiteral("cannot set the login"), rc);
     }
@@ -71,7 +72,8 @@ void BrokerConnection::start()
 {
     const auto failed = [&](const QString& what, int rc) {
         return Failure(CannotCreateObject,
-                       QStringLiteral("broker %1: %2: %3").arg(settings_.address(), what, QString::fromUtf8(mosquitto_strerror(rc))),
+                       QStringLiteral("broker %1: %2: %3")
+                           .arg(settings_.address(), what, QString::fromUtf8(mosquitto_strerror(rc))),
                        QStringLiteral("Tavro.Broker"));
     };
     int rc = mosquitto_connect_async(client_, settings_.host.toUtf8().constData(), settings_.port,
@@ -101,10 +103,11 @@ void BrokerConnection::publish(const QByteArray& topic, const QByteArray& payloa
                                                   payload.constData(), 1, retain)
                               : MOSQ_ERR_NO_CONN;
     if (rc != MOSQ_ERR_SUCCESS)
-        throw Failure(BrokerNotReachable,
-                      QStringLiteral("the broker at %1 is not reachable (%2); nothing published to %3")
-                          .arg(settings_.address(), QString::fromUtf8(mosquitto_strerror(rc)), QString::fromUtf8(topic)),
-                      QStringLiteral("Tavro.Broker"));
+        throw Failure(
+            BrokerNotReachable,
+            QStringLiteral("the broker at %1 is not reachable (%2); nothing published to %3")
+                .arg(settings_.address(), QString::fromUtf8(mosquitto_strerror(rc)), QString::fromUtf8(topic)),
+            QStringLiteral("Tavro.Broker"));
     unacknowledged_.push_back(mid);
 }
 
@@ -156,8 +159,8 @@ void BrokerConnection::onSubscribe(mosquitto* client, void* self, int mid, int, 
     if (mid != me.subscribeMid_)
         return;
     const QByteArray marker = QByteArray::number(++me.syncGeneration_);
-    mosquitto_publish(client, nullptr, me.syncTopic_.constData(), static_cast<int>(marker.size()), marker.constData(), 1,
-                      false);
+    mosquitto_publish(client, nullptr, me.syncTopic_.constData(), static_cast<int>(marker.size()), marker.constData(),
+                      1, false);
 }
 
 void BrokerConnection::onMessage(mosquitto*, void* self, const mosquitto_message* message)

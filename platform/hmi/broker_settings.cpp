@@ -32,8 +32,10 @@ int number(const QJsonObject& object, const char* key, int fallback, int low, in
         return fallback;
     const double d = v.toDouble(-1.0);
     if (!v.isDouble() || d < low || d > high || d != static_cast<int>(d))
-        throw configurationFailure(
-            file, QStringLiteral("%1.%2 must be a whole number from %3 to %4").arg(where, QLatin1String(key)).arg(low).arg(high));
+        throw configurationFailure(file, QStringLiteral("%1.%2 must be a whole number from %3 to %4")
+                                             .arg(where, QLatin1String(key))
+                                             .arg(low)
+                                             .arg(high));
     return static_cast<int>(d);
 }
 
@@ -46,12 +48,14 @@ void setBrokerAddress(BrokerSettings& settings, const QString& address)
     if (address.startsWith(u'[')) {
         const qsizetype close = address.indexOf(u']');
         if (close < 0)
-            throw Failure(TypeMismatch, QStringLiteral("not a broker address: %1").arg(address), QStringLiteral("Tavro.Broker"));
+            throw Failure(TypeMismatch, QStringLiteral("not a broker address: %1").arg(address),
+                          QStringLiteral("Tavro.Broker"));
         host = address.mid(1, close - 1);
         const QString rest = address.mid(close + 1);
         if (!rest.isEmpty()) {
             if (!rest.startsWith(u':'))
-                throw Failure(TypeMismatch, QStringLiteral("not a broker address: %1").arg(address), QStringLiteral("Tavro.Broker"));
+                throw Failure(TypeMismatch, QStringLiteral("not a broker address: %1").arg(address),
+                              QStringLiteral("Tavro.Broker"));
             port = rest.mid(1);
         }
     } else if (address.count(u':') == 1) {
@@ -93,9 +97,8 @@ void readBrokerSettings(BrokerSettings& settings, const QJsonObject& broker, con
     const QJsonObject reconnect = broker.value(QLatin1String("reconnect")).toObject();
     settings.reconnectMinSeconds =
         number(reconnect, "min", settings.reconnectMinSeconds, 1, 3600, file, QStringLiteral("broker.reconnect"));
-    settings.reconnectMaxSeconds =
-        number(reconnect, "max", settings.reconnectMaxSeconds, settings.reconnectMinSeconds, 3600, file,
-               QStringLiteral("broker.reconnect"));
+    settings.reconnectMaxSeconds = number(reconnect, "max", settings.reconnectMaxSeconds, settings.reconnectMinSeconds,
+                                          3600, file, QStringLiteral("broker.reconnect"));
 }
 
 QJsonObject readConfigurationFile(const QString& file)
@@ -107,9 +110,10 @@ QJsonObject readConfigurationFile(const QString& file)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw Failure(TypeMismatch,
-                      QStringLiteral("not a JSON object: %1 (%2 at offset %3)").arg(file, error.errorString()).arg(error.offset),
-                      QStringLiteral("Tavro.Broker"));
+        throw Failure(
+            TypeMismatch,
+            QStringLiteral("not a JSON object: %1 (%2 at offset %3)").arg(file, error.errorString()).arg(error.offset),
+            QStringLiteral("Tavro.Broker"));
     return doc.object();
 }
 

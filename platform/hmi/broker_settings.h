@@ -13,7 +13,7 @@ struct BrokerSettings {
     int port = 1883;
     QString username;
     QString password;
-    QString caFile;    // TLS is on when a CA file or CA folder is set
+    QString caFile;  // TLS is on when a CA file or CA folder is set
     QString caPath;
     QString certFile;  // client certificate and key, optional
     QString keyFile;

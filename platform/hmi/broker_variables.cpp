@@ -3,7 +3,6 @@
 #include "tavro/shared/failure.h"
 #include "tavro/hmi/variable_topics.h"
 
-
 #include <unistd.h>
 
 namespace tavro::hmi {
@@ -11,10 +10,12 @@ namespace tavro::hmi {
 BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& panel) : panel_(panel)
 {
     if (panel.isEmpty())
-        throw Failure(TypeMismatch, QStringLiteral("a panel on a broker needs a panel name"), QStringLiteral("Tavro.BrokerVariables"));
+        throw Failure(TypeMismatch, QStringLiteral("a panel on a broker needs a panel name"),
+                      QStringLiteral("Tavro.BrokerVariables"));
     const QString clientId = QStringLiteral("tavro-panel-%1-%2").arg(escapeTopicLevel(panel)).arg(::getpid());
-    connection_ = std::make_unique<BrokerConnection>(settings, clientId, std::vector<QByteArray>{panelVariablesFilter(panel)},
-                                                     [this](const BrokerConnection::Message& m) { receive(m); });
+    connection_ =
+        std::make_unique<BrokerConnection>(settings, clientId, std::vector<QByteArray>{panelVariablesFilter(panel)},
+                                           [this](const BrokerConnection::Message& m) { receive(m); });
     connection_->start();
 }
 
@@ -46,10 +47,11 @@ Value BrokerVariables::read(const QString& name) const
     std::lock_guard lock(mutex_);
     const auto it = entries_.constFind(name.toLower());
     if (it == entries_.constEnd()) {
-        const QString why = connection_->connected()
-                                ? QStringLiteral("the broker at %1 has no value under %2")
-                                      .arg(connection_->settings().address(), QString::fromLatin1(variableTopic(panel_, name)))
-                                : QStringLiteral("the broker at %1 is not reachable").arg(connection_->settings().address());
+        const QString why =
+            connection_->connected()
+                ? QStringLiteral("the broker at %1 has no value under %2")
+                      .arg(connection_->settings().address(), QString::fromLatin1(variableTopic(panel_, name)))
+                : QStringLiteral("the broker at %1 is not reachable").arg(connection_->settings().address());
         throw Failure(ItemNotFound, QStringLiteral("unknown process variable: %1 (%2)").arg(name, why),
                       QStringLiteral("Tavro.BrokerVariables"));
     }

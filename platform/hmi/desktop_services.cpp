@@ -26,10 +26,12 @@ Picture ImagePictureLoader::load(const QString& fullPath)
     QImageReader reader(fullPath);
     const QByteArray format = reader.format().toLower();
     if (format != "bmp" && format != "gif" && format != "jpeg" && format != "jpg")
-        throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath), QStringLiteral("Tavro.Pictures"));
+        throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath),
+                      QStringLiteral("Tavro.Pictures"));
     const QSize size = reader.size();
     if (!size.isValid() || !reader.canRead())
-        throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath), QStringLiteral("Tavro.Pictures"));
+        throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath),
+                      QStringLiteral("Tavro.Pictures"));
     return Picture{fullPath, size};
 }
 
@@ -37,7 +39,8 @@ QString LoadedModuleFile::fileName()
 {
     Dl_info info{};
     if (dladdr(address_, &info) == 0 || !info.dli_fname)
-        throw Failure(FileNotFound, QStringLiteral("the module's file name is unknown"), QStringLiteral("Tavro.Module"));
+        throw Failure(FileNotFound, QStringLiteral("the module's file name is unknown"),
+                      QStringLiteral("Tavro.Module"));
     return QFile::decodeName(info.dli_fname);
 }
 

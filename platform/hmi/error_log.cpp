@@ -11,19 +11,17 @@ ErrorLog::ErrorLog() = default;
 
 ErrorLog::~ErrorLog() = default;
 
-void ErrorLog::setFile(const QString& path)
-{
-    file_.reset(std::fopen(QFile::encodeName(path).constData(), "a"));
-}
+void ErrorLog::setFile(const QString& path) { file_.reset(std::fopen(QFile::encodeName(path).constData(), "a")); }
 
 void ErrorLog::add(const Report& r) noexcept
 {
     try {
         reports_.push_back(r);
         // One line each, whatever the description holds.
-        QString text = QStringLiteral("error %1: %2 [source %3] in %4%5")
-                           .arg(r.number, 0, 'g', 10)
-                           .arg(r.description, r.source, r.procedure, r.first ? QStringLiteral(" (first report)") : QString());
+        QString text =
+            QStringLiteral("error %1: %2 [source %3] in %4%5")
+                .arg(r.number, 0, 'g', 10)
+                .arg(r.description, r.source, r.procedure, r.first ? QStringLiteral(" (first report)") : QString());
         text.replace(u'\r', u' ').replace(u'\n', u' ');
         if (echo_)
             qCWarning(reportCategory(r.source, r.procedure)).noquote() << text;

@@ -44,7 +44,8 @@ QString Installation::resolve(const QString& relativeName) const
             path = exact;
             continue;
         }
-        const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries =
+            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         const auto match = std::find_if(entries.begin(), entries.end(),
                                         [&](const QString& e) { return e.compare(part, Qt::CaseInsensitive) == 0; });
         path = match == entries.end() ? exact : path + u'/' + *match;
@@ -58,7 +59,10 @@ InstallationApplicationService::InstallationApplicationService(const Installatio
 {
 }
 
-QString InstallationApplicationService::path(const QString& relativeName) { return installation_.resolve(relativeName); }
+QString InstallationApplicationService::path(const QString& relativeName)
+{
+    return installation_.resolve(relativeName);
+}
 
 void InstallationApplicationService::keyOperation(std::int32_t code)
 {

@@ -56,8 +56,8 @@ ModuleServices PanelPlatform::moduleServices(std::function<std::unique_ptr<Datab
     s.createProjectTexts = [this]() -> std::unique_ptr<ProjectTexts> {
         if (!projectEngine_)
             projectEngine_ = engineFactory_();
-        return std::make_unique<DatabaseProjectTexts>(*projectEngine_,
-                                                      [this](const QString& panelPath) { return projectFilePath(panelPath); });
+        return std::make_unique<DatabaseProjectTexts>(
+            *projectEngine_, [this](const QString& panelPath) { return projectFilePath(panelPath); });
     };
     s.messages = &messages;
     s.pictures = &pictures;

@@ -31,7 +31,9 @@ private:
 class TextCatalogue : public LanguageTexts {
 public:
     explicit TextCatalogue(std::shared_ptr<const ProjectTextFile> file, std::int32_t language = 1033)
-        : file_(std::move(file)), language_(language) {}
+        : file_(std::move(file)), language_(language)
+    {
+    }
     std::int32_t language() const override { return language_; }
     void setLanguage(std::int32_t language) { language_ = language; }
     QString textForKey(const QString& key) const override;

@@ -14,10 +14,17 @@ Q_LOGGING_CATEGORY(lcWeb, "tavro.web", QtInfoMsg)
 const QLoggingCategory& reportCategory(const QString& source, const QString& procedure)
 {
     static const std::pair<const char*, const QLoggingCategory& (*)()> bySource[] = {
-        {"Tavro.Database", lcDb},       {"Tavro.ProjectTexts", lcDb},    {"Tavro.VariableStore", lcHmi},
-        {"Tavro.Broker", lcHmi},        {"Tavro.BrokerVariables", lcHmi}, {"Tavro.Installation", lcHmi},
-        {"Tavro.Panel", lcHmi},         {"Tavro.Module", lcHmi},          {"Tavro.Pictures", lcMedia},
-        {"ActiveMovie", lcMedia},       {"WebBrowser", lcWeb},
+        {"Tavro.Database", lcDb},
+        {"Tavro.ProjectTexts", lcDb},
+        {"Tavro.VariableStore", lcHmi},
+        {"Tavro.Broker", lcHmi},
+        {"Tavro.BrokerVariables", lcHmi},
+        {"Tavro.Installation", lcHmi},
+        {"Tavro.Panel", lcHmi},
+        {"Tavro.Module", lcHmi},
+        {"Tavro.Pictures", lcMedia},
+        {"ActiveMovie", lcMedia},
+        {"WebBrowser", lcWeb},
     };
     for (const auto& [name, category] : bySource)
         if (source.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

@@ -21,8 +21,7 @@ void VariableStore::loadJson(const QString& file)
                                         .arg(file, error.errorString())
                                         .arg(error.offset));
     if (!doc.isObject())
-        throw Failure(TypeMismatch,
-                      QStringLiteral("the variables file must hold an object: %1").arg(file));
+        throw Failure(TypeMismatch, QStringLiteral("the variables file must hold an object: %1").arg(file));
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QJsonValue v = it.value();
@@ -36,8 +35,9 @@ void VariableStore::loadJson(const QString& file)
         else if (v.isNull())
             value = Value();
         else
-            throw Failure(TypeMismatch,
-                          QStringLiteral("variable %1 in %2 is neither a number, a text nor a boolean").arg(it.key(), file));
+            throw Failure(
+                TypeMismatch,
+                QStringLiteral("variable %1 in %2 is neither a number, a text nor a boolean").arg(it.key(), file));
         entries_.insert(it.key().toLower(), {it.key(), value});
     }
 }

@@ -75,7 +75,10 @@ QByteArray variableTopic(const QString& panel, const QString& name)
     return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/var/" + escapeTopicLevel(name).toLatin1();
 }
 
-QByteArray panelVariablesFilter(const QString& panel) { return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/var/#"; }
+QByteArray panelVariablesFilter(const QString& panel)
+{
+    return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/var/#";
+}
 
 QByteArray allVariablesFilter() { return "tavro/+/var/+"; }
 

@@ -79,8 +79,8 @@ bool ConfinedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool
 {
     if (InstallationSchemeHandler::serves(url) || isEmptyDocument(url))
         return true;
-    log_(QStringLiteral("%1 navigation to %2 refused").arg(isMainFrame ? QStringLiteral("page") : QStringLiteral("frame"),
-                                                           url.toDisplayString()));
+    log_(QStringLiteral("%1 navigation to %2 refused")
+             .arg(isMainFrame ? QStringLiteral("page") : QStringLiteral("frame"), url.toDisplayString()));
     return false;
 }
 

@@ -66,8 +66,14 @@ public:
     Twips textWidth(const QString& text) override;
     qsizetype fittingLength(const QString& text, Twips width) override;
     void setAutoRedraw(bool on) override { persistent_ = on; }
-    void drawBox(float x1, float y1, float x2, float y2, Colour c) override { widget_.drawBox(x1, y1, x2, y2, c, persistent_); }
-    void drawLine(float x1, float y1, float x2, float y2, Colour c) override { widget_.drawLine(x1, y1, x2, y2, c, persistent_); }
+    void drawBox(float x1, float y1, float x2, float y2, Colour c) override
+    {
+        widget_.drawBox(x1, y1, x2, y2, c, persistent_);
+    }
+    void drawLine(float x1, float y1, float x2, float y2, Colour c) override
+    {
+        widget_.drawLine(x1, y1, x2, y2, c, persistent_);
+    }
     void clear() override { widget_.clearDrawing(); }
 
 private:

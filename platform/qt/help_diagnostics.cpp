@@ -21,8 +21,8 @@ QJsonValue fileOrNull(const QString& file) { return file.isEmpty() ? QJsonValue(
 template <class Port>
 QJsonObject placed(const qt::QtPlaced<Port>& c)
 {
-    return QJsonObject{{"left", c.left()}, {"top", c.top()}, {"width", c.width()}, {"height", c.height()},
-                       {"visible", c.visible()}};
+    return QJsonObject{
+        {"left", c.left()}, {"top", c.top()}, {"width", c.width()}, {"height", c.height()}, {"visible", c.visible()}};
 }
 
 QJsonObject describe(const qt::QtTextControl& c)
@@ -81,8 +81,11 @@ QJsonArray footerKeys(const qt::QtFooter& footer)
     QJsonArray a;
     for (std::uint8_t k = 1; k <= 11; ++k) {
         const qt::QtFooter::Key& key = footer.keyAt(k);
-        a.append(QJsonObject{{"key", k}, {"picture", fileOrNull(key.picture)}, {"enabled", key.enabled},
-                             {"color", colour(key.colour)}, {"code", key.code}});
+        a.append(QJsonObject{{"key", k},
+                             {"picture", fileOrNull(key.picture)},
+                             {"enabled", key.enabled},
+                             {"color", colour(key.colour)},
+                             {"code", key.code}});
     }
     return a;
 }
@@ -94,7 +97,8 @@ QJsonObject helpState(const HelpState& s)
         lines.append(s.Zeilen[static_cast<size_t>(i)]);
     QJsonArray keys, colours;
     for (int k = 1; k <= 10; ++k)
-        keys.append(QJsonObject{{"Bild", s.Tasten[static_cast<size_t>(k)].Bild}, {"Aktiv", s.Tasten[static_cast<size_t>(k)].Aktiv}});
+        keys.append(QJsonObject{{"Bild", s.Tasten[static_cast<size_t>(k)].Bild},
+                                {"Aktiv", s.Tasten[static_cast<size_t>(k)].Aktiv}});
     for (int k = 1; k <= 11; ++k)
         colours.append(colour(s.TastenFarben[static_cast<size_t>(k)]));
     return QJsonObject{
@@ -128,7 +132,6 @@ QJsonObject helpState(const HelpState& s)
         {"TastenFarben", colours},
     };
 }
-
 
 // Notes when a page's surface last painted.
 class PaintWatch : public QObject {

@@ -4,7 +4,8 @@
 
 namespace tavro::qt {
 
-HelpWidget::HelpWidget(PanelContext& context, Module& module, QWidget* parent, const NotificationMaker& makeNotification)
+HelpWidget::HelpWidget(PanelContext& context, Module& module, QWidget* parent,
+                       const NotificationMaker& makeNotification)
     : ControlWidget(context, QStringLiteral("Help"), parent), kit_(context, *this, made_)
 {
     control_ = std::make_unique<HelpControl>(module, kit_, makeNotification);

@@ -59,7 +59,8 @@ std::optional<QByteArray> readRegularFile(const QString& path, QString& why)
 
 const QByteArray InstallationSchemeHandler::scheme = QByteArrayLiteral("tavro");
 
-InstallationSchemeHandler::InstallationSchemeHandler(QString root, std::function<QString(const QString&, QString&)> resolve,
+InstallationSchemeHandler::InstallationSchemeHandler(QString root,
+                                                     std::function<QString(const QString&, QString&)> resolve,
                                                      std::function<void(const QString&)> refused, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), root_(QDir::cleanPath(QDir(root).absolutePath())),
       canonicalRoot_(QFileInfo(root_).canonicalFilePath()), resolve_(std::move(resolve)), refused_(std::move(refused))

@@ -31,7 +31,7 @@ public:
     static void registerScheme();
 
 private:
-    QString root_;           // as given
+    QString root_;  // as given
     QString canonicalRoot_;  // symbolic links resolved
     std::function<QString(const QString&, QString&)> resolve_;
     std::function<void(const QString&)> refused_;

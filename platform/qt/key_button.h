@@ -10,8 +10,16 @@ namespace tavro::qt {
 class KeyButton : public QAbstractButton {
 public:
     explicit KeyButton(QWidget* parent) : QAbstractButton(parent) {}
-    void setImage(const QImage& image) { image_ = image; update(); }
-    void setFace(const QColor& c) { face_ = c; update(); }
+    void setImage(const QImage& image)
+    {
+        image_ = image;
+        update();
+    }
+    void setFace(const QColor& c)
+    {
+        face_ = c;
+        update();
+    }
     bool hasImage() const { return !image_.isNull(); }
 
 protected:

@@ -71,7 +71,7 @@ public:
                                                           packaging::ControlView* parent) override
     {
         return std::make_unique<qt::QtSMSMailView>(module, site, screen_->twipsPerPixelX(),
-                                                    dynamic_cast<qt::QtHelpView*>(parent));
+                                                   dynamic_cast<qt::QtHelpView*>(parent));
     }
 
 private:
@@ -109,7 +109,8 @@ public:
                     keys << e.key;
             }
             // Deepest keys first, so that a parent we emptied goes after its children.
-            std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return a.count(u'\\') > b.count(u'\\'); });
+            std::sort(keys.begin(), keys.end(),
+                      [](const QString& a, const QString& b) { return a.count(u'\\') > b.count(u'\\'); });
             for (const QString& key : keys)
                 file.removeKeyIfEmpty(key);
         });
@@ -148,6 +149,9 @@ std::unique_ptr<packaging::ModulePlatform> packaging::createModulePlatform(const
     return std::make_unique<QtModulePlatform>(site);
 }
 
-std::unique_ptr<packaging::ClassRegistry> packaging::createClassRegistry() { return std::make_unique<FileClassRegistry>(); }
+std::unique_ptr<packaging::ClassRegistry> packaging::createClassRegistry()
+{
+    return std::make_unique<FileClassRegistry>();
+}
 
 }  // namespace tavro

@@ -36,8 +36,9 @@ QtHelpView::QtHelpView(Module& module, const packaging::SiteAccess& site, float 
     : module_(module)
 {
     setUpContext(context_, module, site, twipsPerPixel);
-    const NotificationMaker makeNotification = [this, makeChild](Module&, const ChildSpec& spec, ControlKit& kit,
-                                                                 SMSMail*& control) -> std::unique_ptr<NotificationChild> {
+    const NotificationMaker makeNotification = [this,
+                                                makeChild](Module&, const ChildSpec& spec, ControlKit& kit,
+                                                           SMSMail*& control) -> std::unique_ptr<NotificationChild> {
         if (auto* qtKit = dynamic_cast<QtKit*>(&kit))
             made_ = &qtKit->made();
         auto container = kit.makeContainer(spec);

@@ -38,7 +38,8 @@ std::optional<PanelKeyMap> changedPanelKeys(PanelKeyMap map, const QString& chan
         const QKeySequence key = QKeySequence::fromString(entry.left(equals).trimmed(), QKeySequence::PortableText);
         const QString to = entry.mid(equals + 1).trimmed();
         const std::optional<PanelKey> pressed = to.isEmpty() ? std::nullopt : target(to);
-        if (equals <= 0 || key.isEmpty() || key.count() != 1 || key[0].key() == Qt::Key_unknown || (!to.isEmpty() && !pressed)) {
+        if (equals <= 0 || key.isEmpty() || key.count() != 1 || key[0].key() == Qt::Key_unknown ||
+            (!to.isEmpty() && !pressed)) {
             bad = entry;
             return std::nullopt;
         }

@@ -10,8 +10,16 @@ namespace tavro::qt {
 class PictureWidget : public QWidget {
 public:
     explicit PictureWidget(QWidget* parent) : QWidget(parent) {}
-    void setImage(const QImage& image) { image_ = image; update(); }
-    void setBack(const QColor& c) { back_ = c; update(); }
+    void setImage(const QImage& image)
+    {
+        image_ = image;
+        update();
+    }
+    void setBack(const QColor& c)
+    {
+        back_ = c;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;

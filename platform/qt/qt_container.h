@@ -11,7 +11,9 @@ namespace tavro::qt {
 class QtContainer : public QtPlaced<PlacedControl> {
 public:
     QtContainer(PanelContext& context, ControlWidget* widget, const ChildSpec& spec)
-        : QtPlaced(context, widget, spec), control_(widget) {}
+        : QtPlaced(context, widget, spec), control_(widget)
+    {
+    }
     ControlWidget* controlWidget() const { return control_; }
 
 private:

@@ -27,15 +27,13 @@ QtFooter::QtFooter(PanelContext& context, QWidget* parent, const ChildSpec& spec
     layoutKeys();
 }
 
-const QtFooter::Key& QtFooter::keyAt(std::uint8_t k) const
-{
-    return const_cast<QtFooter*>(this)->key(k);
-}
+const QtFooter::Key& QtFooter::keyAt(std::uint8_t k) const { return const_cast<QtFooter*>(this)->key(k); }
 
 QtFooter::Key& QtFooter::key(std::uint8_t k)
 {
     if (k < 1 || k > 11)
-        throw Failure(SubscriptOutOfRange, QStringLiteral("Subscript out of range: footer key %1").arg(k), QStringLiteral("Fußzeile"));
+        throw Failure(SubscriptOutOfRange, QStringLiteral("Subscript out of range: footer key %1").arg(k),
+                      QStringLiteral("Fußzeile"));
     return keys_[k];
 }
 

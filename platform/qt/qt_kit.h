@@ -38,7 +38,9 @@ struct MadeControls {
 class QtKit : public ControlKit {
 public:
     QtKit(PanelContext& context, ControlWidget& controlWidget, MadeControls& made)
-        : context_(context), widget_(controlWidget), made_(made) {}
+        : context_(context), widget_(controlWidget), made_(made)
+    {
+    }
 
     std::unique_ptr<ControlSurface> makeSurface(const SurfaceSpec&) override;
     std::unique_ptr<IntervalTimer> makeTimer(const ChildSpec&) override;

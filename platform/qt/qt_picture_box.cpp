@@ -25,7 +25,8 @@ QImage decodeToFit(const QString& file, QSize bound)
 {
     QImageReader reader(file);
     const QSize natural = reader.size();
-    if (natural.isValid() && !natural.isEmpty() && (natural.width() > bound.width() || natural.height() > bound.height()))
+    if (natural.isValid() && !natural.isEmpty() &&
+        (natural.width() > bound.width() || natural.height() > bound.height()))
         reader.setScaledSize(natural.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
     if (image.isNull())

@@ -17,8 +17,8 @@ template <class Port>
 class QtPlaced : public Port {
 public:
     QtPlaced(PanelContext& context, QWidget* widget, const ChildSpec& spec)
-        : context_(context), widget_(widget), typeName_(spec.progId.section(u'.', -1)), left_(spec.left), top_(spec.top),
-          width_(spec.width), height_(spec.height), visible_(spec.visible)
+        : context_(context), widget_(widget), typeName_(spec.progId.section(u'.', -1)), left_(spec.left),
+          top_(spec.top), width_(spec.width), height_(spec.height), visible_(spec.visible)
     {
         widget->setObjectName(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name);
         place();
@@ -28,10 +28,26 @@ public:
     Twips top() const override { return top_; }
     Twips width() const override { return width_; }
     Twips height() const override { return height_; }
-    void setLeft(Twips v) override { left_ = v; place(); }
-    void setTop(Twips v) override { top_ = v; place(); }
-    void setWidth(Twips v) override { width_ = v; place(); }
-    void setHeight(Twips v) override { height_ = v; place(); }
+    void setLeft(Twips v) override
+    {
+        left_ = v;
+        place();
+    }
+    void setTop(Twips v) override
+    {
+        top_ = v;
+        place();
+    }
+    void setWidth(Twips v) override
+    {
+        width_ = v;
+        place();
+    }
+    void setHeight(Twips v) override
+    {
+        height_ = v;
+        place();
+    }
     bool visible() const override { return visible_; }
     void setVisible(bool v) override
     {

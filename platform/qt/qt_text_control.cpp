@@ -45,7 +45,8 @@ void QtTextControl::setFontClass(const QString& c)
 void QtTextControl::setAlignment(std::int16_t a)
 {
     if (a < 0 || a > 5)
-        throw Failure(InvalidPropertyValue, QStringLiteral("Invalid property value: Alignment %1").arg(a), QStringLiteral("VWSIndex"));
+        throw Failure(InvalidPropertyValue, QStringLiteral("Invalid property value: Alignment %1").arg(a),
+                      QStringLiteral("VWSIndex"));
     alignment_ = a;
     // Left, right, centre; then the same mirrored for right-to-left reading.
     static const Qt::Alignment horizontal[] = {Qt::AlignLeft,  Qt::AlignRight, Qt::AlignHCenter,

@@ -18,7 +18,11 @@ public:
     bool enabled() const override { return timer_.isActive(); }
     void onTick(std::function<void()> handler) override { tick_ = std::move(handler); }
     // One tick now, as if the interval had passed.
-    void fire() { if (tick_) tick_(); }
+    void fire()
+    {
+        if (tick_)
+            tick_();
+    }
 
 private:
     QTimer timer_;

@@ -81,15 +81,17 @@ void QtVideoPlayer::makePlayer()
         },
         Qt::QueuedConnection);
     // Told once per file: a file the machine cannot decode fails at every attempt to play it.
-    QObject::connect(player_, &QMediaPlayer::errorOccurred, view_, [this](QMediaPlayer::Error error, const QString& why) {
-        if (failed_ || error == QMediaPlayer::NoError)
-            return;
-        failed_ = true;
-        // 321: invalid file format; 75: file access error.
-        const std::int32_t number = error == QMediaPlayer::FormatError ? 321 : 75;
-        if (error_)
-            error_(number, QStringLiteral("cannot play the video %1: %2").arg(fileName_, why), QStringLiteral("ActiveMovie"));
-    });
+    QObject::connect(player_, &QMediaPlayer::errorOccurred, view_,
+                     [this](QMediaPlayer::Error error, const QString& why) {
+                         if (failed_ || error == QMediaPlayer::NoError)
+                             return;
+                         failed_ = true;
+                         // 321: invalid file format; 75: file access error.
+                         const std::int32_t number = error == QMediaPlayer::FormatError ? 321 : 75;
+                         if (error_)
+                             error_(number, QStringLiteral("cannot play the video %1: %2").arg(fileName_, why),
+                                    QStringLiteral("ActiveMovie"));
+                     });
     QObject::connect(player_, &QMediaPlayer::playbackStateChanged, view_, [this](QMediaPlayer::PlaybackState s) {
         if (probing_)
             return;
@@ -119,7 +121,8 @@ void QtVideoPlayer::setMovieWindowSize(int size)
 {
     // 0 is the video's natural size; the other sizes are multiples the panel does not use.
     if (size != 0)
-        throw Failure(InvalidPropertyValue, QStringLiteral("Invalid property value: MovieWindowSize %1").arg(size), QStringLiteral("ActiveMovie"));
+        throw Failure(InvalidPropertyValue, QStringLiteral("Invalid property value: MovieWindowSize %1").arg(size),
+                      QStringLiteral("ActiveMovie"));
     if (natural_.isValid() && !natural_.isEmpty()) {
         width_ = natural_.width() * context_.twipsPerPixel;
         height_ = natural_.height() * context_.twipsPerPixel;

@@ -22,8 +22,14 @@ public:
     void Run() override;
     void Stop() override;
     void onOpenComplete(std::function<void()> handler) override { openComplete_ = std::move(handler); }
-    void onStateChange(std::function<void(std::int32_t, std::int32_t)> handler) override { stateChange_ = std::move(handler); }
-    void onError(std::function<void(std::int32_t, const QString&, const QString&)> handler) override { error_ = std::move(handler); }
+    void onStateChange(std::function<void(std::int32_t, std::int32_t)> handler) override
+    {
+        stateChange_ = std::move(handler);
+    }
+    void onError(std::function<void(std::int32_t, const QString&, const QString&)> handler) override
+    {
+        error_ = std::move(handler);
+    }
     QString fileName() const { return fileName_; }
     bool opened() const { return opened_; }
     std::int32_t state() const { return state_; }

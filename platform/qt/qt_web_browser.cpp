@@ -49,8 +49,10 @@ void QtWebBrowser::Navigate(const QString& fullPath)
         throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
     const QString root = context_.installationRoot;
     const QString relative = QDir(root).relativeFilePath(QDir::cleanPath(fullPath));
-    if (root.isEmpty() || !context_.resolveFile || relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
-        throw Failure(PathNotFound, QStringLiteral("Path not found: the page %1 is not in the installation").arg(fullPath),
+    if (root.isEmpty() || !context_.resolveFile || relative.startsWith(QLatin1String("..")) ||
+        QDir::isAbsolutePath(relative))
+        throw Failure(PathNotFound,
+                      QStringLiteral("Path not found: the page %1 is not in the installation").arg(fullPath),
                       QStringLiteral("WebBrowser"));
     page_ = fullPath;
     loaded_ = false;

@@ -33,11 +33,15 @@ MakeWebPageView webEnginePlugin()
     // Never unloaded: the engine's Qt types and threads outlive any one view.
     void* plugin = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!plugin)
-        throw Failure(FileNotFound, QStringLiteral("the web engine cannot be loaded: %1 (%2)").arg(path, QString::fromLocal8Bit(dlerror())),
-                      QStringLiteral("WebBrowser"));
+        throw Failure(
+            FileNotFound,
+            QStringLiteral("the web engine cannot be loaded: %1 (%2)").arg(path, QString::fromLocal8Bit(dlerror())),
+            QStringLiteral("WebBrowser"));
     make = reinterpret_cast<MakeWebPageView>(dlsym(plugin, makeWebPageViewName));
     if (!make)
-        throw Failure(FileNotFound, QStringLiteral("the web engine cannot be loaded: %1 (no entry point %2)").arg(path, QLatin1String(makeWebPageViewName)),
+        throw Failure(FileNotFound,
+                      QStringLiteral("the web engine cannot be loaded: %1 (no entry point %2)")
+                          .arg(path, QLatin1String(makeWebPageViewName)),
                       QStringLiteral("WebBrowser"));
     return make;
 }

@@ -14,7 +14,8 @@ namespace {
 
 class WebEngineView : public WebPageView {
 public:
-    WebEngineView(QWidget* parent, const PageConfinement& confinement) : view_(new QWebEngineView(parent)), note_(confinement.note)
+    WebEngineView(QWidget* parent, const PageConfinement& confinement)
+        : view_(new QWebEngineView(parent)), note_(confinement.note)
     {
         // Made after the view, so that the page goes before the profile it uses.
         profile_ = new ConfinedProfile(confinement.root, confinement.resolve, confinement.note, parent);
@@ -69,8 +70,8 @@ private:
 
 }  // namespace tavro::qt
 
-extern "C" __attribute__((visibility("default"))) tavro::qt::WebPageView* tavroMakeWebPageView(
-    QWidget* parent, const tavro::qt::PageConfinement& confinement)
+extern "C" __attribute__((visibility("default"))) tavro::qt::WebPageView*
+tavroMakeWebPageView(QWidget* parent, const tavro::qt::PageConfinement& confinement)
 {
     // The engine has not started yet: it starts with the first view.
     tavro::qt::InstallationSchemeHandler::registerScheme();

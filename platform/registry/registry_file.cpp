@@ -238,7 +238,10 @@ void RegistryFile::setRaw(const QString& key, const QString& name, const QString
     k.lines.insert(at, Line{name, raw, false});
 }
 
-void RegistryFile::setString(const QString& key, const QString& name, const QString& value) { setRaw(key, name, quote(value)); }
+void RegistryFile::setString(const QString& key, const QString& name, const QString& value)
+{
+    setRaw(key, name, quote(value));
+}
 
 void RegistryFile::setDword(const QString& key, const QString& name, std::uint32_t value)
 {
@@ -252,7 +255,8 @@ void RegistryFile::removeValue(const QString& key, const QString& name)
     Key* k = find(key);
     if (!k)
         return;
-    std::erase_if(k->lines, [&](const Line& l) { return !l.comment && l.name.compare(name, Qt::CaseInsensitive) == 0; });
+    std::erase_if(k->lines,
+                  [&](const Line& l) { return !l.comment && l.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 bool RegistryFile::removeKeyIfEmpty(const QString& key)
@@ -299,12 +303,14 @@ std::optional<ServerEntry> findInprocServer(const QString& progIdOrClsid, QStrin
         }
         QString clsid = progIdOrClsid;
         if (!clsid.startsWith(u'{')) {
-            const auto found = file->string(QStringLiteral("HKEY_CLASSES_ROOT\\%1\\CLSID").arg(progIdOrClsid), QString());
+            const auto found =
+                file->string(QStringLiteral("HKEY_CLASSES_ROOT\\%1\\CLSID").arg(progIdOrClsid), QString());
             if (!found)
                 continue;
             clsid = *found;
         }
-        const auto module = file->string(QStringLiteral("HKEY_CLASSES_ROOT\\CLSID\\%1\\InprocServer32").arg(clsid), QString());
+        const auto module =
+            file->string(QStringLiteral("HKEY_CLASSES_ROOT\\CLSID\\%1\\InprocServer32").arg(clsid), QString());
         if (module)
             return ServerEntry{clsid, *module};
     }

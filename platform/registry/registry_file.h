@@ -50,8 +50,8 @@ public:
 
 private:
     struct Line {
-        QString name;       // "" for "@", or a comment/blank line when comment is set
-        QString rawValue;   // what follows "=", as written
+        QString name;  // "" for "@", or a comment/blank line when comment is set
+        QString rawValue;  // what follows "=", as written
         bool comment = false;
     };
     struct Key {

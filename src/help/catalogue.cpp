@@ -69,11 +69,11 @@ void Help::openTopicRecord(Procedure& p)
 
     bool searched = false;
     p([&] {
-        const Value designation = textColumn ? Value(s.MaschinenBezeichnung) : Value(Value(s.MaschinenBezeichnung).toDouble());
-        const QString query = QStringLiteral(
-                                  "SELECT %1Text.*, %1Definition.* FROM %1Definition INNER JOIN %1Text "
-                                  "ON %1Definition.%1ID = %1Text.%1_ID "
-                                  "WHERE %1Definition.MachineType = ? AND %1Text.Language = ?")
+        const Value designation =
+            textColumn ? Value(s.MaschinenBezeichnung) : Value(Value(s.MaschinenBezeichnung).toDouble());
+        const QString query = QStringLiteral("SELECT %1Text.*, %1Definition.* FROM %1Definition INNER JOIN %1Text "
+                                             "ON %1Definition.%1ID = %1Text.%1_ID "
+                                             "WHERE %1Definition.MachineType = ? AND %1Text.Language = ?")
                                   .arg(kind);
         s.Datensatz = database().OpenRecordset(query, {designation, Value(languageSelector().currentLanguage())});
         recordset().FindFirst(u'[' + kind + QStringLiteral("No]=") + number);

@@ -11,7 +11,10 @@ void Help::UserControl_Show() noexcept
     HelpState& s = state_;
     MService& ini = module_.ini;
     // Without the file every entry reads as missing: no key is configured.
-    p([&] { ini.OpenIni(s.OCXName + u'\\' + s.OCXName + QStringLiteral(".ini"), NameResolution::InInstallation, NotFoundMessage::Silent); });
+    p([&] {
+        ini.OpenIni(s.OCXName + u'\\' + s.OCXName + QStringLiteral(".ini"), NameResolution::InInstallation,
+                    NotFoundMessage::Silent);
+    });
     const QString machine = QStringLiteral("Machine") + QString::number(s.Maschine);
     for (std::uint8_t i = 1; i <= 10; ++i) {
         const QString entry = QStringLiteral("F") + QString::number(i);
@@ -19,7 +22,9 @@ void Help::UserControl_Show() noexcept
         if (s.Tasten[i].Aktiv)
             p([&] { s.Tasten[i].Bild = ini.InputIniString(QStringLiteral("Footer"), entry, NotFoundMessage::Shown); });
         else
-            p([&] { s.Tasten[i].Bild = QStringLiteral("Standard\\empty_") + global_.AufloesungText + QStringLiteral(".gif"); });
+            p([&] {
+                s.Tasten[i].Bild = QStringLiteral("Standard\\empty_") + global_.AufloesungText + QStringLiteral(".gif");
+            });
         p([&] { footer().setKeyCode(i, checkedInt16(1000 + 100 * s.Maschine + i)); });
         s.TastenFarben[i] = keyFaceGrey;
     }
@@ -37,7 +42,10 @@ void Help::UserControl_Show() noexcept
             p([&] { footer().setKeyEnabled(i, true); });
         }
     }
-    p([&] { footer().setKeyPicture(11, QStringLiteral("Standard\\F_Exit_") + global_.AufloesungText + QStringLiteral(".gif")); });
+    p([&] {
+        footer().setKeyPicture(11,
+                               QStringLiteral("Standard\\F_Exit_") + global_.AufloesungText + QStringLiteral(".gif"));
+    });
     p([&] { footer().setKeyEnabled(11, true); });
     s.Modus = s.HTMLVorhanden ? View::Html : View::PlainText;
     FußzeileAufbauen();

@@ -111,7 +111,9 @@ std::int16_t breakHelpText(const QString& t, std::span<QString> lines, LineMeasu
     // screen's 1280 pixels, so more characters than that many lines of one-pixel letters only
     // add letters without width. The text is searched once, front to back.
     const qsizetype shownCharacters = qsizetype(limit) * 1280;
-    const auto lineOf = [&](qsizetype from, qsizetype to) { return t.sliced(from, std::min(to - from, shownCharacters)); };
+    const auto lineOf = [&](qsizetype from, qsizetype to) {
+        return t.sliced(from, std::min(to - from, shownCharacters));
+    };
     // The lines before each LF between `from` and `to` are taken; `from` moves past each.
     const auto takeLines = [&](qsizetype& from, qsizetype to) {
         qsizetype lf = t.indexOf(u'\n', from);

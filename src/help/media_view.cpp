@@ -24,9 +24,6 @@ void Help::ActiveMovie_Error(std::int32_t number, const QString& description, co
     global_.FehlerMelden(number, description, source, QStringLiteral("ActiveMovie_Error"));
 }
 
-void Help::WebBrowser_DownloadComplete() noexcept
-{
-    state_.BrowserLaedt = false;
-}
+void Help::WebBrowser_DownloadComplete() noexcept { state_.BrowserLaedt = false; }
 
 }  // namespace tavro

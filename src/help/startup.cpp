@@ -61,7 +61,8 @@ void Help::readEnvironment(Procedure& p)
     // The display language's name: the last row with the selector's language wins.
     p([&] {
         const QString name = QStringLiteral("program\\Tools\\Languages.mdb");
-        s.Datenbank = openInstallationDatabase(module_.databaseEngine().defaultWorkspace(), global_.HoleDateiNamen(name), name);
+        s.Datenbank =
+            openInstallationDatabase(module_.databaseEngine().defaultWorkspace(), global_.HoleDateiNamen(name), name);
     });
     p([&] {
         if (!s.Datenbank)
@@ -105,12 +106,14 @@ void Help::readEnvironment(Procedure& p)
     bool vwStudio = false;
     p([&] {
         vwStudio = module_.ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("VWStudio"),
-                                              QStringLiteral("Parameter\\Program.ini"), NameResolution::InInstallation, NotFoundMessage::Silent);
+                                              QStringLiteral("Parameter\\Program.ini"), NameResolution::InInstallation,
+                                              NotFoundMessage::Silent);
     });
     if (vwStudio)
         p([&] {
             s.SMSMailVorhanden = module_.ini.LoadIniBoolean(QStringLiteral("Project"), QStringLiteral("SMSMail"),
-                                                            QStringLiteral("Parameter\\Program.ini"), NameResolution::InInstallation, NotFoundMessage::Silent);
+                                                            QStringLiteral("Parameter\\Program.ini"),
+                                                            NameResolution::InInstallation, NotFoundMessage::Silent);
         });
 
     p([&] { s.HinterHilfe = module_.variables().read(QStringLiteral("Ch-1.param_client<.hinter_hilfe>")).toBool(); });
@@ -139,9 +142,7 @@ void Help::readEnvironment(Procedure& p)
         s.MaschinenBezeichnung =
             module_.variables().read(QStringLiteral("parameter<.maschinenbez_%1>").arg(machine.trimmed())).toText();
     });
-    p([&] {
-        heading().setText(kind.textKey(s.MaschinenBezeichnung));
-    });
+    p([&] { heading().setText(kind.textKey(s.MaschinenBezeichnung)); });
     const Colour colour = kind.art == 1 ? s.FarbeAlarm : kind.art == 2 ? s.FarbeWarnung : Colour{0xFFFFFF};
     p([&] { heading().setForeColor(colour); });
 }
@@ -152,7 +153,8 @@ void Help::layOutScreen(Procedure& p, std::int16_t& Rand)
     p([&] { surface().setHeight(designScreenHeight * g.FaktorY); });
     p([&] { surface().setWidth(designScreenWidth * g.FaktorX); });
     p([&] { Rand = g.KorrekturTwipPix(4 * g.TwipsProPixelX, Axis::Horizontal, 15, 15); });
-    g.PosObjekt(children_.Fußzeile.get(), 1620 * g.FaktorY, 0, 13740 * g.FaktorY, designScreenWidth * g.FaktorX, FontScaling::Unchanged);
+    g.PosObjekt(children_.Fußzeile.get(), 1620 * g.FaktorY, 0, 13740 * g.FaktorY, designScreenWidth * g.FaktorX,
+                FontScaling::Unchanged);
     g.PosObjekt(children_.Header.get(), 1560 * g.FaktorY, 0, 0, designScreenWidth * g.FaktorX, FontScaling::Unchanged);
     g.PosObjekt(children_.Überschrift.get(), 0, 0, 0, 0, FontScaling::Scaled);
     // The surface's font is the one the text view measures its lines with.
@@ -182,13 +184,14 @@ void Help::buildTextView(Procedure& p, std::int16_t Rand)
         for (int k = 1; k < 5; ++k)
             p([&] {
                 TextControl& before = group(QLatin1String(detailGroupNames[k - 1]), i);
-                g.PosObjekt(&group(QLatin1String(detailGroupNames[k]), i), 0, before.left() + before.width() + Rand, 0, 0,
-                            FontScaling::Scaled);
+                g.PosObjekt(&group(QLatin1String(detailGroupNames[k]), i), 0, before.left() + before.width() + Rand, 0,
+                            0, FontScaling::Scaled);
             });
         p([&] {
             TextControl& service = group(QStringLiteral("Service"), i);
             const Twips left = service.left() + service.width() + Rand;
-            const Twips width = designScreenWidth * g.FaktorX - service.left() - service.width() - Rand - 2 * g.TwipsProPixelX;
+            const Twips width =
+                designScreenWidth * g.FaktorX - service.left() - service.width() - Rand - 2 * g.TwipsProPixelX;
             g.PosObjekt(&group(QStringLiteral("Kurve"), i), 0, left, 0, width, FontScaling::Scaled);
         });
     }
@@ -202,9 +205,9 @@ void Help::buildTextView(Procedure& p, std::int16_t Rand)
                 .setText(languageSelector().languageText(state_.OCXName + QStringLiteral(".1") + QString::number(k)));
         });
     p([&] { TexteDarstellen(true); });
-    const std::pair<const char*, const char*> fields[] = {{"CPU", "CPU"},           {"Sensor", "Sensor"},
-                                                          {"Geraet", "Device"},     {"Ergebnis", "Result"},
-                                                          {"Service", "Rejects"},   {"Kurve", "Cam"}};
+    const std::pair<const char*, const char*> fields[] = {{"CPU", "CPU"},         {"Sensor", "Sensor"},
+                                                          {"Geraet", "Device"},   {"Ergebnis", "Result"},
+                                                          {"Service", "Rejects"}, {"Kurve", "Cam"}};
     for (const auto& field : fields)
         p([&] { Untenanzeigen(QLatin1String(field.first), QLatin1String(field.second)); });
 }

@@ -27,7 +27,8 @@ void Help::TimerWeiterSchalt_Timer() noexcept
             off(k);
     };
 
-    if ((s.Modus == View::PlainText && s.ZeilenAnzahl <= linesPerPage) || s.Modus == View::Html || s.Modus == View::Picture || s.Modus == View::Notification) {
+    if ((s.Modus == View::PlainText && s.ZeilenAnzahl <= linesPerPage) || s.Modus == View::Html ||
+        s.Modus == View::Picture || s.Modus == View::Notification) {
         follow(7, "Ch1.T_zyk_linie<.mw_schritt_am>");
         follow(8, "Ch1.T_weiterschalt<.ws_schritt_am>");
     }

@@ -98,7 +98,8 @@ std::unique_ptr<SMSMail> createSMSMail(Module& module, ControlKit& kit)
     return control;
 }
 
-std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec& spec, ControlKit& kit, SMSMail*& control)
+std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec& spec, ControlKit& kit,
+                                                SMSMail*& control)
 {
     auto container = kit.makeContainer(spec);
     ControlKit& nestedKit = kit.nestedKit(*container);

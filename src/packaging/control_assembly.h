@@ -15,7 +15,8 @@ using NotificationMaker =
     std::function<std::unique_ptr<NotificationChild>(Module&, const ChildSpec&, ControlKit&, SMSMail*& control)>;
 
 // An SMSMail control made with the Help control's own kit, in a container of that kit.
-std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec& spec, ControlKit& kit, SMSMail*& control);
+std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec& spec, ControlKit& kit,
+                                                SMSMail*& control);
 
 // An SMSMail control with its children made for its design-time layout, initialised.
 std::unique_ptr<SMSMail> createSMSMail(Module& module, ControlKit& kit);

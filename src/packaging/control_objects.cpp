@@ -63,8 +63,14 @@ public:
             delete this;
         return left;
     }
-    HRESULT GetVariableService(ITavroVariableService** s) noexcept override { return parentSite_->GetVariableService(s); }
-    HRESULT GetApplicationService(ITavroApplicationService** s) noexcept override { return parentSite_->GetApplicationService(s); }
+    HRESULT GetVariableService(ITavroVariableService** s) noexcept override
+    {
+        return parentSite_->GetVariableService(s);
+    }
+    HRESULT GetApplicationService(ITavroApplicationService** s) noexcept override
+    {
+        return parentSite_->GetApplicationService(s);
+    }
     HRESULT CreateErrorSink(IDispatch** s) noexcept override { return parentSite_->CreateErrorSink(s); }
     HRESULT CreateProjectTexts(ITavroProjectTexts** t) noexcept override { return parentSite_->CreateProjectTexts(t); }
     HRESULT GetLanguage(ITavroLanguage** l) noexcept override { return parentSite_->GetLanguage(l); }
@@ -128,7 +134,8 @@ public:
         *cookie = 0;
         // A sink must offer the event interface or at least IDispatch, as for any caller.
         ComPtr<IUnknown> events;
-        if (FAILED(sink->QueryInterface(iid_, events.putVoid())) && FAILED(sink->QueryInterface(IID_IDispatch, events.putVoid())))
+        if (FAILED(sink->QueryInterface(iid_, events.putVoid())) &&
+            FAILED(sink->QueryInterface(IID_IDispatch, events.putVoid())))
             return CONNECT_E_CANNOTCONNECT;
         sinks_.push_back({++lastCookie_, std::move(events)});
         *cookie = lastCookie_;
@@ -160,10 +167,7 @@ private:
 // A control of either class: its dual interface over the described members, its event
 // connection point, the container protocol and, for Help, the diagnostics.
 template <class Dual>
-class ControlObject : public Dual,
-                      public IConnectionPointContainer,
-                      public ITavroControl,
-                      public ControlObjectBase {
+class ControlObject : public Dual, public IConnectionPointContainer, public ITavroControl, public ControlObjectBase {
 public:
     explicit ControlObject(const ClassDescription& c) : class_(c) { objectMade(); }
     virtual ~ControlObject()
@@ -362,11 +366,13 @@ class SMSMailObject final : public ControlObject<ITavroSMSMail> {
 public:
     using ControlObject::ControlObject;
 
-    HRESULT put_Start(SHORT* Maschine, BSTR* MaschinenBezeichnung, SHORT* Fehlernummer, VARIANT_BOOL value) noexcept override
+    HRESULT put_Start(SHORT* Maschine, BSTR* MaschinenBezeichnung, SHORT* Fehlernummer,
+                      VARIANT_BOOL value) noexcept override
     {
         if (!Maschine || !MaschinenBezeichnung || !Fehlernummer)
             return E_POINTER;
-        VARIANT a[4] = {{}, reference(VT_I2, Fehlernummer), reference(VT_BSTR, MaschinenBezeichnung), reference(VT_I2, Maschine)};
+        VARIANT a[4] = {
+            {}, reference(VT_I2, Fehlernummer), reference(VT_BSTR, MaschinenBezeichnung), reference(VT_I2, Maschine)};
         VariantInit(&a[0]);
         a[0].vt = VT_BOOL;
         a[0].boolVal = value;
@@ -376,7 +382,8 @@ public:
     {
         if (!x1 || !y1 || !x2 || !y2)
             return E_POINTER;
-        VARIANT a[4] = {reference(VT_I2, y2), reference(VT_VARIANT, x2), reference(VT_VARIANT, y1), reference(VT_VARIANT, x1)};
+        VARIANT a[4] = {reference(VT_I2, y2), reference(VT_VARIANT, x2), reference(VT_VARIANT, y1),
+                        reference(VT_VARIANT, x1)};
         return callByReference(DISPID_SMSMail_Rahmen, DISPATCH_METHOD, a, 4, false);
     }
     HRESULT put_BackColor(LONG* value) noexcept override
@@ -466,7 +473,7 @@ public:
     {
         if (!x1 || !y1 || !x2 || !y2 || !Farbe1 || !Farbe2)
             return E_POINTER;
-        VARIANT a[6] = {reference(VT_I4, Farbe2),   reference(VT_I4, Farbe1),   reference(VT_I2, y2),
+        VARIANT a[6] = {reference(VT_I4, Farbe2),  reference(VT_I4, Farbe1),  reference(VT_I2, y2),
                         reference(VT_VARIANT, x2), reference(VT_VARIANT, y1), reference(VT_VARIANT, x1)};
         return callByReference(DISPID_Help_Rahmen, DISPATCH_METHOD, a, 6, false);
     }
@@ -522,13 +529,14 @@ private:
         }
     }
 
-    static std::unique_ptr<NotificationChild> embedThroughFactory(ITavroSite* site, std::unique_ptr<PlacedControl> container,
-                                                                  void* widget, ControlView& parent);
+    static std::unique_ptr<NotificationChild>
+    embedThroughFactory(ITavroSite* site, std::unique_ptr<PlacedControl> container, void* widget, ControlView& parent);
 };
 
 // The child comes from the class factory of "Tavro.SMSMail" like any control a host creates,
 // and is sited in the container's widget before anything else.
-std::unique_ptr<NotificationChild> HelpObject::embedThroughFactory(ITavroSite* site, std::unique_ptr<PlacedControl> container,
+std::unique_ptr<NotificationChild> HelpObject::embedThroughFactory(ITavroSite* site,
+                                                                   std::unique_ptr<PlacedControl> container,
                                                                    void* widget, ControlView& parent)
 {
     const ClassDescription* smsmail = findClassByProgId(QString::fromLatin1(PROGID_SMSMail));
@@ -546,7 +554,8 @@ std::unique_ptr<NotificationChild> HelpObject::embedThroughFactory(ITavroSite* s
     ComPtr<ControlObjectBase> own;
     control->QueryInterface(IID_TavroControlObject, own.putVoid());
     SMSMail* smsmailControl = own && own->view() ? own->view()->smsmail() : nullptr;
-    return std::make_unique<EmbeddedNotification>(std::move(container), std::move(control), std::move(dispatch), smsmailControl);
+    return std::make_unique<EmbeddedNotification>(std::move(container), std::move(control), std::move(dispatch),
+                                                  smsmailControl);
 }
 
 class ClassFactory final : public IClassFactory {

@@ -20,7 +20,8 @@ HRESULT createClassFactory(const ClassDescription& c, REFIID riid, void** object
 // Identifies the module's own objects to the module itself; never answered to anyone else in
 // a useful way (a host that asks gets an object it cannot use).
 // {6B75898E-8C30-47F0-99E3-A6AFA6B6E74F}
-inline constexpr IID IID_TavroControlObject{0x6B75898E, 0x8C30, 0x47F0, {0x99, 0xE3, 0xA6, 0xAF, 0xA6, 0xB6, 0xE7, 0x4F}};
+inline constexpr IID IID_TavroControlObject{
+    0x6B75898E, 0x8C30, 0x47F0, {0x99, 0xE3, 0xA6, 0xAF, 0xA6, 0xB6, 0xE7, 0x4F}};
 
 // The site the Help control gives its embedded SMSMail control: the Help control's own site
 // for everything but the parent widget, which is the container's, and the Help control's view.

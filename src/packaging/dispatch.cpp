@@ -50,7 +50,10 @@ float CallArguments::single(std::size_t i) const
     return converted.get().fltVal;
 }
 
-void CallArguments::setBoolean(std::size_t i, bool value) { values_.at(i).boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; }
+void CallArguments::setBoolean(std::size_t i, bool value)
+{
+    values_.at(i).boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+}
 
 HRESULT invoke(const InterfaceDescription& interface, DISPID id, REFIID riid, WORD flags, DISPPARAMS* parameters,
                VARIANT* result, UINT* argumentError, const CallTarget& call) noexcept
@@ -65,7 +68,8 @@ HRESULT invoke(const InterfaceDescription& interface, DISPID id, REFIID riid, WO
         return DISP_E_MEMBERNOTFOUND;
     if (!parameters)
         return E_POINTER;
-    if ((parameters->cArgs > 0 && !parameters->rgvarg) || (parameters->cNamedArgs > 0 && !parameters->rgdispidNamedArgs))
+    if ((parameters->cArgs > 0 && !parameters->rgvarg) ||
+        (parameters->cNamedArgs > 0 && !parameters->rgdispidNamedArgs))
         return E_POINTER;
     if (parameters->cNamedArgs > parameters->cArgs)
         return E_INVALIDARG;
@@ -153,7 +157,8 @@ HRESULT invoke(const InterfaceDescription& interface, DISPID id, REFIID riid, WO
     return S_OK;
 }
 
-HRESULT idsOfNames(const InterfaceDescription& interface, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids) noexcept
+HRESULT idsOfNames(const InterfaceDescription& interface, REFIID riid, LPOLESTR* names, UINT count,
+                   DISPID* ids) noexcept
 {
     if (riid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;

@@ -45,6 +45,7 @@ HRESULT invoke(const InterfaceDescription& interface, DISPID member, REFIID riid
 
 // IDispatch::GetIDsOfNames: the member's name, then its parameters' names, without regard to
 // case. Unknown names get DISPID_UNKNOWN and the result DISP_E_UNKNOWNNAME.
-HRESULT idsOfNames(const InterfaceDescription& interface, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids) noexcept;
+HRESULT idsOfNames(const InterfaceDescription& interface, REFIID riid, LPOLESTR* names, UINT count,
+                   DISPID* ids) noexcept;
 
 }  // namespace tavro::packaging

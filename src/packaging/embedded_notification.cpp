@@ -12,7 +12,9 @@ void check(HRESULT status, const char* member)
 {
     if (FAILED(status))
         throw Failure(NoSuchMember,
-                      QStringLiteral("SMSMail.%1 failed: 0x%2").arg(QLatin1String(member)).arg(static_cast<std::uint32_t>(status), 8, 16, QLatin1Char('0')),
+                      QStringLiteral("SMSMail.%1 failed: 0x%2")
+                          .arg(QLatin1String(member))
+                          .arg(static_cast<std::uint32_t>(status), 8, 16, QLatin1Char('0')),
                       QStringLiteral("Tavro.SMSMail"));
 }
 

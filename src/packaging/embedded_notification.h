@@ -17,8 +17,8 @@ using namespace tavro::com;
 // control's extent, which raises its resize; making it visible shows the control.
 class EmbeddedNotification : public NotificationChild {
 public:
-    EmbeddedNotification(std::unique_ptr<PlacedControl> container, ComPtr<ITavroControl> control, ComPtr<IDispatch> dispatch,
-                         SMSMail* smsmail);
+    EmbeddedNotification(std::unique_ptr<PlacedControl> container, ComPtr<ITavroControl> control,
+                         ComPtr<IDispatch> dispatch, SMSMail* smsmail);
     ~EmbeddedNotification() override;
 
     SMSMail* smsmail() const { return smsmail_; }

@@ -58,6 +58,12 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
     return tavro::packaging::createClassFactory(*c, riid, object);
 }
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() { return tavro::changeRegistration(true); }
+extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
+{
+    return tavro::changeRegistration(true);
+}
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() { return tavro::changeRegistration(false); }
+extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
+{
+    return tavro::changeRegistration(false);
+}

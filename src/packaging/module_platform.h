@@ -43,9 +43,8 @@ public:
 
 // Makes the Help control's notification child in the container the Help control's kit has
 // made: through the class factory, sited in that container's widget.
-using ChildControlMaker =
-    std::function<std::unique_ptr<NotificationChild>(std::unique_ptr<PlacedControl> container, void* containerWidget,
-                                                      ControlView& parent)>;
+using ChildControlMaker = std::function<std::unique_ptr<NotificationChild>(std::unique_ptr<PlacedControl> container,
+                                                                           void* containerWidget, ControlView& parent)>;
 
 // What the module's composition supplies to every control of one loaded module: the
 // operating-system services, the database engine, message boxes and the toolkit.
@@ -56,7 +55,8 @@ public:
     virtual void completeServices(ModuleServices& services) = 0;
     // The module the services went into, once it exists.
     virtual void attach(Module& module) = 0;
-    virtual std::unique_ptr<ControlView> createHelp(Module& module, const SiteAccess& site, const ChildControlMaker& makeChild) = 0;
+    virtual std::unique_ptr<ControlView> createHelp(Module& module, const SiteAccess& site,
+                                                    const ChildControlMaker& makeChild) = 0;
     // parent is the Help control's view for its embedded control, else null.
     virtual std::unique_ptr<ControlView> createSMSMail(Module& module, const SiteAccess& site, ControlView* parent) = 0;
 };

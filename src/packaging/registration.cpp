@@ -15,7 +15,8 @@ std::vector<RegistrationEntry> registrationEntries(const LibraryDescription& l, 
         const QString clsid = root + QStringLiteral("CLSID\\") + guidText(c.clsid);
         e.push_back({clsid, QString(), text(c.progId)});
         e.push_back({clsid + QStringLiteral("\\InprocServer32"), QString(), text(modulePath)});
-        e.push_back({clsid + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"), text(l.threadingModel)});
+        e.push_back(
+            {clsid + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"), text(l.threadingModel)});
         e.push_back({clsid + QStringLiteral("\\ProgID"), QString(), text(c.progId)});
         e.push_back({clsid + QStringLiteral("\\Control"), QString(), std::nullopt});
         e.push_back({clsid + QStringLiteral("\\MiscStatus"), QString(), text(QString::number(l.miscStatus))});
@@ -34,7 +35,8 @@ std::vector<RegistrationEntry> registrationEntries(const LibraryDescription& l, 
             for (const auto& [iid, name] : ids) {
                 const QString key = root + QStringLiteral("Interface\\") + guidText(iid);
                 e.push_back({key, QString(), text(name)});
-                e.push_back({key + QStringLiteral("\\ProxyStubClsid32"), QString(), text(guidText(l.typeLibraryMarshaller))});
+                e.push_back(
+                    {key + QStringLiteral("\\ProxyStubClsid32"), QString(), text(guidText(l.typeLibraryMarshaller))});
                 e.push_back({key + QStringLiteral("\\TypeLib"), QString(), text(libid)});
                 e.push_back({key + QStringLiteral("\\TypeLib"), QStringLiteral("Version"), text(version)});
             }

@@ -162,7 +162,8 @@ ComPtr<T> obtain(HRESULT status, ComPtr<T> p, const char* what)
     EXCEPINFO none{};
     checkResult(status, none, what);
     if (!p)
-        throw Failure(CannotCreateObject, QStringLiteral("ActiveX component can't create object: %1").arg(QLatin1String(what)));
+        throw Failure(CannotCreateObject,
+                      QStringLiteral("ActiveX component can't create object: %1").arg(QLatin1String(what)));
     return p;
 }
 

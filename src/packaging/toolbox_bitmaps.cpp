@@ -21,8 +21,8 @@ QByteArray bitmap(const char* const (&rows)[height], Rgb (*colourOf)(char))
     qToLittleEndian<std::uint32_t>(40, h);
     qToLittleEndian<std::int32_t>(width, h + 4);
     qToLittleEndian<std::int32_t>(height, h + 8);  // positive: bottom-up
-    qToLittleEndian<std::uint16_t>(1, h + 12);     // planes
-    qToLittleEndian<std::uint16_t>(24, h + 14);    // bits per pixel
+    qToLittleEndian<std::uint16_t>(1, h + 12);  // planes
+    qToLittleEndian<std::uint16_t>(24, h + 14);  // bits per pixel
     qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(stride * height), h + 20);
     for (int y = 0; y < height; ++y) {
         uchar* row = h + 40 + stride * (height - 1 - y);
@@ -44,7 +44,7 @@ Rgb palette(char c)
     case 'b': return {0x00, 0x00, 0xC0};  // the panel's dark blue
     case 'r': return {0xC0, 0x00, 0x00};  // the alarm's red
     case 'y': return {0xFF, 0xD7, 0x00};  // the letter's seal
-    default: return {0xC0, 0xC0, 0xC0};   // the toolbox's grey background
+    default: return {0xC0, 0xC0, 0xC0};  // the toolbox's grey background
     }
 }
 
@@ -53,21 +53,9 @@ Rgb palette(char c)
 QByteArray helpToolboxBitmap()
 {
     static const char* const rows[height] = {
-        "..##########....",
-        "..#wwwwwwww##...",
-        "..#wwwbbbwww#...",
-        "..#wwbwwwbww#...",
-        "..#wwwwwwbww#...",
-        "..#wwwwwbwww#...",
-        "..#wwwwbwwww#...",
-        "..#wwwwbwwww#...",
-        "..#wwwwwwwww#...",
-        "..#wwwwbwwww#...",
-        "..#wwwwwwwww#...",
-        "..#rrrrrrrrr#...",
-        "..#rrrrrrrrr#...",
-        "..###########...",
-        "................",
+        "..##########....", "..#wwwwwwww##...", "..#wwwbbbwww#...", "..#wwbwwwbww#...", "..#wwwwwwbww#...",
+        "..#wwwwwbwww#...", "..#wwwwbwwww#...", "..#wwwwbwwww#...", "..#wwwwwwwww#...", "..#wwwwbwwww#...",
+        "..#wwwwwwwww#...", "..#rrrrrrrrr#...", "..#rrrrrrrrr#...", "..###########...", "................",
     };
     return bitmap(rows, palette);
 }
@@ -75,21 +63,9 @@ QByteArray helpToolboxBitmap()
 QByteArray smsmailToolboxBitmap()
 {
     static const char* const rows[height] = {
-        "................",
-        "................",
-        "................",
-        "###############.",
-        "##wwwwwwwwwww##.",
-        "#w#wwwwwwwww#w#.",
-        "#ww#wwwwwww#ww#.",
-        "#www#wwwww#www#.",
-        "#wwww#wyw#wwww#.",
-        "#wwww#yyy#wwww#.",
-        "#www#wwywww#ww#.",
-        "#ww#wwwwwwww#w#.",
-        "#w#wwwwwwwwww##.",
-        "###############.",
-        "................",
+        "................", "................", "................", "###############.", "##wwwwwwwwwww##.",
+        "#w#wwwwwwwww#w#.", "#ww#wwwwwww#ww#.", "#www#wwwww#www#.", "#wwww#wyw#wwww#.", "#wwww#yyy#wwww#.",
+        "#www#wwywww#ww#.", "#ww#wwwwwwww#w#.", "#w#wwwwwwwwww##.", "###############.", "................",
     };
     return bitmap(rows, palette);
 }

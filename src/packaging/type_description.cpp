@@ -15,23 +15,33 @@ LibraryDescription describe()
 {
     InterfaceDescription help{QStringLiteral("_Help"), IID__Help, true, {}, GUID_NULL, {}};
     help.members = {
-        {DISPID_Help_FusszeileFreigabe, QStringLiteral("FußzeileFreigabe"), MemberKind::Method,
+        {DISPID_Help_FusszeileFreigabe,
+         QStringLiteral("FußzeileFreigabe"),
+         MemberKind::Method,
          {byRef("Freigabe", VT_BOOL)}},
-        {DISPID_Help_Rahmen, QStringLiteral("Rahmen"), MemberKind::Method,
+        {DISPID_Help_Rahmen,
+         QStringLiteral("Rahmen"),
+         MemberKind::Method,
          {byRef("x1", VT_VARIANT), byRef("y1", VT_VARIANT), byRef("x2", VT_VARIANT), byRef("y2", VT_I2),
           byRef("Farbe1", VT_I4), byRef("Farbe2", VT_I4)}},
-        {DISPID_Help_Untenanzeigen, QStringLiteral("Untenanzeigen"), MemberKind::Method,
+        {DISPID_Help_Untenanzeigen,
+         QStringLiteral("Untenanzeigen"),
+         MemberKind::Method,
          {byRef("Objektname", VT_BSTR), byRef("AccessName", VT_BSTR)}},
     };
     InterfaceDescription helpEvents{QStringLiteral("__Help"), DIID___Help, false, {}, GUID_NULL, {}};
 
-    InterfaceDescription smsmail{QStringLiteral("_SMSMail"), IID__SMSMail, true, {}, IID_SMSMail___v0,
+    InterfaceDescription smsmail{QStringLiteral("_SMSMail"),    IID__SMSMail, true, {}, IID_SMSMail___v0,
                                  QStringLiteral("SMSMail___v0")};
     smsmail.members = {
-        {DISPID_SMSMail_Start, QStringLiteral("Start"), MemberKind::PropertyPut,
+        {DISPID_SMSMail_Start,
+         QStringLiteral("Start"),
+         MemberKind::PropertyPut,
          {byRef("Maschine", VT_I2), byRef("MaschinenBezeichnung", VT_BSTR), byRef("Fehlernummer", VT_I2),
           byValue("value", VT_BOOL)}},
-        {DISPID_SMSMail_Rahmen, QStringLiteral("Rahmen"), MemberKind::Method,
+        {DISPID_SMSMail_Rahmen,
+         QStringLiteral("Rahmen"),
+         MemberKind::Method,
          {byRef("x1", VT_VARIANT), byRef("y1", VT_VARIANT), byRef("x2", VT_VARIANT), byRef("y2", VT_I2)}},
         {DISPID_SMSMail_BackColor, QStringLiteral("BackColor"), MemberKind::PropertyPut, {byRef("value", VT_I4)}},
     };

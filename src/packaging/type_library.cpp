@@ -39,28 +39,35 @@ QString member(const MemberDescription& m)
 QByteArray typeLibraryText(const LibraryDescription& l)
 {
     QString t;
-    t += QStringLiteral("[\n    uuid(%1),\n    version(%2.%3),\n    lcid(0x%4),\n    helpstring(\"%5\"),\n    control\n]\n")
+    t += QStringLiteral(
+             "[\n    uuid(%1),\n    version(%2.%3),\n    lcid(0x%4),\n    helpstring(\"%5\"),\n    control\n]\n")
              .arg(uuid(l.libid))
              .arg(l.majorVersion)
              .arg(l.minorVersion)
              .arg(l.locale, 0, 16)
              .arg(l.helpString);
-    t += QStringLiteral("library %1\n{\n    importlib(\"%2\");  // {%3}\n\n").arg(l.name, l.importedFile, uuid(l.importedLibrary));
+    t += QStringLiteral("library %1\n{\n    importlib(\"%2\");  // {%3}\n\n")
+             .arg(l.name, l.importedFile, uuid(l.importedLibrary));
     for (const ClassDescription& c : l.classes) {
         const InterfaceDescription& i = c.defaultInterface;
-        t += QStringLiteral("    [uuid(%1), hidden, dual, nonextensible, oleautomation]\n    interface %2 : IDispatch\n    {\n")
+        t += QStringLiteral(
+                 "    [uuid(%1), hidden, dual, nonextensible, oleautomation]\n    interface %2 : IDispatch\n    {\n")
                  .arg(uuid(i.iid), i.name);
         for (const MemberDescription& m : i.members)
             t += member(m);
         t += QStringLiteral("    };\n\n");
         if (i.earlierIid != GUID_NULL)
-            t += QStringLiteral("    [uuid(%1), hidden]\n    typedef %2 %3;\n\n").arg(uuid(i.earlierIid), i.name, i.earlierName);
+            t += QStringLiteral("    [uuid(%1), hidden]\n    typedef %2 %3;\n\n")
+                     .arg(uuid(i.earlierIid), i.name, i.earlierName);
         const InterfaceDescription& e = c.eventInterface;
-        t += QStringLiteral("    [uuid(%1), hidden, nonextensible]\n    dispinterface %2\n    {\n        properties:\n        methods:\n    };\n\n")
+        t += QStringLiteral("    [uuid(%1), hidden, nonextensible]\n    dispinterface %2\n    {\n        properties:\n "
+                            "       methods:\n    };\n\n")
                  .arg(uuid(e.iid), e.name);
         if (e.earlierIid != GUID_NULL)
-            t += QStringLiteral("    // %1 also answers to {%2}, its earlier identifier.\n\n").arg(e.name, uuid(e.earlierIid));
-        t += QStringLiteral("    [uuid(%1), control]\n    coclass %2\n    {\n        [default] interface %3;\n        [default, source] dispinterface %4;\n    };\n\n")
+            t += QStringLiteral("    // %1 also answers to {%2}, its earlier identifier.\n\n")
+                     .arg(e.name, uuid(e.earlierIid));
+        t += QStringLiteral("    [uuid(%1), control]\n    coclass %2\n    {\n        [default] interface %3;\n        "
+                            "[default, source] dispinterface %4;\n    };\n\n")
                  .arg(uuid(c.clsid), c.name, i.name, e.name);
     }
     t += QStringLiteral("};\n");

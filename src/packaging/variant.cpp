@@ -143,7 +143,8 @@ HRESULT changeType(VARIANT& out, const VARIANT& in, VARTYPE to)
     }
     if (to == VT_BOOL && c.vt == VT_BSTR) {
         const QString t = fromBstr(c.bstrVal).trimmed();
-        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+            t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
             out.vt = VT_BOOL;
             out.boolVal = t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? VARIANT_TRUE : VARIANT_FALSE;
             return S_OK;
@@ -180,8 +181,7 @@ HRESULT changeType(VARIANT& out, const VARIANT& in, VARTYPE to)
         out.vt = VT_R8;
         out.dblVal = n.value;
         return S_OK;
-    default:
-        return DISP_E_BADVARTYPE;
+    default: return DISP_E_BADVARTYPE;
     }
 }
 

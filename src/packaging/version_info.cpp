@@ -70,7 +70,10 @@ QByteArray versionInfo(const LibraryDescription& l)
         putText(value, s.value);
         strings.push_back(node(s.key, value, static_cast<std::uint16_t>(s.value.size() + 1), true, {}));
     }
-    const QString table = QStringLiteral("%1%2").arg(l.versionLanguage, 4, 16, QLatin1Char('0')).arg(l.versionCodePage, 4, 16, QLatin1Char('0')).toUpper();
+    const QString table = QStringLiteral("%1%2")
+                              .arg(l.versionLanguage, 4, 16, QLatin1Char('0'))
+                              .arg(l.versionCodePage, 4, 16, QLatin1Char('0'))
+                              .toUpper();
     const QByteArray stringTable = node(table, {}, 0, true, strings);
     QByteArray translation;
     put16(translation, l.versionLanguage);

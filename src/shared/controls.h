@@ -113,7 +113,8 @@ public:
     virtual void onStateChange(std::function<void(std::int32_t oldState, std::int32_t newState)> handler) = 0;
     // The player cannot open or play its file: a failure's number, description and source,
     // raised once per file.
-    virtual void onError(std::function<void(std::int32_t number, const QString& description, const QString& source)> handler) = 0;
+    virtual void
+    onError(std::function<void(std::int32_t number, const QString& description, const QString& source)> handler) = 0;
 };
 
 // The web browser: loads a local page and reports the end of the download.

@@ -10,7 +10,7 @@ namespace tavro {
 // to 19999) or a material change (20001 to 29999), with its number within the kind. Any other
 // code, 10000 and 20000 among them, has kind 0.
 struct FaultKind {
-    std::int16_t art = 0;     // 0 none, 1 alarm, 2 warning, 3 material change
+    std::int16_t art = 0;  // 0 none, 1 alarm, 2 warning, 3 material change
     std::int16_t number = 0;  // the number within the kind
     // The kind's name, as the help folders and the text keys ("@Alarms.M1.7") spell it.
     QString name() const

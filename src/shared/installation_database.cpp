@@ -12,7 +12,8 @@ std::shared_ptr<Database> openInstallationDatabase(Workspace& workspace, const Q
     try {
         return workspace.OpenDatabase(resolvedPath);
     } catch (const Failure& f) {
-        throw Failure(f.number(), QStringLiteral("cannot open: %1 (not in the installation)").arg(installationName), f.source());
+        throw Failure(f.number(), QStringLiteral("cannot open: %1 (not in the installation)").arg(installationName),
+                      f.source());
     }
 }
 

@@ -15,10 +15,10 @@ inline constexpr Twips designScreenHeight = 15360;
 
 enum class ChildKind {
     Timer,
-    TextControl,       // VWSIndex
+    TextControl,  // VWSIndex
     LanguageSelector,  // VWSLangSelect
-    Key,               // VWSKey
-    PictureBox,        // VWSPicBox, or a plain picture box
+    Key,  // VWSKey
+    PictureBox,  // VWSPicBox, or a plain picture box
     Footer,
     Header,
     VideoPlayer,

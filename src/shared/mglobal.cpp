@@ -225,7 +225,9 @@ std::int16_t MGlobal::KorrekturTwipPix(float value, Axis horizontal, std::int16_
     Procedure p(*this, QStringLiteral("KorrekturTwipPix"));
     std::int16_t result = 0;
     float q = 0.0f;
-    p([&] { q = horizontal == Axis::Horizontal ? quantum(TwipsProPixelX, xPixelBase) : quantum(TwipsProPixelY, yPixelBase); });
+    p([&] {
+        q = horizontal == Axis::Horizontal ? quantum(TwipsProPixelX, xPixelBase) : quantum(TwipsProPixelY, yPixelBase);
+    });
     p([&] {
         if (q == 0.0f)
             throw Failure(DivisionByZero, QStringLiteral("Division by zero"));

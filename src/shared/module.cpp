@@ -13,7 +13,8 @@ T& createOnFirstUse(std::unique_ptr<T>& held, const std::function<std::unique_pt
         if (factory)
             held = factory();
         if (!held)
-            throw Failure(CannotCreateObject, QStringLiteral("ActiveX component can't create object: %1").arg(QLatin1String(what)));
+            throw Failure(CannotCreateObject,
+                          QStringLiteral("ActiveX component can't create object: %1").arg(QLatin1String(what)));
     }
     return *held;
 }
@@ -30,7 +31,10 @@ T& require(T* service, const char* what)
 
 Module::Module(ModuleServices services) : global(*this), ini(*this), services_(std::move(services)) {}
 
-VariableService& Module::variables() { return createOnFirstUse(variables_, services_.createVariables, "variable service"); }
+VariableService& Module::variables()
+{
+    return createOnFirstUse(variables_, services_.createVariables, "variable service");
+}
 ApplicationService& Module::application()
 {
     return createOnFirstUse(application_, services_.createApplication, "application service");
@@ -45,7 +49,10 @@ std::unique_ptr<ProjectTexts> Module::createProjectTexts()
     createOnFirstUse(texts, services_.createProjectTexts, "project text service");
     return texts;
 }
-std::unique_ptr<ErrorSink> Module::createErrorSink() { return services_.createErrorSink ? services_.createErrorSink() : nullptr; }
+std::unique_ptr<ErrorSink> Module::createErrorSink()
+{
+    return services_.createErrorSink ? services_.createErrorSink() : nullptr;
+}
 
 MessageBoxService& Module::messages() { return require(services_.messages, "message box"); }
 PictureLoader& Module::pictures() { return require(services_.pictures, "picture loader"); }

@@ -22,10 +22,10 @@ QString decodeSettingsText(const QByteArray& bytes)
     if (!utf8.hasError())
         return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
     // Windows-1252: Latin-1 except for the printable characters in 0x80..0x9F.
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     text.resize(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -39,7 +39,9 @@ bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, Not
     Procedure p(module_.global, QStringLiteral("OpenIni"));
     bool result = false;
     IniZeilenAnzahl = 0;
-    p([&] { IniDatei = ResolveName == NameResolution::InInstallation ? module_.application().path(Dateiname) : Dateiname; });
+    p([&] {
+        IniDatei = ResolveName == NameResolution::InInstallation ? module_.application().path(Dateiname) : Dateiname;
+    });
     if (!IniGeladen) {
         QFile file(IniDatei);
         if (IniDatei.isEmpty() || QFileInfo(IniDatei).isDir() || !file.open(QIODevice::ReadOnly)) {
@@ -62,7 +64,9 @@ bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, Not
         const QChar terminator = text.contains(u'\r') ? u'\r' : u'\n';
         while (start < text.size()) {
             qsizetype end = text.indexOf(terminator, start);
-            const qsizetype next = end < 0 ? text.size() : (end + 1 < text.size() && terminator == u'\r' && text[end + 1] == u'\n' ? end + 2 : end + 1);
+            const qsizetype next =
+                end < 0 ? text.size()
+                        : (end + 1 < text.size() && terminator == u'\r' && text[end + 1] == u'\n' ? end + 2 : end + 1);
             if (end < 0)
                 end = text.size();
             if (count >= 5000)
@@ -78,10 +82,7 @@ bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, Not
     return result;
 }
 
-void MService::CloseIni() noexcept
-{
-    IniGeladen = false;
-}
+void MService::CloseIni() noexcept { IniGeladen = false; }
 
 QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept
 {
@@ -104,8 +105,8 @@ QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, 
     });
     if (!found && ShowMessage == NotFoundMessage::Shown)
         p([&] {
-            module_.messages().show(QStringLiteral("Section [%1] or Entry '%2' in file '%3' not found")
-                                        .arg(Section, Entry, IniDatei));
+            module_.messages().show(
+                QStringLiteral("Section [%1] or Entry '%2' in file '%3' not found").arg(Section, Entry, IniDatei));
         });
     return result;
 }
@@ -136,8 +137,8 @@ bool MService::LoadIniBoolean(const QString& Section, const QString& Entry, cons
     value = value.toUpper();
     if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE") && ShowMessage == NotFoundMessage::Shown)
         p([&] {
-            module_.messages().show(QStringLiteral("File '%1' or Section [%2] or Entry '%3' not found")
-                                        .arg(Dateiname, Section, Entry));
+            module_.messages().show(
+                QStringLiteral("File '%1' or Section [%2] or Entry '%3' not found").arg(Dateiname, Section, Entry));
         });
     return value == QLatin1String("TRUE");
 }

@@ -27,8 +27,8 @@ public:
     QString FindeIniEintrag(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept;
     QString InputIniString(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept;
     bool InputIniBoolean(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept;
-    bool LoadIniBoolean(const QString& Section, const QString& Entry, const QString& Dateiname, NameResolution ResolveName,
-                        NotFoundMessage ShowMessage) noexcept;
+    bool LoadIniBoolean(const QString& Section, const QString& Entry, const QString& Dateiname,
+                        NameResolution ResolveName, NotFoundMessage ShowMessage) noexcept;
 
     // Lines from index 1 up; index 0 is never used. OpenIni does not clear the buffer: lines of
     // an earlier, longer file stay above IniZeilenAnzahl, and every search stops there.

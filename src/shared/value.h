@@ -21,7 +21,12 @@ public:
     Value(double d) : data_(d) {}
     Value(const QString& s) : data_(s) {}
     Value(const char* s) : data_(QString::fromUtf8(s)) {}
-    static Value null() { Value v; v.data_ = NullTag{}; return v; }
+    static Value null()
+    {
+        Value v;
+        v.data_ = NullTag{};
+        return v;
+    }
     // A number as a file or a query gives it: a whole number that 64 bits hold exactly is an
     // integer, any other number (a fraction, one beyond 64 bits, infinity) a double.
     static Value number(double d);

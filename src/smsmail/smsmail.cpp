@@ -122,7 +122,10 @@ void SMSMail::UserControl_Initialize() noexcept
             key(k).setPicture(global_.HoleBild(state_.OCXName + u'\\' + state_.OCXName + QLatin1String(keyPictures[k]) +
                                                global_.AufloesungText + QStringLiteral(".gif")));
         });
-    p([&] { symbol().setPicture(global_.HoleBild(QStringLiteral("Standard\\Warten_") + global_.AufloesungText + QStringLiteral(".gif"))); });
+    p([&] {
+        symbol().setPicture(
+            global_.HoleBild(QStringLiteral("Standard\\Warten_") + global_.AufloesungText + QStringLiteral(".gif")));
+    });
     // Centred on the whole screen's width, not the control's.
     p([&] { symbol().setLeft((module_.screen().screenWidthTwips() - symbol().width()) / 2); });
     p([&] { symbol().setTop((surface().height() - symbol().height()) / 2); });

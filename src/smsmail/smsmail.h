@@ -14,7 +14,7 @@ namespace tavro {
 // The state of one notification control.
 struct SMSMailState {
     AutomationBool Gestartet = automationFalse;  // the value last given to Start
-    std::int16_t HilfeFehler = 0;                // the fault code as the HMI holds it
+    std::int16_t HilfeFehler = 0;  // the fault code as the HMI holds it
     QString MaschinenBezeichnung;
     QString OCXName;
 };

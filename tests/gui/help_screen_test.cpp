@@ -112,14 +112,18 @@ struct CaptionCase {
     int width;
 };
 
-void PrintTo(const CaptionCase& c, std::ostream* out) { *out << "language " << c.language << " at " << c.width << " pixels"; }
+void PrintTo(const CaptionCase& c, std::ostream* out)
+{
+    *out << "language " << c.language << " at " << c.width << " pixels";
+}
 
 class DetailCaptions : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(DetailCaptions, fitTheirColumns)
 {
     const auto [language, width] = GetParam();
-    std::vector<std::pair<QString, QString>> sets = {{QStringLiteral("parameter<.aufloesung>"), QString::number(width)}};
+    std::vector<std::pair<QString, QString>> sets = {
+        {QStringLiteral("parameter<.aufloesung>"), QString::number(width)}};
     if (language == 1025)
         sets.emplace_back(QStringLiteral("Ch-1.param_client<.arabisch>"), QStringLiteral("true"));
     Screen s(sets, language);
@@ -138,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(HelpScreen, DetailCaptions,
                                            CaptionCase{1033, 800}, CaptionCase{1031, 800}, CaptionCase{1025, 800},
                                            CaptionCase{1031, 1024}, CaptionCase{1025, 1024}),
                          [](const ::testing::TestParamInfo<CaptionCase>& info) {
-                             const char* name = info.param.language == 1025 ? "arabic" : info.param.language == 1031 ? "german" : "english";
+                             const char* name = info.param.language == 1025   ? "arabic"
+                                                : info.param.language == 1031 ? "german"
+                                                                              : "english";
                              return std::string(name) + "At" + std::to_string(info.param.width);
                          });
 
@@ -323,12 +329,14 @@ TEST(HeadlessMode, scenarioWritesDumpAndScreenshotAsDocumented)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(R"({"set": {"Ch-1.intern<.hilfe_fehler>": 10003},
                "steps": [{"press": 4}, {"smsmail": 2}, {"tick": "WartenTimer"},
-                         {"screenshot": ")" + dir.filePath(QStringLiteral("step.png")).toUtf8() + R"("}, {"press": 11}, {"press": 3}]})");
+                         {"screenshot": ")" +
+            dir.filePath(QStringLiteral("step.png")).toUtf8() + R"("}, {"press": 11}, {"press": 3}]})");
     f.close();
     QProcess p;
-    p.start(hostBinary(), {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
-                           QStringLiteral("--scenario"), scenario, QStringLiteral("--dump"), dir.filePath(QStringLiteral("d.json")),
-                           QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("end.png"))});
+    p.start(hostBinary(),
+            {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
+             QStringLiteral("--scenario"), scenario, QStringLiteral("--dump"), dir.filePath(QStringLiteral("d.json")),
+             QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("end.png"))});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QImage(dir.filePath(QStringLiteral("step.png"))).size() == QSize(1280, 1024));
@@ -336,7 +344,8 @@ TEST(HeadlessMode, scenarioWritesDumpAndScreenshotAsDocumented)
     QFile d(dir.filePath(QStringLiteral("d.json")));
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
     const QJsonObject dump = QJsonDocument::fromJson(d.readAll()).object();
-    for (const char* member : {"state", "module", "control", "children", "footer", "smsmail", "hmi", "errors", "messages", "drawing"})
+    for (const char* member :
+         {"state", "module", "control", "children", "footer", "smsmail", "hmi", "errors", "messages", "drawing"})
         EXPECT_TRUE(dump.contains(QLatin1String(member))) << member;
     EXPECT_EQ(dump["state"]["Fehlerart"].toInt(), 2);
     // Key 11 closed the help: the scenario ended there, so key 3 was never pressed.
@@ -347,7 +356,8 @@ TEST(HeadlessMode, scenarioWritesDumpAndScreenshotAsDocumented)
     EXPECT_TRUE(dump["children"]["TextAusgabe(1)"]["text"].isString());
     EXPECT_EQ(dump["smsmail"]["HilfeFehler"].toInt(), 10003);
     const QJsonArray writes = dump["hmi"]["writes"].toArray();
-    EXPECT_EQ(writes.last()["value"].toString(), QStringLiteral("21|Warning:3 Warning 3: Extraction filter nearly full"));
+    EXPECT_EQ(writes.last()["value"].toString(),
+              QStringLiteral("21|Warning:3 Warning 3: Extraction filter nearly full"));
     EXPECT_GT(dump["drawing"].toArray().size(), 40);
     EXPECT_TRUE(p.readAllStandardOutput().contains("key operation: 1111"));
 }
@@ -382,7 +392,8 @@ TEST(HeadlessMode, aScreenshotThatCannotBeWrittenExitsWithOne)
     QFile f(scenario);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // A folder below a plain file cannot be made.
-    f.write(R"({"steps": [{"screenshot": ")" + dir.filePath(QStringLiteral("file/shot.png")).toUtf8() + R"("}, {"press": 3}]})");
+    f.write(R"({"steps": [{"screenshot": ")" + dir.filePath(QStringLiteral("file/shot.png")).toUtf8() +
+            R"("}, {"press": 3}]})");
     f.close();
     QProcess p;
     p.start(hostBinary(), {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
@@ -416,8 +427,9 @@ TEST_P(HelpScreenLoads, onlyWhatItsTopicShows)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVRO_PANEL_BINARY), {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
-                                                 QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.hilfe_fehler>=%1").arg(QLatin1String(c.fault))});
+    p.start(QStringLiteral(TAVRO_PANEL_BINARY),
+            {QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--headless"),
+             QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.hilfe_fehler>=%1").arg(QLatin1String(c.fault))});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
     const QString loaded = QString::fromLocal8Bit(p.readAllStandardError());
@@ -426,7 +438,8 @@ TEST_P(HelpScreenLoads, onlyWhatItsTopicShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Topics, HelpScreenLoads,
-                         ::testing::Values(LoadCase{"textWarning", "10003", false, false}, LoadCase{"alarmWithVideo", "7", true, false},
+                         ::testing::Values(LoadCase{"textWarning", "10003", false, false},
+                                           LoadCase{"alarmWithVideo", "7", true, false},
                                            LoadCase{"alarmWithPage", "12", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

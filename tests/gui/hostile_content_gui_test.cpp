@@ -123,7 +123,8 @@ TEST_P(GiantPicture, isShownAtItsSizeOrReported)
         ASSERT_EQ(s.reports().size(), 1u) << procedures.join(u'\n').toStdString();
         EXPECT_EQ(s.reports().front().number, 481);
         EXPECT_EQ(s.reports().front().procedure, QStringLiteral("BildAnzeigen"));
-        EXPECT_TRUE(s.reports().front().description.contains(installation.path(QStringLiteral("Program/Help/M1/Alarms/Picture/7.jpg"))));
+        EXPECT_TRUE(s.reports().front().description.contains(
+            installation.path(QStringLiteral("Program/Help/M1/Alarms/Picture/7.jpg"))));
     }
 }
 
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GiantPicture,
     ::testing::Values(PictureCase{"jpegOf8000By8000", [] { return fixture("giant.jpg"); }, true},
                       // A JPEG start marker, then nothing a decoder can read.
-                      PictureCase{"jpegMarkerThenGarbage", [] { return QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(1000, 'x'); }, false},
+                      PictureCase{"jpegMarkerThenGarbage",
+                                  [] { return QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(1000, 'x'); }, false},
                       // A GIF whose screen is 65535 by 65535 pixels: no decoder reads it scaled.
                       PictureCase{"gifOf65535Squared",
                                   [] {
@@ -171,8 +173,8 @@ QByteArray page(const QByteArray& body)
 QByteArray request(const char* url, const char* onFailure = "refused")
 {
     return QByteArray("<script>var x = new XMLHttpRequest(); x.open('GET', '") + url +
-           "'); x.onload = function () { report(x.status == 200 ? 'LEAK ' + x.responseText.slice(0, 20) : '" + onFailure +
-           "'); }; x.onerror = function () { report('" + onFailure + "'); }; x.send();</script>";
+           "'); x.onload = function () { report(x.status == 200 ? 'LEAK ' + x.responseText.slice(0, 20) : '" +
+           onFailure + "'); }; x.onerror = function () { report('" + onFailure + "'); }; x.send();</script>";
 }
 
 // What the page reported, or empty.
@@ -188,7 +190,7 @@ QString title(Screen& s)
 struct PageCase {
     const char* name;
     QByteArray html;
-    const char* title;    // what the page's script learnt
+    const char* title;  // what the page's script learnt
     const char* refusal;  // a refusal the browser noted, or null where the engine refuses by itself
 };
 
@@ -201,7 +203,9 @@ TEST_P(PageThatReadsAFile, getsOnlyTheInstallationsFiles)
     const PageCase c = GetParam();
     Installation installation;
     installation.write(pageFolder + QStringLiteral("12.htm"), c.html);
-    ASSERT_EQ(::symlink("/etc/passwd", QFile::encodeName(installation.path(pageFolder + QStringLiteral("passwd.txt"))).constData()), 0);
+    ASSERT_EQ(::symlink("/etc/passwd",
+                        QFile::encodeName(installation.path(pageFolder + QStringLiteral("passwd.txt"))).constData()),
+              0);
     Screen s(installation, 12);
     auto* browser = s.made().browser;
     ASSERT_TRUE(browser);
@@ -229,22 +233,27 @@ INSTANTIATE_TEST_SUITE_P(
                  page("<img src='file:///usr/share/pixmaps/debian-logo.png' onload=\"report('LEAK')\" "
                       "onerror=\"report('refused')\">"),
                  "refused", nullptr},
-        PageCase{"frameOnAFileUrl",
-                 page("<iframe src='file:///etc/passwd'></iframe><script>setTimeout(function () { var d = null;"
-                      " try { d = document.querySelector('iframe').contentDocument; } catch (e) {}"
-                      " report(d && d.body && d.body.innerText.indexOf('root:') >= 0 ? 'LEAK' : 'done'); }, 1500);</script>"),
-                 "done", nullptr},
-        PageCase{"symbolicLinkOutOfTheInstallation", page(request("passwd.txt")), "refused", "leads outside the installation"},
+        PageCase{
+            "frameOnAFileUrl",
+            page(
+                "<iframe src='file:///etc/passwd'></iframe><script>setTimeout(function () { var d = null;"
+                " try { d = document.querySelector('iframe').contentDocument; } catch (e) {}"
+                " report(d && d.body && d.body.innerText.indexOf('root:') >= 0 ? 'LEAK' : 'done'); }, 1500);</script>"),
+            "done", nullptr},
+        PageCase{"symbolicLinkOutOfTheInstallation", page(request("passwd.txt")), "refused",
+                 "leads outside the installation"},
         PageCase{"dotsOutOfTheInstallation", page(request("../../../../../../../etc/passwd")), "refused", "etc/passwd"},
         PageCase{"anotherScheme", page(request("http://127.0.0.1:9/")), "refused", "http://127.0.0.1:9/"},
-        PageCase{"popUp", page("<script>var w = window.open('12.htm'); report(w ? 'LEAK window' : 'refused');</script>"),
+        PageCase{"popUp",
+                 page("<script>var w = window.open('12.htm'); report(w ? 'LEAK window' : 'refused');</script>"),
                  "refused", nullptr},
         PageCase{"download",
                  page("<a id='a' href='door.png' download='door.png'>x</a><script>document.getElementById('a').click();"
                       " report('clicked');</script>"),
                  "clicked", "download refused"},
         // The installation's own files are found as the installation finds them.
-        PageCase{"ownFileInAnyLetterCase", page(request("DOOR.PNG", "missing").replace("'LEAK ' + x.responseText.slice(0, 20)", "'served'")),
+        PageCase{"ownFileInAnyLetterCase",
+                 page(request("DOOR.PNG", "missing").replace("'LEAK ' + x.responseText.slice(0, 20)", "'served'")),
                  "served", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -271,15 +280,14 @@ TEST_P(PageDialogs, areLoggedAndAnsweredAsCancelled)
         << s.made().browser->refusals().join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, PageDialogs,
-    ::testing::Values(DialogCase{"alert", "alert('Door open'); report('after alert');", "after alert",
-                                 "alert answered: Door open"},
-                      DialogCase{"confirm", "report('confirm ' + confirm('Restart?'));", "confirm false",
-                                 "confirm answered as cancelled: Restart?"},
-                      DialogCase{"prompt", "report('prompt ' + prompt('Code?', '1234'));", "prompt null",
-                                 "prompt answered as cancelled: Code?"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogs, PageDialogs,
+                         ::testing::Values(DialogCase{"alert", "alert('Door open'); report('after alert');",
+                                                      "after alert", "alert answered: Door open"},
+                                           DialogCase{"confirm", "report('confirm ' + confirm('Restart?'));",
+                                                      "confirm false", "confirm answered as cancelled: Restart?"},
+                                           DialogCase{"prompt", "report('prompt ' + prompt('Code?', '1234'));",
+                                                      "prompt null", "prompt answered as cancelled: Code?"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UnfinishedCase {
     const char* name;
@@ -297,12 +305,13 @@ TEST_P(PageThatDoesNotFinish, leavesTheHelpUsableAndTheHostAbleToExit)
     Installation installation;
     installation.write(pageFolder + QStringLiteral("12.htm"), page(c.body));
     for (const char* fifo : {"pipe.htm", "pipe.png", "pipe.js"})
-        ASSERT_EQ(::mkfifo(QFile::encodeName(installation.path(pageFolder + QLatin1String(fifo))).constData(), 0600), 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(installation.path(pageFolder + QLatin1String(fifo))).constData(), 0600),
+                  0);
     const QString dump = installation.path(QStringLiteral("dump.json"));
     QProcess p;
-    p.start(QStringLiteral(TAVRO_PANEL_BINARY), {QStringLiteral("--root"), installation.dir.path(), QStringLiteral("--headless"),
-                                                 QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.hilfe_fehler>=12"),
-                                                 QStringLiteral("--dump"), dump});
+    p.start(QStringLiteral(TAVRO_PANEL_BINARY),
+            {QStringLiteral("--root"), installation.dir.path(), QStringLiteral("--headless"), QStringLiteral("--set"),
+             QStringLiteral("Ch-1.intern<.hilfe_fehler>=12"), QStringLiteral("--dump"), dump});
     ASSERT_TRUE(p.waitForFinished(90000)) << "the host did not exit";
     const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
@@ -315,10 +324,11 @@ TEST_P(PageThatDoesNotFinish, leavesTheHelpUsableAndTheHostAbleToExit)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageThatDoesNotFinish,
-    ::testing::Values(UnfinishedCase{"frameOnAFifo", "<iframe src='pipe.htm'></iframe>", "pipe.htm is not a regular file"},
-                      UnfinishedCase{"imageFromAFifo", "<img src='pipe.png'>", "pipe.png is not a regular file"},
-                      UnfinishedCase{"scriptFromAFifo", "<script src='pipe.js'></script>", "pipe.js is not a regular file"},
-                      UnfinishedCase{"endlessScript", "<script>for (;;) {}</script>", "has not finished loading"}),
+    ::testing::Values(
+        UnfinishedCase{"frameOnAFifo", "<iframe src='pipe.htm'></iframe>", "pipe.htm is not a regular file"},
+        UnfinishedCase{"imageFromAFifo", "<img src='pipe.png'>", "pipe.png is not a regular file"},
+        UnfinishedCase{"scriptFromAFifo", "<script src='pipe.js'></script>", "pipe.js is not a regular file"},
+        UnfinishedCase{"endlessScript", "<script>for (;;) {}</script>", "has not finished loading"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

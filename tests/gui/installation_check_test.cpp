@@ -52,28 +52,35 @@ struct Expected {
 const Expected expectedFindings[] = {
     {"no German text for alarm 2", "text-missing", Severity::Error, "M1 Alarms 2, Deutsch",
      "Program/HelpText.mdb, AlarmText (Alarm_ID 2, Language 1031)"},
-    {"a page in English only", "page-missing", Severity::Error, "M1 Alarms 3, Deutsch", "Program/Help/M1/Alarms/Deutsch/3.htm"},
+    {"a page in English only", "page-missing", Severity::Error, "M1 Alarms 3, Deutsch",
+     "Program/Help/M1/Alarms/Deutsch/3.htm"},
     {"no German heading", "heading-missing", Severity::Error, "M1 Alarms 4, Deutsch",
      "Program/Kestrano.vws, Texts (TextKey Alarms.M1.4, Language 1031)"},
     {"a caption without its German text", "text-key-missing", Severity::Error, "Deutsch",
      "Program/Kestrano.vws, Texts (TextKey Tavro.15, Language 1031)"},
     {"120 lines of text", "text-too-long", Severity::Error, "M1 Alarms 5, English, 800 px",
      "Program/HelpText.mdb, AlarmText (Alarm_ID 5, Language 1033)"},
-    {"five sensor values", "detail-values", Severity::Warning, "M1 Alarms 6", "Program/HelpText.mdb, AlarmDefinition.Sensor (AlarmID 6)"},
-    {"the help text as a number column", "field-type", Severity::Warning, "installation", "Program/HelpText.mdb, WarningText.function"},
+    {"five sensor values", "detail-values", Severity::Warning, "M1 Alarms 6",
+     "Program/HelpText.mdb, AlarmDefinition.Sensor (AlarmID 6)"},
+    {"the help text as a number column", "field-type", Severity::Warning, "installation",
+     "Program/HelpText.mdb, WarningText.function"},
     {"a JPEG cut off", "picture-unreadable", Severity::Error, "M1 Alarms 2", "Program/Help/M1/Alarms/Picture/2.jpg"},
     {"a PNG picture", "picture-format", Severity::Error, "M1 Alarms 4", "Program/Help/M1/Alarms/Picture/4.png"},
-    {"a picture of 90 x 68 pixels", "picture-size", Severity::Note, "M1 Alarms 6, 1280 px", "Program/Help/M1/Alarms/Picture/6.gif"},
+    {"a picture of 90 x 68 pixels", "picture-size", Severity::Note, "M1 Alarms 6, 1280 px",
+     "Program/Help/M1/Alarms/Picture/6.gif"},
     {"a video that is none", "video-unreadable", Severity::Error, "M1 Alarms 2", "Program/Help/M1/Alarms/Video/2.mpg"},
-    {"a video of 1024 x 768", "video-size", Severity::Warning, "M1 Alarms 7, 800 px", "Program/Help/M1/Alarms/Video/7.mpg"},
+    {"a video of 1024 x 768", "video-size", Severity::Warning, "M1 Alarms 7, 800 px",
+     "Program/Help/M1/Alarms/Video/7.mpg"},
     {"an AVI video", "video-format", Severity::Error, "M1 Alarms 3", "Program/Help/M1/Alarms/Video/3.avi"},
     {"a page refers to a missing picture", "page-reference", Severity::Error, "M1 Alarms 3, English",
      "Program/Help/M1/Alarms/English/3.htm"},
-    {"a picture of an undefined alarm", "unused-file", Severity::Warning, "M1 Alarms 99", "Program/Help/M1/Alarms/Picture/99.jpg"},
+    {"a picture of an undefined alarm", "unused-file", Severity::Warning, "M1 Alarms 99",
+     "Program/Help/M1/Alarms/Picture/99.jpg"},
     {"a language folder Languages.mdb does not name", "unknown-language-folder", Severity::Warning, "M1 Alarms",
      "Program/Help/M1/Alarms/Francais"},
     {"no exit key picture at 800", "key-picture", Severity::Error, "800 px", "Standard/F_Exit_800.gif"},
-    {"key 9 configured without a picture", "machine-key-picture", Severity::Error, "installation", "Tavro/Tavro.ini, [Footer] F9"},
+    {"key 9 configured without a picture", "machine-key-picture", Severity::Error, "installation",
+     "Tavro/Tavro.ini, [Footer] F9"},
     {"a blank before =", "ini-syntax", Severity::Warning, "installation", "Tavro/Tavro.ini, line 5"},
     {"F8=1", "ini-value", Severity::Note, "installation", "Tavro/Tavro.ini, line 3"},
 };
@@ -131,8 +138,9 @@ TEST(InstallationCheck, findsNothingBeyondTheMistakes)
     for (const Expected& e : expectedFindings)
         expected.insert({QLatin1String(e.kind), QLatin1String(e.location)});
     for (const Finding& f : mistakesReport().findings())
-        EXPECT_TRUE(expected.count({f.kind, f.location})) << "unexpected " << f.kind.toStdString() << " at "
-                                                          << f.location.toStdString() << ": " << f.message.toStdString();
+        EXPECT_TRUE(expected.count({f.kind, f.location}))
+            << "unexpected " << f.kind.toStdString() << " at " << f.location.toStdString() << ": "
+            << f.message.toStdString();
 }
 
 TEST(InstallationCheck, findsMistakesOfWholeFiles)
@@ -144,14 +152,20 @@ TEST(InstallationCheck, findsMistakesOfWholeFiles)
         const char* kind;
         const char* location;
     } variants[] = {
-        {"Unix line ends", [&](const QDir& d) { write(d.filePath(ini), "[Machine1]\nF7=TRUE\n[Footer]\nF7=Tavro\\Machine_Cycle.gif\n"); },
+        {"Unix line ends",
+         [&](const QDir& d) { write(d.filePath(ini), "[Machine1]\nF7=TRUE\n[Footer]\nF7=Tavro\\Machine_Cycle.gif\n"); },
          "ini-line-ends", "Tavro/Tavro.ini"},
-        {"5001 lines", [&](const QDir& d) { write(d.filePath(ini), QByteArray(";\r\n").repeated(5001)); }, "ini-too-long", "Tavro/Tavro.ini"},
-        {"UTF-16", [&](const QDir& d) {
+        {"5001 lines", [&](const QDir& d) { write(d.filePath(ini), QByteArray(";\r\n").repeated(5001)); },
+         "ini-too-long", "Tavro/Tavro.ini"},
+        {"UTF-16",
+         [&](const QDir& d) {
              const QString text = QStringLiteral("[Machine1]\r\nF7=TRUE\r\n");
-             write(d.filePath(ini), QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
-         }, "ini-encoding", "Tavro/Tavro.ini"},
-        {"no language database", [](const QDir& d) { QFile::remove(d.filePath(QStringLiteral("Program/Tools/Languages.mdb"))); },
+             write(d.filePath(ini), QByteArray("\xFF\xFE", 2) +
+                                        QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+         },
+         "ini-encoding", "Tavro/Tavro.ini"},
+        {"no language database",
+         [](const QDir& d) { QFile::remove(d.filePath(QStringLiteral("Program/Tools/Languages.mdb"))); },
          "database-missing", "Program/Tools/Languages.mdb"},
     };
     for (const auto& v : variants) {
@@ -160,7 +174,8 @@ TEST(InstallationCheck, findsMistakesOfWholeFiles)
         v.make(QDir(dir.path()));
         const Report report = checked(dir.path());
         const bool found = std::any_of(report.findings().begin(), report.findings().end(), [&](const Finding& f) {
-            return f.kind == QLatin1String(v.kind) && f.location == QLatin1String(v.location) && f.severity == Severity::Error;
+            return f.kind == QLatin1String(v.kind) && f.location == QLatin1String(v.location) &&
+                   f.severity == Severity::Error;
         });
         EXPECT_TRUE(found) << v.mistake << ": no " << v.kind;
     }
@@ -176,7 +191,8 @@ TEST(InstallationCheck, exampleInstallationChecksClean)
 
 TEST(InstallationCheck, jsonReportIsValidStableAndCountsTheErrors)
 {
-    const QStringList arguments{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--root"), mistakes};
+    const QStringList arguments{QStringLiteral("--check"), QStringLiteral("--json"), QStringLiteral("--root"),
+                                mistakes};
     const ToolRun first = tavroCheck(arguments);
     const ToolRun second = tavroCheck(arguments);
     EXPECT_EQ(first.exitCode, 1);
@@ -197,14 +213,15 @@ TEST(InstallationCheck, jsonReportIsValidStableAndCountsTheErrors)
 
 TEST(InstallationCheck, atlasOfTheExampleLinksEveryExpectedPicture)
 {
-    const ToolRun list = tavroCheck({QStringLiteral("--list-topics"), QStringLiteral("--json"), QStringLiteral("--root"), example});
+    const ToolRun list =
+        tavroCheck({QStringLiteral("--list-topics"), QStringLiteral("--json"), QStringLiteral("--root"), example});
     const QJsonArray topics = QJsonDocument::fromJson(list.out).array();
     ASSERT_EQ(topics.size(), 5);
 
     QTemporaryDir out;
     const ToolRun atlas = tavroCheck({QStringLiteral("--atlas"), out.path(), QStringLiteral("--root"), example,
-                                  QStringLiteral("--languages"), QStringLiteral("English,Arabic"), QStringLiteral("--resolutions"),
-                                  QStringLiteral("1280,800")});
+                                      QStringLiteral("--languages"), QStringLiteral("English,Arabic"),
+                                      QStringLiteral("--resolutions"), QStringLiteral("1280,800")});
     EXPECT_EQ(atlas.exitCode, 0) << atlas.out.toStdString();
     QFile indexFile(QDir(out.path()).filePath(QStringLiteral("index.html")));
     ASSERT_TRUE(indexFile.open(QIODevice::ReadOnly));
@@ -212,11 +229,12 @@ TEST(InstallationCheck, atlasOfTheExampleLinksEveryExpectedPicture)
 
     std::set<QString> expected;
     for (const QJsonValue& t : topics) {
-        const QString folder = QStringLiteral("%1_%2_%3")
-                                   .arg(t[QStringLiteral("designation")].toString(), t[QStringLiteral("kind")].toString())
-                                   .arg(t[QStringLiteral("number")].toInt());
-        for (const QString language : {QStringLiteral("English"), QStringLiteral("Arabic")})
-            for (const QString resolution : {QStringLiteral("1280"), QStringLiteral("800")}) {
+        const QString folder =
+            QStringLiteral("%1_%2_%3")
+                .arg(t[QStringLiteral("designation")].toString(), t[QStringLiteral("kind")].toString())
+                .arg(t[QStringLiteral("number")].toInt());
+        for (const QString& language : {QStringLiteral("English"), QStringLiteral("Arabic")})
+            for (const QString& resolution : {QStringLiteral("1280"), QStringLiteral("800")}) {
                 const QString base = folder + u'/' + language + u'_' + resolution + u'_';
                 const bool page = t[QStringLiteral("page")].toArray().contains(language);
                 expected.insert(base + (page ? QStringLiteral("page.png") : QStringLiteral("text.png")));
@@ -227,7 +245,8 @@ TEST(InstallationCheck, atlasOfTheExampleLinksEveryExpectedPicture)
             }
     }
     std::set<QString> made;
-    for (QDirIterator it(out.path(), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(out.path(), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
         made.insert(QDir(out.path()).relativeFilePath(it.next()));
     EXPECT_EQ(made, expected);
     for (const QString& file : expected)

@@ -41,8 +41,9 @@ TEST_P(WrapCorpus, linesAreThoseOfTheDownwardSearchAtEveryWidth)
 {
     PanelContext context;
     ControlWidget widget(context, QStringLiteral("Help"));
-    QtSurface surface(widget, SurfaceSpec{QStringLiteral("Help"), 19200, 15360, 0,
-                                          FontSetting{QStringLiteral("Lucida Sans Unicode"), std::get<0>(GetParam()).points, true}});
+    QtSurface surface(
+        widget, SurfaceSpec{QStringLiteral("Help"), 19200, 15360, 0,
+                            FontSetting{QStringLiteral("Lucida Sans Unicode"), std::get<0>(GetParam()).points, true}});
     QHash<QString, Twips> widths;
     SurfaceMeasure measure(surface, widths);
     const testing::CorpusText& c = testing::wrapCorpus()[std::get<1>(GetParam())];
@@ -60,10 +61,12 @@ TEST_P(WrapCorpus, linesAreThoseOfTheDownwardSearchAtEveryWidth)
 
 // The help's font at the design resolution and at 800 by 600.
 INSTANTIATE_TEST_SUITE_P(Fonts, WrapCorpus,
-                         ::testing::Combine(::testing::Values(FontCase{"design", 18}, FontCase{"at800", 18 * 0.5859375}),
+                         ::testing::Combine(::testing::Values(FontCase{"design", 18},
+                                                              FontCase{"at800", 18 * 0.5859375}),
                                             ::testing::Range(size_t(0), testing::wrapCorpus().size())),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + testing::wrapCorpus()[std::get<1>(info.param)].name;
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    testing::wrapCorpus()[std::get<1>(info.param)].name;
                          });
 
 }  // namespace

@@ -137,7 +137,8 @@ VARIANT reference(VARTYPE type, void* p)
     return v;
 }
 
-HRESULT call(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> reversed, bool namedPut = false, UINT* argumentError = nullptr)
+HRESULT call(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> reversed, bool namedPut = false,
+             UINT* argumentError = nullptr)
 {
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS p{reversed.data(), namedPut ? &put : nullptr, UINT(reversed.size()), namedPut ? 1u : 0u};
@@ -159,17 +160,20 @@ TEST_F(Host, registersTwiceAsOnceAndUnregistersExactlyItsEntries)
     EXPECT_EQ(readAll(registryFile), once);
     for (const char* expected :
          {"[HKEY_CLASSES_ROOT\\CLSID\\{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}\\InprocServer32]\n@=\"",
-          "\"ThreadingModel\"=\"Apartment\"", "[HKEY_CLASSES_ROOT\\Tavro.Help\\CLSID]\n@=\"{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}\"",
+          "\"ThreadingModel\"=\"Apartment\"",
+          "[HKEY_CLASSES_ROOT\\Tavro.Help\\CLSID]\n@=\"{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}\"",
           "[HKEY_CLASSES_ROOT\\CLSID\\{0FD5A4CD-6C6D-46B5-B31B-516387FF2A3F}\\Control]",
           "[HKEY_CLASSES_ROOT\\CLSID\\{0FD5A4CD-6C6D-46B5-B31B-516387FF2A3F}\\MiscStatus]\n@=\"131473\"",
           "Tavro.so, 30001\"", "Tavro.so, 30000\"",
           "[HKEY_CLASSES_ROOT\\Interface\\{9C4F733F-CF67-40A2-81C3-2B209800B9E1}]\n@=\"SMSMail___v0\"",
-          "[HKEY_CLASSES_ROOT\\Interface\\{F359E7C2-50EE-48D6-B96D-9F8115EB2D66}\\ProxyStubClsid32]\n@=\"{00020424-0000-0000-C000-000000000046}\"",
+          "[HKEY_CLASSES_ROOT\\Interface\\{F359E7C2-50EE-48D6-B96D-9F8115EB2D66}\\ProxyStubClsid32]\n@=\"{00020424-"
+          "0000-0000-C000-000000000046}\"",
           "[HKEY_CLASSES_ROOT\\TypeLib\\{5A345E68-3B06-11D4-8AFA-0020CB081F7A}\\7.1]\n@=\"Tavro\""})
         EXPECT_TRUE(once.contains(expected)) << expected;
     EXPECT_EQ(once.count("\\ProxyStubClsid32]"), 6);
     ASSERT_EQ(module().unregisterServer(), S_OK);
-    EXPECT_EQ(readAll(registryFile), "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Other.Thing]\n@=\"kept\"\n\n");
+    EXPECT_EQ(readAll(registryFile),
+              "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Other.Thing]\n@=\"kept\"\n\n");
 }
 
 TEST_F(Host, aDamagedOrUnwritableRegistryFailsAndStaysAsItWas)
@@ -225,7 +229,8 @@ TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
 
     // Untenanzeigen: the sensor group shows the topic's CPU field.
     BSTR group = bstr(QStringLiteral("Sensor")), field = bstr(QStringLiteral("CPU"));
-    ASSERT_EQ(call(help.p, DISPID_Help_Untenanzeigen, DISPATCH_METHOD, {reference(VT_BSTR, &field), reference(VT_BSTR, &group)}),
+    ASSERT_EQ(call(help.p, DISPID_Help_Untenanzeigen, DISPATCH_METHOD,
+                   {reference(VT_BSTR, &field), reference(VT_BSTR, &group)}),
               S_OK);
     SysFreeString(group);
     SysFreeString(field);
@@ -311,7 +316,8 @@ TEST_F(Host, smsmailByClassIdAnswersItsEarlierInterfaceAndTakesStartAsAPropertyP
     value.vt = VT_BOOL;
     value.boolVal = VARIANT_TRUE;
     ASSERT_EQ(call(earlier.p, DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
-                   {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)}, true),
+                   {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)},
+                   true),
               S_OK);
     SysFreeString(designation);
     LONG grey = 0x808080;
@@ -323,7 +329,8 @@ TEST_F(Host, smsmailByClassIdAnswersItsEarlierInterfaceAndTakesStartAsAPropertyP
     width.lVal = 19200;
     SHORT bottom = 9000;
     ASSERT_EQ(call(earlier.p, DISPID_SMSMail_Rahmen, DISPATCH_METHOD,
-                   {reference(VT_I2, &bottom), reference(VT_VARIANT, &width), reference(VT_VARIANT, &top), reference(VT_VARIANT, &zero)}),
+                   {reference(VT_I2, &bottom), reference(VT_VARIANT, &width), reference(VT_VARIANT, &top),
+                    reference(VT_VARIANT, &zero)}),
               S_OK);
     void* widget = nullptr;
     ASSERT_EQ(control->GetWidget(&widget), S_OK);
@@ -379,7 +386,8 @@ TEST_F(Host, badCallsGetHresultsNeverACrash)
     Ref<IClassFactory> factory;
     ASSERT_EQ(module().getClassObject(CLSID_Help, IID_IClassFactory, factory.out()), S_OK);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IConnectionPoint, &object), E_NOINTERFACE);
-    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.p), IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.p), IID_IUnknown, &object),
+              CLASS_E_NOAGGREGATION);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
 
     // An unsited control refuses its members but answers bad calls the same way.
@@ -407,14 +415,17 @@ TEST_F(Host, badCallsGetHresultsNeverACrash)
 
     LONG wrong = 0;
     UINT argumentError = 99;
-    EXPECT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_I4, &wrong)}, false, &argumentError),
-              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(
+        call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_I4, &wrong)}, false, &argumentError),
+        DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argumentError, 0u);
-    EXPECT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &f), reference(VT_BOOL, &f)}),
-              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(
+        call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &f), reference(VT_BOOL, &f)}),
+        DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(call(help.p, 0x60030009, DISPATCH_METHOD, {}), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, nullptr)}), E_POINTER);
-    EXPECT_EQ(help->Invoke(DISPID_Help_Rahmen, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(help->Invoke(DISPID_Help_Rahmen, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+              E_POINTER);
     auto* dual = reinterpret_cast<ITavroHelp*>(help.p);
     EXPECT_EQ(dual->Untenanzeigen(nullptr, nullptr), E_POINTER);
     LPOLESTR names[1] = {const_cast<LPOLESTR>(u"untenANZEIGEN")};

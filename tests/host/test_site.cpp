@@ -95,7 +95,8 @@ public:
         *fullPath = nullptr;
         // Names come from Windows panels: "\" separators, any letter case.
         QDir dir(r_.root);
-        const QStringList parts = text(relativeName).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+        const QStringList parts =
+            text(relativeName).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
         QString path = dir.absolutePath();
         for (const QString& part : parts) {
             if (part == QLatin1String(".."))
@@ -144,7 +145,8 @@ public:
         if (id != 1 || p->cArgs != 5)
             return DISP_E_BADPARAMCOUNT;
         VARIANT* a = p->rgvarg;
-        r_.errors.push_back({*a[4].pdblVal, text(*a[3].pbstrVal), text(*a[2].pbstrVal), text(*a[1].pbstrVal), a[0].boolVal != 0});
+        r_.errors.push_back(
+            {*a[4].pdblVal, text(*a[3].pbstrVal), text(*a[2].pbstrVal), text(*a[1].pbstrVal), a[0].boolVal != 0});
         return S_OK;
     }
 

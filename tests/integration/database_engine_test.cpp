@@ -17,7 +17,6 @@
 
 #include <csignal>
 
-
 using namespace tavro;
 using namespace tavro::db;
 using tavro::testing::failureOf;
@@ -136,7 +135,8 @@ TEST_P(AccessFixture, everyTableMatchesMdbExport)
                     continue;
                 }
                 if (type == dbSingle || type == dbDouble || type == dbCurrency || type == dbDecimal)
-                    EXPECT_NEAR(v.toDouble(), expected->toDouble(), 1e-4 * std::max(1.0, std::abs(expected->toDouble())))
+                    EXPECT_NEAR(v.toDouble(), expected->toDouble(),
+                                1e-4 * std::max(1.0, std::abs(expected->toDouble())))
                         << column.toStdString();
                 else if (type == dbBoolean)
                     EXPECT_EQ(v.toBool(), *expected == u'1') << column.toStdString();
@@ -159,20 +159,24 @@ TEST_P(AccessFixture, everyDeclaredIndexIsImported)
     for (const QString& line : run("mdb-schema", {"--indexes", "--no-relations", file, "postgres"}).split(u'\n')) {
         const QRegularExpressionMatch m = declared.match(line);
         if (m.hasMatch())
-            expected << (m.captured(1) + m.captured(2) + u'(' + m.captured(3).remove(u'"').remove(QStringLiteral(" DESC")) + u')').toLower();
+            expected << (m.captured(1) + m.captured(2) + u'(' +
+                         m.captured(3).remove(u'"').remove(QStringLiteral(" DESC")) + u')')
+                            .toLower();
     }
 
     const SqliteHandle imported = importAccessFile(file);
     QStringList indexes;
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(imported.get(),
-                                 "SELECT m.tbl_name, group_concat(i.name, ', ') FROM sqlite_master m, pragma_index_info(m.name) i "
-                                 "WHERE m.type = 'index' GROUP BY m.name",
-                                 -1, &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  imported.get(),
+                  "SELECT m.tbl_name, group_concat(i.name, ', ') FROM sqlite_master m, pragma_index_info(m.name) i "
+                  "WHERE m.type = 'index' GROUP BY m.name",
+                  -1, &st, nullptr),
               SQLITE_OK);
     while (sqlite3_step(st) == SQLITE_ROW)
-        indexes << QStringLiteral("%1(%2)").arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))))
+        indexes << QStringLiteral("%1(%2)")
+                       .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))))
                        .toLower();
     sqlite3_finalize(st);
     expected.sort();
@@ -185,7 +189,9 @@ TEST(AccessFiles, aLookupByKeyUsesTheImportedIndex)
 {
     const SqliteHandle imported = importAccessFile(fixtures + "/nwind.mdb");
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(imported.get(), "EXPLAIN QUERY PLAN SELECT * FROM Orders WHERE OrderID = 10300", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(imported.get(), "EXPLAIN QUERY PLAN SELECT * FROM Orders WHERE OrderID = 10300", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
     QString plan;
     while (sqlite3_step(st) == SQLITE_ROW)
         plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
@@ -288,15 +294,17 @@ struct HelpTextDatabase {
     explicit HelpTextDatabase(bool numericMachineType)
     {
         const QString type = numericMachineType ? "INTEGER" : "TEXT";
-        const QString sql = QStringLiteral(
-            "CREATE TABLE AlarmDefinition (AlarmID INTEGER PRIMARY KEY, MachineType %1, AlarmNo INTEGER);"
-            "CREATE TABLE AlarmText (Alarm_ID INTEGER, Language INTEGER, function MEMO, CPU TEXT, Sensor TEXT,"
-            " Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
-            "INSERT INTO AlarmDefinition VALUES (1, %2, 17), (2, %3, 17), (3, %2, 18);"
-            "INSERT INTO AlarmText VALUES (1, 1033, 'first', 'A1', 'S12 / S13', NULL, '', '0/5', 'c'),"
-            " (1, 1031, 'erste', NULL, NULL, NULL, NULL, NULL, NULL), (2, 1033, 'other machine', NULL, NULL, NULL, NULL, NULL, NULL),"
-            " (3, 1033, 'eighteen', NULL, NULL, NULL, NULL, NULL, NULL);")
-                                .arg(type, numericMachineType ? "500" : "'M''1 \"x\"'", numericMachineType ? "600" : "'M2'");
+        const QString sql =
+            QStringLiteral(
+                "CREATE TABLE AlarmDefinition (AlarmID INTEGER PRIMARY KEY, MachineType %1, AlarmNo INTEGER);"
+                "CREATE TABLE AlarmText (Alarm_ID INTEGER, Language INTEGER, function MEMO, CPU TEXT, Sensor TEXT,"
+                " Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
+                "INSERT INTO AlarmDefinition VALUES (1, %2, 17), (2, %3, 17), (3, %2, 18);"
+                "INSERT INTO AlarmText VALUES (1, 1033, 'first', 'A1', 'S12 / S13', NULL, '', '0/5', 'c'),"
+                " (1, 1031, 'erste', NULL, NULL, NULL, NULL, NULL, NULL), (2, 1033, 'other machine', NULL, NULL, NULL, "
+                "NULL, NULL, NULL),"
+                " (3, 1033, 'eighteen', NULL, NULL, NULL, NULL, NULL, NULL);")
+                .arg(type, numericMachineType ? "500" : "'M''1 \"x\"'", numericMachineType ? "600" : "'M2'");
         writeSqliteFile(path, sql);
     }
 };
@@ -342,10 +350,12 @@ TEST(SqliteFiles, theLanguageWalk)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Languages.mdb");
-    writeSqliteFile(path, "CREATE TABLE LookupLanguages (Language INTEGER, Name TEXT);"
-                          "INSERT INTO LookupLanguages VALUES (1031, 'Deutsch'), (1033, 'English'), (1033, 'US English');");
+    writeSqliteFile(path,
+                    "CREATE TABLE LookupLanguages (Language INTEGER, Name TEXT);"
+                    "INSERT INTO LookupLanguages VALUES (1031, 'Deutsch'), (1033, 'English'), (1033, 'US English');");
     FileDatabaseEngine engine;
-    auto rs = engine.defaultWorkspace().OpenDatabase(path)->OpenRecordset("SELECT LookupLanguages.* FROM LookupLanguages");
+    auto rs =
+        engine.defaultWorkspace().OpenDatabase(path)->OpenRecordset("SELECT LookupLanguages.* FROM LookupLanguages");
     QString name;
     for (; !rs->Eof(); rs->MoveNext())
         if (rs->fieldValue("Language").toInt32() == 1033)
@@ -389,8 +399,9 @@ TEST(Criteria, deepNestingIsRefusedInsteadOfOverflowingTheStack)
     auto rs = engine.defaultWorkspace().OpenDatabase(file.path)->OpenRecordset(joinQuery, {Value("M2"), Value(1033)});
     rs->FindFirst(QString(u'(').repeated(40) + QStringLiteral("NOT NOT [AlarmNo]=17") + QString(u')').repeated(40));
     EXPECT_FALSE(rs->NoMatch());
-    EXPECT_EQ(failureOf([&] { rs->FindFirst(QStringLiteral("NOT (").repeated(100000) + QStringLiteral("[AlarmNo]=17")); }),
-              3077);
+    EXPECT_EQ(
+        failureOf([&] { rs->FindFirst(QStringLiteral("NOT (").repeated(100000) + QStringLiteral("[AlarmNo]=17")); }),
+        3077);
 }
 
 // The record after a found one is the next in the set's order, also where the criterion
@@ -431,9 +442,10 @@ TEST(BadFiles, failuresNameTheFile)
         f.write(bytes);
     }
     QDir().mkpath(dir.filePath("folder.mdb"));
-    const std::pair<const char*, const char*> cases[] = {
-        {"missing.mdb", "cannot open: "}, {"empty.mdb", "not a database: "}, {"random.mdb", "not a database: "},
-        {"folder.mdb", "cannot open: "}};
+    const std::pair<const char*, const char*> cases[] = {{"missing.mdb", "cannot open: "},
+                                                         {"empty.mdb", "not a database: "},
+                                                         {"random.mdb", "not a database: "},
+                                                         {"folder.mdb", "cannot open: "}};
     for (const auto& [name, start] : cases) {
         const QString text = failureText([&] { ws.OpenDatabase(dir.filePath(name)); });
         EXPECT_TRUE(text.startsWith(start) && text.contains(name)) << text.toStdString();
@@ -456,7 +468,8 @@ TEST(BadFiles, everyFailureOnAnOpenDatabaseNamesItsFile)
         {"missing field", [&] { rs->fieldValue("Nope"); }},
         {"bad criterion", [&] { rs->FindFirst("[AlarmNo] LIKE 17"); }},
         {"unknown field in a criterion", [&] { rs->FindFirst("[Nope] = 1"); }},
-        {"no current record", [&] {
+        {"no current record",
+         [&] {
              while (!rs->Eof())
                  rs->MoveNext();
              rs->fieldValue("AlarmNo");
@@ -466,7 +479,8 @@ TEST(BadFiles, everyFailureOnAnOpenDatabaseNamesItsFile)
         const QString text = failureText(fail);
         EXPECT_TRUE(text.contains(file.path)) << what << ": " << text.toStdString();
     }
-    EXPECT_EQ(failureText([&] { engine.defaultWorkspace().OpenDatabase(QString()); }), QStringLiteral("cannot open: no file name given"));
+    EXPECT_EQ(failureText([&] { engine.defaultWorkspace().OpenDatabase(QString()); }),
+              QStringLiteral("cannot open: no file name given"));
 }
 
 // Damaged copies of the fixtures: truncated at several offsets and with bytes flipped. Each
@@ -498,7 +512,8 @@ TEST(BadFiles, damagedFixturesNeverCrash)
             out.close();
             try {
                 auto db = engine.defaultWorkspace().OpenDatabase(path);
-                for (const QString& table : run("mdb-tables", {"-1", fixtures + u'/' + QString::fromUtf8(name)}).split(u'\n', Qt::SkipEmptyParts)) {
+                for (const QString& table : run("mdb-tables", {"-1", fixtures + u'/' + QString::fromUtf8(name)})
+                                                .split(u'\n', Qt::SkipEmptyParts)) {
                     try {
                         for (auto rs = db->OpenRecordset(table); !rs->Eof(); rs->MoveNext()) {
                         }
@@ -520,7 +535,8 @@ void ignoreAlarm(int) {}
 // its budget even in a host that handles SIGALRM itself, as test runners and fuzzers do.
 TEST(BadFiles, anEndlessImportIsStoppedWithinItsBudget)
 {
-    struct sigaction ours {}, previous{};
+    struct sigaction ours {
+    }, previous{};
     ours.sa_handler = ignoreAlarm;
     sigaction(SIGALRM, &ours, &previous);
     const QString path = QStringLiteral(TAVRO_FIXTURES "/hostile/endless_catalogue.mdb");

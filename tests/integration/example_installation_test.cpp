@@ -23,7 +23,8 @@ struct ExampleHelp {
     RecordingKit kit{log};
     std::unique_ptr<HelpControl> control;
 
-    explicit ExampleHelp(int fault, int width = 1280, int machine = 1, const QString& root = QStringLiteral(TAVRO_EXAMPLE))
+    explicit ExampleHelp(int fault, int width = 1280, int machine = 1,
+                         const QString& root = QStringLiteral(TAVRO_EXAMPLE))
         : platform(root, moduleAddress())
     {
         platform.errors.setEcho(false);
@@ -31,8 +32,8 @@ struct ExampleHelp {
         platform.variables.write(QStringLiteral("parameter<.aufloesung>"), Value(width));
         platform.variables.write(QStringLiteral("Ch-1.intern<.aktuelle_maschine>"), Value(machine));
         screen.setWidthPixels(static_cast<float>(width));
-        module = std::make_unique<Module>(platform.moduleServices(
-            [] { return std::make_unique<db::FileDatabaseEngine>(); }, messages, screen));
+        module = std::make_unique<Module>(
+            platform.moduleServices([] { return std::make_unique<db::FileDatabaseEngine>(); }, messages, screen));
         control = std::make_unique<HelpControl>(*module, kit);
         control->help().UserControl_Show();
     }
@@ -73,9 +74,11 @@ TEST(ExampleInstallation, germanPanelReadsTheGermanText)
     // The language comes from the selector; the recording one answers 1033, so read the
     // German row through the engine directly.
     db::FileDatabaseEngine engine;
-    auto database = engine.defaultWorkspace().OpenDatabase(h.platform.installation.resolve(QStringLiteral("program\\HelpText.mdb")));
-    auto rs = database->OpenRecordset(
-        QStringLiteral("SELECT AlarmText.* FROM AlarmText WHERE Alarm_ID = ? AND Language = ?"), {Value(1), Value(1031)});
+    auto database = engine.defaultWorkspace().OpenDatabase(
+        h.platform.installation.resolve(QStringLiteral("program\\HelpText.mdb")));
+    auto rs =
+        database->OpenRecordset(QStringLiteral("SELECT AlarmText.* FROM AlarmText WHERE Alarm_ID = ? AND Language = ?"),
+                                {Value(1), Value(1031)});
     EXPECT_TRUE(rs->fieldValue(QStringLiteral("function")).toText().startsWith(QStringLiteral("Der Öldruck")));
 }
 
@@ -99,9 +102,10 @@ TEST(ExampleInstallation, aMissingDatabaseIsReportedWithItsInstallationName)
     for (const auto& r : h.platform.errors.reports())
         if (r.source == QStringLiteral("Tavro.Database"))
             databaseReports << r.description;
-    EXPECT_EQ(databaseReports, QStringList({QStringLiteral("cannot open: program\\Tools\\Languages.mdb (not in the installation)"),
-                                            QStringLiteral("cannot open: program\\HelpText.mdb (not in the installation)"),
-                                            QStringLiteral("cannot open: program\\HelpText.mdb (not in the installation)")}));
+    EXPECT_EQ(databaseReports,
+              QStringList({QStringLiteral("cannot open: program\\Tools\\Languages.mdb (not in the installation)"),
+                           QStringLiteral("cannot open: program\\HelpText.mdb (not in the installation)"),
+                           QStringLiteral("cannot open: program\\HelpText.mdb (not in the installation)")}));
 }
 
 struct Screen {
@@ -131,11 +135,12 @@ TEST_P(EveryExampleScreen, everyPictureItNamesExists)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EveryExampleScreen,
-                         ::testing::Values(Screen{7, 1280, 1}, Screen{7, 1024, 1}, Screen{7, 800, 1}, Screen{12, 1280, 1},
-                                           Screen{10003, 1024, 1}, Screen{20002, 800, 1}, Screen{7, 1280, 2}),
+                         ::testing::Values(Screen{7, 1280, 1}, Screen{7, 1024, 1}, Screen{7, 800, 1},
+                                           Screen{12, 1280, 1}, Screen{10003, 1024, 1}, Screen{20002, 800, 1},
+                                           Screen{7, 1280, 2}),
                          [](const auto& info) {
-                             return "fault" + std::to_string(info.param.fault) + "At" + std::to_string(info.param.width) +
-                                    "Machine" + std::to_string(info.param.machine);
+                             return "fault" + std::to_string(info.param.fault) + "At" +
+                                    std::to_string(info.param.width) + "Machine" + std::to_string(info.param.machine);
                          });
 
 }  // namespace

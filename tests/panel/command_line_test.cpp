@@ -47,14 +47,17 @@ TEST(CommandLine, versionNamesModuleAndQtAndExitsZero)
 {
     const HostRun r = runHost({QStringLiteral("--version")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, QStringLiteral("tavro-panel 2.01.0001 (module Tavro 2.01.0001, Qt %1)\n").arg(QString::fromLatin1(qVersion())));
+    EXPECT_EQ(
+        r.out,
+        QStringLiteral("tavro-panel 2.01.0001 (module Tavro 2.01.0001, Qt %1)\n").arg(QString::fromLatin1(qVersion())));
 }
 
 TEST(CommandLine, aWrongOptionIsAUsageErrorWithExitTwo)
 {
     const HostRun r = runHost({QStringLiteral("--roots"), QStringLiteral("x")});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, QStringLiteral("tavro-panel: Unknown option 'roots'.\nTry 'tavro-panel --help' for more information.\n"));
+    EXPECT_EQ(r.err,
+              QStringLiteral("tavro-panel: Unknown option 'roots'.\nTry 'tavro-panel --help' for more information.\n"));
     EXPECT_TRUE(r.out.isEmpty());
 }
 
@@ -84,15 +87,13 @@ TEST(CommandLine, noDisplayAtAllIsOneLineAndExitOne)
 
 TEST(CommandLine, aMissingInstallationIsARunTimeFailure)
 {
-    const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral("/nonexistent/panel")});
+    const HostRun r =
+        runHost({QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral("/nonexistent/panel")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("/nonexistent/panel"))) << r.err.toStdString();
 }
 
-QString lastLine(const QString& text)
-{
-    return text.trimmed().section(u'\n', -1);
-}
+QString lastLine(const QString& text) { return text.trimmed().section(u'\n', -1); }
 
 TEST(HeadlessRun, anEmptyInstallationSaysHowManyFailuresAndStrictExitsOne)
 {

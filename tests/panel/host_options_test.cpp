@@ -77,17 +77,18 @@ TEST_P(RefusedCommandLine, isAUsageErrorThatNamesTheProblem)
 
 INSTANTIATE_TEST_SUITE_P(
     HostOptions, RefusedCommandLine,
-    ::testing::Values(Refused{"unknownOption", {"--bogus"}, "Unknown option 'bogus'."},
-                      Refused{"missingValue", {"--root"}, "Missing value after '--root'."},
-                      Refused{"languageNotANumber", {"--language", "english"}, "invalid value 'english' for --language"},
-                      Refused{"languageZero", {"--language", "0"}, "invalid value '0' for --language"},
-                      Refused{"negativeDelay", {"--notification-delay", "-5"}, "invalid value '-5' for --notification-delay"},
-                      Refused{"setWithoutName", {"--set", "=12"}, "invalid value '=12' for --set"},
-                      Refused{"setWithoutEquals", {"--set", "novalue"}, "invalid value 'novalue' for --set"},
-                      Refused{"keyToFooterKeyTwelve", {"--keys", "F12=12"}, "invalid value 'F12=12' for --keys"},
-                      Refused{"keyToNotificationKeyFive", {"--keys", "F12=sms5"}, "invalid value 'F12=sms5' for --keys"},
-                      Refused{"keyThatIsNoKey", {"--keys", "Banana=1"}, "invalid value 'Banana=1' for --keys"},
-                      Refused{"positionalArgument", {"help.png"}, "unexpected argument 'help.png'"}),
+    ::testing::Values(
+        Refused{"unknownOption", {"--bogus"}, "Unknown option 'bogus'."},
+        Refused{"missingValue", {"--root"}, "Missing value after '--root'."},
+        Refused{"languageNotANumber", {"--language", "english"}, "invalid value 'english' for --language"},
+        Refused{"languageZero", {"--language", "0"}, "invalid value '0' for --language"},
+        Refused{"negativeDelay", {"--notification-delay", "-5"}, "invalid value '-5' for --notification-delay"},
+        Refused{"setWithoutName", {"--set", "=12"}, "invalid value '=12' for --set"},
+        Refused{"setWithoutEquals", {"--set", "novalue"}, "invalid value 'novalue' for --set"},
+        Refused{"keyToFooterKeyTwelve", {"--keys", "F12=12"}, "invalid value 'F12=12' for --keys"},
+        Refused{"keyToNotificationKeyFive", {"--keys", "F12=sms5"}, "invalid value 'F12=sms5' for --keys"},
+        Refused{"keyThatIsNoKey", {"--keys", "Banana=1"}, "invalid value 'Banana=1' for --keys"},
+        Refused{"positionalArgument", {"help.png"}, "unexpected argument 'help.png'"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 TEST(HostOptions, keysChangeTheDefaultMapOneKeyAtATime)
@@ -95,8 +96,10 @@ TEST(HostOptions, keysChangeTheDefaultMapOneKeyAtATime)
     using qt::PanelKey;
     const CommandLine defaults = parse({});
     ASSERT_EQ(defaults.options.keys.size(), 15u);
-    EXPECT_EQ(defaults.options.keys.front(), std::make_pair(QKeySequence(Qt::Key_F1), PanelKey{PanelKey::Target::Footer, 1}));
-    EXPECT_EQ(defaults.options.keys[10], std::make_pair(QKeySequence(Qt::Key_F11), PanelKey{PanelKey::Target::Footer, 11}));
+    EXPECT_EQ(defaults.options.keys.front(),
+              std::make_pair(QKeySequence(Qt::Key_F1), PanelKey{PanelKey::Target::Footer, 1}));
+    EXPECT_EQ(defaults.options.keys[10],
+              std::make_pair(QKeySequence(Qt::Key_F11), PanelKey{PanelKey::Target::Footer, 11}));
     EXPECT_EQ(defaults.options.keys.back(),
               std::make_pair(QKeySequence(Qt::SHIFT | Qt::Key_F4), PanelKey{PanelKey::Target::Notification, 4}));
 

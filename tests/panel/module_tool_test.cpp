@@ -36,16 +36,28 @@ TEST(ModuleInfo, printsTheTypeLibraryInterfaceListsVersionAndBitmaps)
 {
     const ToolRun r = host({QStringLiteral("--module-info"), QStringLiteral(TAVRO_MODULE)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    for (const char* expected :
-         {"TYPELIB 1", "uuid(5A345E68-3B06-11D4-8AFA-0020CB081F7A)", "version(7.1)", "lcid(0x409)",
-          "[id(0x68030004), propput] HRESULT Start(", "typedef _SMSMail SMSMail___v0;",
-          "RCDATA _IID_HELP (20 bytes)\n  {10F6D065-5119-4A89-9A7C-FA9B64B9A097}",
-          "RCDATA _SRCIID_HELP (20 bytes)\n  {857CE240-FBC2-4E6E-B4DA-F3A00DA31B77}",
-          "RCDATA _IID_SMSMAIL (36 bytes)\n  {9C4F733F-CF67-40A2-81C3-2B209800B9E1}\n  {7D6F4D48-AC0B-4A0A-9CDA-994587C0BFFE}",
-          "RCDATA _SRCIID_SMSMAIL (36 bytes)\n  {F359E7C2-50EE-48D6-B96D-9F8115EB2D66}\n  {3E6B34A7-EA3F-463D-99D3-DB5F9401A807}",
-          "file version 2.1.0.1, product version 2.1.0.1", "040704B0", "FileVersion = \"2.01.0001\"",
-          "ProductName = \"Tavro\"", "OriginalFilename = \"Tavro.so\"", "OLESelfRegister = \"\"",
-          "language 0x0407, code page 1200", "BITMAP 30000", "BITMAP 30001", "16 x 15 pixels, 24 bits"})
+    for (const char* expected : {"TYPELIB 1",
+                                 "uuid(5A345E68-3B06-11D4-8AFA-0020CB081F7A)",
+                                 "version(7.1)",
+                                 "lcid(0x409)",
+                                 "[id(0x68030004), propput] HRESULT Start(",
+                                 "typedef _SMSMail SMSMail___v0;",
+                                 "RCDATA _IID_HELP (20 bytes)\n  {10F6D065-5119-4A89-9A7C-FA9B64B9A097}",
+                                 "RCDATA _SRCIID_HELP (20 bytes)\n  {857CE240-FBC2-4E6E-B4DA-F3A00DA31B77}",
+                                 "RCDATA _IID_SMSMAIL (36 bytes)\n  {9C4F733F-CF67-40A2-81C3-2B209800B9E1}\n  "
+                                 "{7D6F4D48-AC0B-4A0A-9CDA-994587C0BFFE}",
+                                 "RCDATA _SRCIID_SMSMAIL (36 bytes)\n  {F359E7C2-50EE-48D6-B96D-9F8115EB2D66}\n  "
+                                 "{3E6B34A7-EA3F-463D-99D3-DB5F9401A807}",
+                                 "file version 2.1.0.1, product version 2.1.0.1",
+                                 "040704B0",
+                                 "FileVersion = \"2.01.0001\"",
+                                 "ProductName = \"Tavro\"",
+                                 "OriginalFilename = \"Tavro.so\"",
+                                 "OLESelfRegister = \"\"",
+                                 "language 0x0407, code page 1200",
+                                 "BITMAP 30000",
+                                 "BITMAP 30001",
+                                 "16 x 15 pixels, 24 bits"})
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(expected))) << expected;
 }
 

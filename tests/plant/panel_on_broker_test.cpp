@@ -19,8 +19,8 @@ void publishExampleValues(hmi::BrokerVariables& plc)
     const QJsonObject seed = QJsonDocument::fromJson(f.readAll()).object();
     for (auto it = seed.begin(); it != seed.end(); ++it)
         plc.write(it.key(), it.value().isString() ? Value(it.value().toString())
-                           : it.value().isBool() ? Value(it.value().toBool())
-                                                 : Value(static_cast<long long>(it.value().toDouble())));
+                            : it.value().isBool() ? Value(it.value().toBool())
+                                                  : Value(static_cast<long long>(it.value().toDouble())));
     ASSERT_TRUE(plc.connection().waitPublished(5000));
 }
 
@@ -40,9 +40,9 @@ PanelRun runPanel(Plant& plant, const QString& panel, const QByteArray& scenario
     s.close();
     QProcess p;
     p.start(QStringLiteral(TAVRO_PANEL),
-            {QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--broker"),
-             plant.broker.address(), QStringLiteral("--panel"), panel, QStringLiteral("--scenario"), scenarioFile,
-             QStringLiteral("--dump"), dumpFile});
+            {QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE),
+             QStringLiteral("--broker"), plant.broker.address(), QStringLiteral("--panel"), panel,
+             QStringLiteral("--scenario"), scenarioFile, QStringLiteral("--dump"), dumpFile});
     PanelRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -75,10 +75,16 @@ TEST(PanelOnBroker, aKeyOfTheNotificationViewIsSentByTheGatewayAndTheWaitEnds)
     const QJsonArray writes = r.dump.value(QLatin1String("hmi")).toObject().value(QLatin1String("writes")).toArray();
     ASSERT_FALSE(writes.isEmpty());
     EXPECT_EQ(writes.last().toObject().value(QLatin1String("name")).toString(), requestVariable(QStringLiteral("M1")));
-    EXPECT_TRUE(writes.last().toObject().value(QLatin1String("value")).toString().startsWith(QLatin1String("12|Alarm:7 ")));
-    EXPECT_TRUE(r.dump.value(QLatin1String("errors")).toArray().isEmpty()) << QJsonDocument(r.dump).toJson().toStdString();
-    EXPECT_FALSE(r.dump.value(QLatin1String("children")).toObject().value(QLatin1String("WartenSym")).toObject()
-                     .value(QLatin1String("visible")).toBool(true));
+    EXPECT_TRUE(
+        writes.last().toObject().value(QLatin1String("value")).toString().startsWith(QLatin1String("12|Alarm:7 ")));
+    EXPECT_TRUE(r.dump.value(QLatin1String("errors")).toArray().isEmpty())
+        << QJsonDocument(r.dump).toJson().toStdString();
+    EXPECT_FALSE(r.dump.value(QLatin1String("children"))
+                     .toObject()
+                     .value(QLatin1String("WartenSym"))
+                     .toObject()
+                     .value(QLatin1String("visible"))
+                     .toBool(true));
     ASSERT_TRUE(eventually([&] { return plant.smtp.mails().size() == 2; })) << plant.gateway->log().toStdString();
     EXPECT_TRUE(plant.smtp.mails().front().subject().startsWith(QLatin1String("M1 Alarm:7")));
     EXPECT_TRUE(plant.smtp.mails().front().body().contains(QLatin1String("Panel: line 1")));

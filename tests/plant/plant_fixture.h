@@ -102,23 +102,27 @@ struct Plant {
     QString writeGatewayConfig()
     {
         QJsonObject machines{
-            {QStringLiteral("M1"), QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test"),
-                                                                                   QStringLiteral("chief@plant.test")}},
-                                               {QStringLiteral("Mail 2"), QJsonArray{QStringLiteral("service@plant.test")}}}},
+            {QStringLiteral("M1"),
+             QJsonObject{{QStringLiteral("Mail 1"),
+                          QJsonArray{QStringLiteral("shift@plant.test"), QStringLiteral("chief@plant.test")}},
+                         {QStringLiteral("Mail 2"), QJsonArray{QStringLiteral("service@plant.test")}}}},
             {QStringLiteral("M2"), QJsonObject{{QStringLiteral("SMS 2"), QJsonArray{QStringLiteral("+4917000001"),
-                                                                                  QStringLiteral("+4917000002")}}}}};
+                                                                                    QStringLiteral("+4917000002")}}}}};
         QJsonObject config{
-            {QStringLiteral("broker"), QJsonObject{{QStringLiteral("address"), broker.address()},
-                                                   {QStringLiteral("reconnect"), QJsonObject{{QStringLiteral("min"), 1},
-                                                                                             {QStringLiteral("max"), 2}}}}},
+            {QStringLiteral("broker"),
+             QJsonObject{
+                 {QStringLiteral("address"), broker.address()},
+                 {QStringLiteral("reconnect"), QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 2}}}}},
             {QStringLiteral("outbox"), QStringLiteral("outbox.sqlite")},
             {QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), smtp.url()},
                                                  {QStringLiteral("from"), QStringLiteral("panels@plant.test")},
                                                  {QStringLiteral("password"), QStringLiteral("mail-secret-1")}}},
-            {QStringLiteral("sms"), QJsonObject{{QStringLiteral("url"), sms.url()},
-                                                {QStringLiteral("token"), QStringLiteral("sms-token-1")}}},
-            {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.2}, {QStringLiteral("max"), 1},
-                                                  {QStringLiteral("attempts"), 1000}, {QStringLiteral("timeout"), 10}}},
+            {QStringLiteral("sms"),
+             QJsonObject{{QStringLiteral("url"), sms.url()}, {QStringLiteral("token"), QStringLiteral("sms-token-1")}}},
+            {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.2},
+                                                  {QStringLiteral("max"), 1},
+                                                  {QStringLiteral("attempts"), 1000},
+                                                  {QStringLiteral("timeout"), 10}}},
             {QStringLiteral("machines"), machines}};
         const QString file = dir.filePath(QStringLiteral("notify.json"));
         QFile f(file);
@@ -131,7 +135,8 @@ struct Plant {
     {
         if (!gateway)
             gateway = std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY),
-                                                     QStringList{QStringLiteral("--config"), writeGatewayConfig()}, gatewayLog);
+                                                     QStringList{QStringLiteral("--config"), writeGatewayConfig()},
+                                                     gatewayLog);
         ASSERT_TRUE(gateway->start());
         // Up once it has subscribed: it logs its start before connecting, so wait for the line
         // and then for the broker to have it.

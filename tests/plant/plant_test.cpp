@@ -25,12 +25,16 @@ TEST(Plant, twoPanelsSendingAtOnceAreEachSentOnceToTheirOwnRecipients)
     plant.startGateway();
     auto p1 = plant.panel(QStringLiteral("P1"));
     auto p2 = plant.panel(QStringLiteral("P2"));
-    std::thread first([&] { p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:123 Oil pressure low"))); });
-    std::thread second([&] { p2->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("21|Warning:5 Door open"))); });
+    std::thread first([&] {
+        p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:123 Oil pressure low")));
+    });
+    std::thread second(
+        [&] { p2->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("21|Warning:5 Door open"))); });
     first.join();
     second.join();
 
-    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")) && Plant::taken(*p2, QStringLiteral("M2")); }));
+    EXPECT_TRUE(
+        eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")) && Plant::taken(*p2, QStringLiteral("M2")); }));
     ASSERT_TRUE(eventually([&] { return plant.smtp.mails().size() >= 2 && plant.sms.requests().size() >= 2; }))
         << plant.gateway->log().toStdString();
     const auto mails = plant.mailsWithSubject(QStringLiteral("M1 Alarm:123 Oil pressure low"));
@@ -86,8 +90,10 @@ TEST(Plant, aBrokerRestartLosesNothingAndWritesFailClearlyWhileItIsDown)
     plant.startGateway();
     // The panel reconnects by itself; the gateway takes the request the broker kept, and the
     // panel sees its variable emptied.
-    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); })) << plant.gateway->log().toStdString();
-    EXPECT_TRUE(eventually([&] { return plant.mailsWithSubject(QStringLiteral("M1 Alarm:123 Oil pressure low")).size() == 1; }));
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); }))
+        << plant.gateway->log().toStdString();
+    EXPECT_TRUE(eventually(
+        [&] { return plant.mailsWithSubject(QStringLiteral("M1 Alarm:123 Oil pressure low")).size() == 1; }));
     EXPECT_NO_THROW(p1->write(faultCode, Value(124)));
     EXPECT_EQ(p1->read(faultCode), Value(124));
 
@@ -103,8 +109,9 @@ TEST(Plant, aBrokerRestartLosesNothingAndWritesFailClearlyWhileItIsDown)
             return false;
         }
     }));
-    EXPECT_TRUE(eventually([&] { return plant.mailsWithSubject(QStringLiteral("M1 Warning:5 Door open")).size() == 1; }))
-        << plant.gateway->log().toStdString();
+    EXPECT_TRUE(eventually([&] {
+        return plant.mailsWithSubject(QStringLiteral("M1 Warning:5 Door open")).size() == 1;
+    })) << plant.gateway->log().toStdString();
     EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); }));
     EXPECT_EQ(plant.mailsWithSubject(QStringLiteral("M1 Alarm:123 Oil pressure low")).size(), 1u);
 }
@@ -120,12 +127,14 @@ TEST(Plant, aMailServerThatIsDownGetsEachMailOnceWhenItComesBack)
     p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("22|Alarm:7 Chain torn")));
     p3->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("22|Warning:9 Glue low")));
     // Taken into the outbox although nothing can be sent yet.
-    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")) && Plant::taken(*p3, QStringLiteral("M1")); }));
+    EXPECT_TRUE(
+        eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")) && Plant::taken(*p3, QStringLiteral("M1")); }));
     ASSERT_TRUE(eventually([&] { return plant.gateway->log().count(QLatin1String("attempt 2 failed")) >= 2; }))
         << plant.gateway->log().toStdString();
 
     ASSERT_TRUE(plant.smtp.start());
-    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() == 2; })) << plant.gateway->log().toStdString();
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() == 2; }))
+        << plant.gateway->log().toStdString();
     // Give a wrong retry the time to show itself.
     QThread::msleep(1500);
     const auto mails = plant.smtp.mails();
@@ -167,7 +176,8 @@ TEST(Plant, aDeliveryThatFailsForGoodIsReportedOnTheStatusTopicAndInTheLog)
     p2->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("21|Warning:5 Door open")));
     // Machine M1 has no SMS 1 list.
     p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("11|Alarm:1 Belt stopped")));
-    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("failed")).size() == 3; })) << plant.gateway->log().toStdString();
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("failed")).size() == 3; }))
+        << plant.gateway->log().toStdString();
     QStringList reasons;
     for (const QJsonObject& r : status.reports(QStringLiteral("failed")))
         reasons << r.value(QLatin1String("reason")).toString();
@@ -272,7 +282,8 @@ TEST(Plant, theNotificationControlStopsWaitingOnceTheGatewayHasTakenItsRequest)
     EXPECT_FALSE(kit.keys[0]->enabled);
 
     plant.startGateway();
-    ASSERT_TRUE(eventually([&] { return Plant::taken(*panel, QStringLiteral("M1")); })) << plant.gateway->log().toStdString();
+    ASSERT_TRUE(eventually([&] { return Plant::taken(*panel, QStringLiteral("M1")); }))
+        << plant.gateway->log().toStdString();
     control->WartenTimer_Timer();
     EXPECT_FALSE(kit.pictureBoxes.front()->visibleValue());
     EXPECT_TRUE(kit.keys[0]->enabled);

@@ -57,15 +57,17 @@ TEST(TopicLevels, badEscapesAndForeignTopicsAreNoVariables)
 {
     for (const char* level : {"a%2", "a%G1", "a%FF", "a+b"})
         EXPECT_FALSE(unescapeTopicLevel(level)) << level;
-    for (const char* topic : {"tavro/P1/var", "tavro/P1/status/x", "other/P1/var/x", "tavro/P1/var/a/b", "tavro//var/x"})
+    for (const char* topic :
+         {"tavro/P1/var", "tavro/P1/status/x", "other/P1/var/x", "tavro/P1/var/a/b", "tavro//var/x"})
         EXPECT_FALSE(parseVariableTopic(topic)) << topic;
 }
 
 TEST(VariablePayloads, everyKindOfValueSurvivesTheRoundTrip)
 {
-    for (const Value& v : {Value(42), Value(-7), Value(2.5), Value(true), Value(false), Value(QStringLiteral("11|Alarm:1 Ö")),
-                           Value(QString()), Value(), Value::null()})
-        EXPECT_EQ(decodeVariablePayload(encodeVariablePayload(v), QStringLiteral("x")), v) << v.describe().toStdString();
+    for (const Value& v : {Value(42), Value(-7), Value(2.5), Value(true), Value(false),
+                           Value(QStringLiteral("11|Alarm:1 Ö")), Value(QString()), Value(), Value::null()})
+        EXPECT_EQ(decodeVariablePayload(encodeVariablePayload(v), QStringLiteral("x")), v)
+            << v.describe().toStdString();
     EXPECT_EQ(encodeVariablePayload(Value(42)), QByteArray(R"({"type":"number","value":42})"));
     EXPECT_EQ(encodeVariablePayload(Value(QStringLiteral("on"))), QByteArray(R"({"type":"text","value":"on"})"));
 }
@@ -140,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RequestTexts, malformedTextsSayWhy)
 {
-    for (const char* text : {"Alarm:7 ", "13|Alarm:1 x", "31|", "11Alarm:1 x", "11|Alarm:x y", "11|Alarm:12", "11|Fault:1 x",
-                             "11|Alarm:012 x", "1"}) {
+    for (const char* text : {"Alarm:7 ", "13|Alarm:1 x", "31|", "11Alarm:1 x", "11|Alarm:x y", "11|Alarm:12",
+                             "11|Fault:1 x", "11|Alarm:012 x", "1"}) {
         QString problem;
         EXPECT_FALSE(parseRequest(QString::fromUtf8(text), &problem)) << text;
         EXPECT_FALSE(problem.isEmpty()) << text;
@@ -210,7 +212,8 @@ TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
     reopened.markSent(due.front().id);
     EXPECT_EQ(reopened.requestState(key), QStringLiteral("sent"));
     EXPECT_FALSE(reopened.nextDue());
-    EXPECT_FALSE(reopened.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).isNew);
+    EXPECT_FALSE(
+        reopened.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).isNew);
 }
 
 TEST(Outbox, anUnusableFileIsAFailureNamingIt)
@@ -245,8 +248,10 @@ TEST(GatewayConfig, recipientsByPanelAndMachineThenMachine)
     EXPECT_EQ(c.broker.address(), QStringLiteral("127.0.0.1:1884"));
     EXPECT_EQ(c.broker.password, QStringLiteral("pw"));
     EXPECT_EQ(c.outbox, dir.filePath(QStringLiteral("outbox.sqlite")));
-    EXPECT_EQ(c.recipients(QStringLiteral("P1"), QStringLiteral("m1"), QStringLiteral("Mail 1")), QStringList{QStringLiteral("a@plant.test")});
-    EXPECT_EQ(c.recipients(QStringLiteral("Line2"), QStringLiteral("M1"), QStringLiteral("Mail 1")), QStringList{QStringLiteral("b@plant.test")});
+    EXPECT_EQ(c.recipients(QStringLiteral("P1"), QStringLiteral("m1"), QStringLiteral("Mail 1")),
+              QStringList{QStringLiteral("a@plant.test")});
+    EXPECT_EQ(c.recipients(QStringLiteral("Line2"), QStringLiteral("M1"), QStringLiteral("Mail 1")),
+              QStringList{QStringLiteral("b@plant.test")});
     EXPECT_TRUE(c.recipients(QStringLiteral("P1"), QStringLiteral("M1"), QStringLiteral("SMS 1")).isEmpty());
 }
 
@@ -279,8 +284,12 @@ TEST(MailMessages, theRequestTextCannotAddHeaders)
     settings.from = QStringLiteral("panels@plant.test");
     Delivery d;
     d.requestKey = QStringLiteral("k1");
-    d.plan = DeliveryPlan{Channel::Mail, QStringLiteral("Mail 1"), 2, QStringLiteral("a@plant.test"),
-                          QStringLiteral("M1 Alarm:1 x\r\nBcc: evil@x.test"), QStringLiteral("body\r\n.\r\n")};
+    d.plan = DeliveryPlan{Channel::Mail,
+                          QStringLiteral("Mail 1"),
+                          2,
+                          QStringLiteral("a@plant.test"),
+                          QStringLiteral("M1 Alarm:1 x\r\nBcc: evil@x.test"),
+                          QStringLiteral("body\r\n.\r\n")};
     const QByteArray m = MailSender::message(settings, d);
     EXPECT_FALSE(m.contains("Bcc:"));
     EXPECT_TRUE(m.contains("Message-ID: <k1.2@tavro-notify>\r\n"));

@@ -37,7 +37,10 @@ bool readLine(int fd, QByteArray& buffer, QByteArray& line, const std::atomic<bo
     }
 }
 
-void send(int fd, const QByteArray& text) { (void)!::send(fd, text.constData(), static_cast<size_t>(text.size()), MSG_NOSIGNAL); }
+void send(int fd, const QByteArray& text)
+{
+    (void)!::send(fd, text.constData(), static_cast<size_t>(text.size()), MSG_NOSIGNAL);
+}
 
 QString headerOf(const QByteArray& head, const char* name)
 {

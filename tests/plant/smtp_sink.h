@@ -24,8 +24,8 @@ public:
         QByteArray data;
         std::chrono::steady_clock::time_point received;
         QString header(const char* name) const;  // the first such header, unfolded
-        QString subject() const;                 // decoded from its encoded word
-        QString body() const;                    // decoded from base64
+        QString subject() const;  // decoded from its encoded word
+        QString body() const;  // decoded from base64
     };
 
     ~SmtpSink();

@@ -10,12 +10,14 @@ public:
         e_.log.call(QStringLiteral("variables.read"), QStringLiteral("variables.read(%1)").arg(name));
         const auto it = e_.variables.constFind(name.toLower());
         if (it == e_.variables.constEnd())
-            throw Failure(ItemNotFound, QStringLiteral("unknown process variable: %1").arg(name), QStringLiteral("Test"));
+            throw Failure(ItemNotFound, QStringLiteral("unknown process variable: %1").arg(name),
+                          QStringLiteral("Test"));
         return *it;
     }
     void write(const QString& name, const Value& value) override
     {
-        e_.log.call(QStringLiteral("variables.write"), QStringLiteral("variables.write(%1)=%2").arg(name, value.describe()));
+        e_.log.call(QStringLiteral("variables.write"),
+                    QStringLiteral("variables.write(%1)=%2").arg(name, value.describe()));
         e_.variables.insert(name.toLower(), value);
         if (e_.afterWrite)
             e_.afterWrite(name, value);
@@ -37,7 +39,8 @@ public:
     }
     void keyOperation(std::int32_t code) override
     {
-        e_.log.call(QStringLiteral("application.keyOperation"), QStringLiteral("application.keyOperation(%1)").arg(code));
+        e_.log.call(QStringLiteral("application.keyOperation"),
+                    QStringLiteral("application.keyOperation(%1)").arg(code));
         e_.keyOperations.push_back(code);
     }
 
@@ -179,8 +182,12 @@ ModuleServices FakeEnvironment::services()
         ++sinksCreated;
         return std::make_unique<Sink>(*this);
     };
-    s.createDatabaseEngine = [this]() -> std::unique_ptr<DatabaseEngine> { return databaseEngine ? databaseEngine() : nullptr; };
-    s.createProjectTexts = [this]() -> std::unique_ptr<ProjectTexts> { return projectTexts ? projectTexts() : nullptr; };
+    s.createDatabaseEngine = [this]() -> std::unique_ptr<DatabaseEngine> {
+        return databaseEngine ? databaseEngine() : nullptr;
+    };
+    s.createProjectTexts = [this]() -> std::unique_ptr<ProjectTexts> {
+        return projectTexts ? projectTexts() : nullptr;
+    };
     s.messages = messages_;
     s.pictures = pictures_;
     s.files = files_;

@@ -27,18 +27,18 @@ public:
 
     CallLog log;
     QString root;
-    QHash<QString, Value> variables;         // keyed by the lower-case name
+    QHash<QString, Value> variables;  // keyed by the lower-case name
     // The HMI side's reaction to a write, after the value is stored.
     std::function<void(const QString& name, const Value&)> afterWrite;
-    std::vector<RecordedReport> reports;     // what the sinks received
+    std::vector<RecordedReport> reports;  // what the sinks received
     int sinksCreated = 0;
     int closeMeCalls = 0;
     bool sinkFails = false;
     QStringList messages;
     std::vector<int> keyOperations;
-    QHash<QString, QSize> pictures;          // full path to natural size; others fail to load
-    QHash<QString, QString> profileValues;   // "path|section|key" (lower case) to value
-    QStringList normalFiles;                 // full paths that count as normal files
+    QHash<QString, QSize> pictures;  // full path to natural size; others fail to load
+    QHash<QString, QString> profileValues;  // "path|section|key" (lower case) to value
+    QStringList normalFiles;  // full paths that count as normal files
     QString moduleFileName = QStringLiteral("/opt/panel/Tavro.ocx");
     float twipsPerPixel = 15.0f;
     float screenWidthPixels = 1280.0f;

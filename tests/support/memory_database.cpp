@@ -36,7 +36,8 @@ public:
     ResultSet run(const QString& text, const std::vector<Value>& parameters)
     {
         static const QRegularExpression plain(QStringLiteral("^\\s*\\[?(\\w+)\\]?\\s*$"));
-        if (const auto m = plain.match(text); m.hasMatch() && m.captured(1).compare(QLatin1String("select"), Qt::CaseInsensitive)) {
+        if (const auto m = plain.match(text);
+            m.hasMatch() && m.captured(1).compare(QLatin1String("select"), Qt::CaseInsensitive)) {
             requireParameters(text, 0, parameters);
             const MemoryTable& t = table(m.captured(1));
             return {t.columns, t.rows};
@@ -74,8 +75,10 @@ public:
         // The conditions: each a column equal to the next parameter.
         std::vector<std::pair<size_t, size_t>> conditions;
         if (!m.captured(8).isEmpty()) {
-            static const QRegularExpression andWord(QStringLiteral("\\s+AND\\s+"), QRegularExpression::CaseInsensitiveOption);
-            static const QRegularExpression equalsParameter(QStringLiteral("^\\s*(?:(\\w+)\\.)?(\\w+)\\s*=\\s*\\?\\s*$"));
+            static const QRegularExpression andWord(QStringLiteral("\\s+AND\\s+"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression equalsParameter(
+                QStringLiteral("^\\s*(?:(\\w+)\\.)?(\\w+)\\s*=\\s*\\?\\s*$"));
             for (const QString& condition : m.captured(8).split(andWord)) {
                 const auto c = equalsParameter.match(condition);
                 if (!c.hasMatch())
@@ -126,14 +129,18 @@ public:
 private:
     [[noreturn]] void cannotRun(const QString& text, const QString& why) const
     {
-        throw Failure(QueryFailed, QStringLiteral("cannot run the query \"%1\" on %2: %3").arg(text, origin_, why), source);
+        throw Failure(QueryFailed, QStringLiteral("cannot run the query \"%1\" on %2: %3").arg(text, origin_, why),
+                      source);
     }
 
     void requireParameters(const QString& text, size_t expected, const std::vector<Value>& parameters) const
     {
         if (expected != parameters.size())
-            throw Failure(TooFewParameters, QStringLiteral("the query \"%1\" expects %2 parameters, %3 given")
-                                    .arg(text).arg(expected).arg(parameters.size()),
+            throw Failure(TooFewParameters,
+                          QStringLiteral("the query \"%1\" expects %2 parameters, %3 given")
+                              .arg(text)
+                              .arg(expected)
+                              .arg(parameters.size()),
                           source);
     }
 
@@ -141,7 +148,8 @@ private:
     {
         const auto it = file_.tables.find(name.toLower());
         if (it == file_.tables.end())
-            throw Failure(NoSuchTableOrQuery, QStringLiteral("no such table or query %1 in %2").arg(name, origin_), source);
+            throw Failure(NoSuchTableOrQuery, QStringLiteral("no such table or query %1 in %2").arg(name, origin_),
+                          source);
         return it->second;
     }
 
@@ -216,7 +224,8 @@ private:
         for (size_t i = 0; i < set_.columns.size(); ++i)
             if (set_.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
-        throw Failure(ItemNotFound, QStringLiteral("Item not found in this collection: field '%1' of %2").arg(name, what_), source);
+        throw Failure(ItemNotFound,
+                      QStringLiteral("Item not found in this collection: field '%1' of %2").arg(name, what_), source);
     }
 
     void requireRow() const

@@ -28,7 +28,8 @@ RecordingFooter::Key& RecordingFooter::key(std::uint8_t k)
 
 void RecordingFooter::setKeyEnabled(std::uint8_t k, bool enabled)
 {
-    log_.call(QStringLiteral("footer.enabled"), QStringLiteral("footer.key(%1).enabled=%2").arg(k).arg(enabled ? "true" : "false"));
+    log_.call(QStringLiteral("footer.enabled"),
+              QStringLiteral("footer.key(%1).enabled=%2").arg(k).arg(enabled ? "true" : "false"));
     key(k).enabled = enabled;
 }
 
@@ -111,8 +112,13 @@ void RecordingSurface::call(const char* member, const QString& value)
 
 void RecordingSurface::draw(const char* op, float x1, float y1, float x2, float y2, Colour c)
 {
-    log_.call(name_ + u'.' + QLatin1String(op),
-              QStringLiteral("%1.%2(%3,%4,%5,%6,%7)").arg(name_, QLatin1String(op)).arg(x1).arg(y1).arg(x2).arg(y2).arg(c, 0, 16));
+    log_.call(name_ + u'.' + QLatin1String(op), QStringLiteral("%1.%2(%3,%4,%5,%6,%7)")
+                                                    .arg(name_, QLatin1String(op))
+                                                    .arg(x1)
+                                                    .arg(y1)
+                                                    .arg(x2)
+                                                    .arg(y2)
+                                                    .arg(c, 0, 16));
 }
 
 std::int32_t RecordingLanguageSelector::currentLanguage()

@@ -19,21 +19,63 @@ template <class Port>
 class RecordingPlaced : public Port {
 public:
     RecordingPlaced(CallLog& log, const ChildSpec& spec, QString typeName)
-        : log_(log), base_(spec.name), name_(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name),
+        : log_(log), base_(spec.name),
+          name_(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name),
           typeName_(std::move(typeName)), left_(spec.left), top_(spec.top), width_(spec.width), height_(spec.height),
-          visible_(spec.visible), fontName_(spec.font ? spec.font->name : QString()), fontSize_(spec.font ? spec.font->size : 0)
+          visible_(spec.visible), fontName_(spec.font ? spec.font->name : QString()),
+          fontSize_(spec.font ? spec.font->size : 0)
     {
     }
-    Twips left() const override { read("left"); return left_; }
-    Twips top() const override { read("top"); return top_; }
-    Twips width() const override { read("width"); return width_; }
-    Twips height() const override { read("height"); return height_; }
-    void setLeft(Twips v) override { write("left", QString::number(v)); left_ = v; }
-    void setTop(Twips v) override { write("top", QString::number(v)); top_ = v; }
-    void setWidth(Twips v) override { write("width", QString::number(v)); width_ = v; }
-    void setHeight(Twips v) override { write("height", QString::number(v)); height_ = v; }
-    bool visible() const override { read("visible"); return visible_; }
-    void setVisible(bool v) override { write("visible", v ? QStringLiteral("true") : QStringLiteral("false")); visible_ = v; }
+    Twips left() const override
+    {
+        read("left");
+        return left_;
+    }
+    Twips top() const override
+    {
+        read("top");
+        return top_;
+    }
+    Twips width() const override
+    {
+        read("width");
+        return width_;
+    }
+    Twips height() const override
+    {
+        read("height");
+        return height_;
+    }
+    void setLeft(Twips v) override
+    {
+        write("left", QString::number(v));
+        left_ = v;
+    }
+    void setTop(Twips v) override
+    {
+        write("top", QString::number(v));
+        top_ = v;
+    }
+    void setWidth(Twips v) override
+    {
+        write("width", QString::number(v));
+        width_ = v;
+    }
+    void setHeight(Twips v) override
+    {
+        write("height", QString::number(v));
+        height_ = v;
+    }
+    bool visible() const override
+    {
+        read("visible");
+        return visible_;
+    }
+    void setVisible(bool v) override
+    {
+        write("visible", v ? QStringLiteral("true") : QStringLiteral("false"));
+        visible_ = v;
+    }
     QString typeName() const override { return typeName_; }
 
     const QString& name() const { return name_; }
@@ -43,7 +85,11 @@ public:
     Twips heightValue() const { return height_; }
     bool visibleValue() const { return visible_; }
     // The natural size a picture gives a picture box or a video gives the player.
-    void takeSize(Twips w, Twips h) { width_ = w; height_ = h; }
+    void takeSize(Twips w, Twips h)
+    {
+        width_ = w;
+        height_ = h;
+    }
 
 protected:
     void read(const char* member) const { log_.call(base_ + u'.' + QLatin1String(member) + u'?', QString()); }
@@ -62,16 +108,56 @@ protected:
 class RecordingText : public RecordingPlaced<TextControl> {
 public:
     RecordingText(CallLog& log, const ChildSpec& spec);
-    QString fontName() const override { read("fontName"); return fontName_; }
-    double fontSize() const override { read("fontSize"); return fontSize_; }
-    void setFontSize(double v) override { write("fontSize", QString::number(v)); fontSize_ = v; }
-    void setFontClass(const QString& c) override { write("fontClass", c); fontClass = c; }
-    std::int16_t alignment() const override { read("alignment"); return alignmentValue; }
-    void setAlignment(std::int16_t a) override { write("alignment", QString::number(a)); alignmentValue = a; }
-    void setText(const QString& t) override { write("text", t); text = t; }
-    void setForeColor(Colour c) override { write("foreColor", QString::number(c, 16)); foreColor = c; }
-    void setBackColor(Colour c) override { write("backColor", QString::number(c, 16)); backColor = c; }
-    void setTextOff(const QString& t) override { write("textOff", t); textOff = t; }
+    QString fontName() const override
+    {
+        read("fontName");
+        return fontName_;
+    }
+    double fontSize() const override
+    {
+        read("fontSize");
+        return fontSize_;
+    }
+    void setFontSize(double v) override
+    {
+        write("fontSize", QString::number(v));
+        fontSize_ = v;
+    }
+    void setFontClass(const QString& c) override
+    {
+        write("fontClass", c);
+        fontClass = c;
+    }
+    std::int16_t alignment() const override
+    {
+        read("alignment");
+        return alignmentValue;
+    }
+    void setAlignment(std::int16_t a) override
+    {
+        write("alignment", QString::number(a));
+        alignmentValue = a;
+    }
+    void setText(const QString& t) override
+    {
+        write("text", t);
+        text = t;
+    }
+    void setForeColor(Colour c) override
+    {
+        write("foreColor", QString::number(c, 16));
+        foreColor = c;
+    }
+    void setBackColor(Colour c) override
+    {
+        write("backColor", QString::number(c, 16));
+        backColor = c;
+    }
+    void setTextOff(const QString& t) override
+    {
+        write("textOff", t);
+        textOff = t;
+    }
 
     QString text, textOff, fontClass;
     Colour foreColor = 0, backColor = 0;
@@ -81,10 +167,26 @@ public:
 class RecordingKey : public RecordingPlaced<KeyControl> {
 public:
     RecordingKey(CallLog& log, const ChildSpec& spec) : RecordingPlaced(log, spec, QStringLiteral("VWSKey")) {}
-    double fontSize() const override { read("fontSize"); return fontSize_; }
-    void setFontSize(double v) override { write("fontSize", QString::number(v)); fontSize_ = v; }
-    void setPicture(const Picture& p) override { write("picture", p.file); picture = p; }
-    void setEnabled(bool e) override { write("enabled", e ? QStringLiteral("true") : QStringLiteral("false")); enabled = e; }
+    double fontSize() const override
+    {
+        read("fontSize");
+        return fontSize_;
+    }
+    void setFontSize(double v) override
+    {
+        write("fontSize", QString::number(v));
+        fontSize_ = v;
+    }
+    void setPicture(const Picture& p) override
+    {
+        write("picture", p.file);
+        picture = p;
+    }
+    void setEnabled(bool e) override
+    {
+        write("enabled", e ? QStringLiteral("true") : QStringLiteral("false"));
+        enabled = e;
+    }
     void onClick(std::function<void()> h) override { click = std::move(h); }
     Picture picture;
     bool enabled = true;
@@ -94,9 +196,15 @@ public:
 class RecordingPictureBox : public RecordingPlaced<PictureBox> {
 public:
     RecordingPictureBox(CallLog& log, const ChildSpec& spec, Twips twipsPerPixel)
-        : RecordingPlaced(log, spec, QStringLiteral("VWSPicBox")), tpp_(twipsPerPixel) {}
+        : RecordingPlaced(log, spec, QStringLiteral("VWSPicBox")), tpp_(twipsPerPixel)
+    {
+    }
     void setPicture(const Picture& p) override;
-    void setBackColor(Colour c) override { write("backColor", QString::number(c, 16)); backColor = c; }
+    void setBackColor(Colour c) override
+    {
+        write("backColor", QString::number(c, 16));
+        backColor = c;
+    }
     Picture picture;
     Colour backColor = 0;
 
@@ -131,7 +239,11 @@ private:
 class RecordingTimer : public IntervalTimer {
 public:
     RecordingTimer(CallLog& log, const ChildSpec& spec) : log_(log), name_(spec.name), interval_(spec.intervalMs) {}
-    void setInterval(int ms) override { log_.call(name_ + QStringLiteral(".interval"), name_ + QStringLiteral(".interval=%1").arg(ms)); interval_ = ms; }
+    void setInterval(int ms) override
+    {
+        log_.call(name_ + QStringLiteral(".interval"), name_ + QStringLiteral(".interval=%1").arg(ms));
+        interval_ = ms;
+    }
     int interval() const override { return interval_; }
     void setEnabled(bool e) override
     {
@@ -153,9 +265,16 @@ private:
 class RecordingVideo : public RecordingPlaced<VideoPlayer> {
 public:
     RecordingVideo(CallLog& log, const ChildSpec& spec) : RecordingPlaced(log, spec, QStringLiteral("ActiveMovie")) {}
-    void setFileName(const QString& f) override { write("FileName", f); fileName = f; }
+    void setFileName(const QString& f) override
+    {
+        write("FileName", f);
+        fileName = f;
+    }
     void setMovieWindowSize(int s) override;
-    void setFullScreenMode(bool f) override { write("FullScreenMode", f ? QStringLiteral("true") : QStringLiteral("false")); }
+    void setFullScreenMode(bool f) override
+    {
+        write("FullScreenMode", f ? QStringLiteral("true") : QStringLiteral("false"));
+    }
     void Run() override { write("Run", QString()); }
     void Stop() override { write("Stop", QString()); }
     void onOpenComplete(std::function<void()> h) override { openComplete = std::move(h); }
@@ -191,14 +310,34 @@ public:
     RecordingSurface(CallLog& log, const SurfaceSpec& spec);
     Twips width() const override { return width_; }
     Twips height() const override { return height_; }
-    void setWidth(Twips w) override { call("width", QString::number(w)); width_ = w; }
-    void setHeight(Twips h) override { call("height", QString::number(h)); height_ = h; }
-    void setBackColor(Colour c) override { call("backColor", QString::number(c, 16)); backColor_ = c; }
+    void setWidth(Twips w) override
+    {
+        call("width", QString::number(w));
+        width_ = w;
+    }
+    void setHeight(Twips h) override
+    {
+        call("height", QString::number(h));
+        height_ = h;
+    }
+    void setBackColor(Colour c) override
+    {
+        call("backColor", QString::number(c, 16));
+        backColor_ = c;
+    }
     Colour backColor() const override { return backColor_; }
     QString fontName() const override { return fontName_; }
-    void setFontName(const QString& n) override { call("fontName", n); fontName_ = n; }
+    void setFontName(const QString& n) override
+    {
+        call("fontName", n);
+        fontName_ = n;
+    }
     double fontSize() const override { return fontSize_; }
-    void setFontSize(double s) override { call("fontSize", QString::number(s)); fontSize_ = s; }
+    void setFontSize(double s) override
+    {
+        call("fontSize", QString::number(s));
+        fontSize_ = s;
+    }
     Twips textWidth(const QString& text) override;
     qsizetype fittingLength(const QString& text, Twips width) override;
     void setAutoRedraw(bool on) override { call("autoRedraw", on ? QStringLiteral("true") : QStringLiteral("false")); }

@@ -21,17 +21,20 @@ QString paragraph(const QStringList& words, const QString& between, int length, 
 
 const std::vector<CorpusText>& wrapCorpus()
 {
-    const QStringList latin = QString::fromUtf8(
-        "AVATAR Tower WAVE Yoke To Ty Vo LT AY P. F, r. y. Wa We Yo Tr fi ffl check the oil level of gearbox "
-        "Kühlmittel prüfen Öl Ventil Überdruck façade naïve").split(u' ');
-    const QStringList cyrillic = QString::fromUtf8(
-        "Проверьте уровень масла в редукторе и давление воздуха ЖУК Щит Ёлка Ъ ЫЮ").split(u' ');
-    const QStringList greek = QString::fromUtf8(
-        "Ελέγξτε τη στάθμη του λαδιού στο κιβώτιο ταχυτήτων ΑΥΤΟΜΑΤΟ Ψ Ω ΐ ΰ").split(u' ');
-    const QStringList arabic = QString::fromUtf8(
-        "تحقق من مستوى الزيت في علبة التروس وضغط الهواء لا للا بسم الله مستشعر المحرك").split(u' ');
-    const QStringList mixed = QString::fromUtf8(
-        "Sensor B12 الحساس Давление 4.5 bar Πίεση /dev/ttyS0 X-4711-AB ok? «Öl» 3/4 الزيت-M8").split(u' ');
+    const QStringList latin =
+        QString::fromUtf8(
+            "AVATAR Tower WAVE Yoke To Ty Vo LT AY P. F, r. y. Wa We Yo Tr fi ffl check the oil level of gearbox "
+            "Kühlmittel prüfen Öl Ventil Überdruck façade naïve")
+            .split(u' ');
+    const QStringList cyrillic =
+        QString::fromUtf8("Проверьте уровень масла в редукторе и давление воздуха ЖУК Щит Ёлка Ъ ЫЮ").split(u' ');
+    const QStringList greek =
+        QString::fromUtf8("Ελέγξτε τη στάθμη του λαδιού στο κιβώτιο ταχυτήτων ΑΥΤΟΜΑΤΟ Ψ Ω ΐ ΰ").split(u' ');
+    const QStringList arabic =
+        QString::fromUtf8("تحقق من مستوى الزيت في علبة التروس وضغط الهواء لا للا بسم الله مستشعر المحرك").split(u' ');
+    const QStringList mixed =
+        QString::fromUtf8("Sensor B12 الحساس Давление 4.5 bar Πίεση /dev/ttyS0 X-4711-AB ok? «Öl» 3/4 الزيت-M8")
+            .split(u' ');
     const QStringList tokens = QStringList{QStringLiteral("X4711-AB/0815.")};
     static const std::vector<CorpusText> texts{
         {"latinKerning", paragraph(latin, QStringLiteral(" "), 600, 1)},

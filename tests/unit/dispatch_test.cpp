@@ -65,18 +65,19 @@ TEST(Dispatch, positionalArgumentsComeLastToFirstAndByReferenceOnesAreWrittenBac
     x2.bstrVal = SysAllocString(u"300");
     SHORT y2 = 400;
     LONG f1 = 0xFFFFFF, f2 = 0x808080;
-    VARIANT args[6] = {reference(VT_I4, &f2), reference(VT_I4, &f1), reference(VT_I2, &y2),
+    VARIANT args[6] = {reference(VT_I4, &f2),      reference(VT_I4, &f1),      reference(VT_I2, &y2),
                        reference(VT_VARIANT, &x2), reference(VT_VARIANT, &y1), reference(VT_VARIANT, &x1)};
     DISPPARAMS p{args, nullptr, 6, 0};
-    EXPECT_EQ(invoke(helpInterface(), DISPID_Help_Rahmen, IID_NULL, DISPATCH_METHOD, &p, nullptr, nullptr, r.target()), S_OK);
+    EXPECT_EQ(invoke(helpInterface(), DISPID_Help_Rahmen, IID_NULL, DISPATCH_METHOD, &p, nullptr, nullptr, r.target()),
+              S_OK);
     EXPECT_EQ(r.calls, QStringList{QStringLiteral("Rahmen(100, 2.5, 300, 400, 16777215, 8421504)")});
     VariantClear(&x2);
 
     VARIANT_BOOL freigabe = VARIANT_TRUE;
     VARIANT one[1] = {reference(VT_BOOL, &freigabe)};
     DISPPARAMS q{one, nullptr, 1, 0};
-    EXPECT_EQ(invoke(helpInterface(), DISPID_Help_FusszeileFreigabe, IID_NULL, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &q,
-                     nullptr, nullptr, r.target()),
+    EXPECT_EQ(invoke(helpInterface(), DISPID_Help_FusszeileFreigabe, IID_NULL, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                     &q, nullptr, nullptr, r.target()),
               S_OK);
     EXPECT_EQ(freigabe, VARIANT_FALSE);
 }
@@ -91,17 +92,19 @@ TEST(Dispatch, propertyPutTakesItsValueAsTheNamedArgument)
     VARIANT args[4] = {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)};
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS p{args, &named, 4, 1};
-    EXPECT_EQ(invoke(smsmailInterface(), DISPID_SMSMail_Start, IID_NULL, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, r.target()),
+    EXPECT_EQ(invoke(smsmailInterface(), DISPID_SMSMail_Start, IID_NULL, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr,
+                     r.target()),
               S_OK);
     EXPECT_EQ(r.calls, QStringList{QStringLiteral("Start(1, M1, 7, true)")});
 
     // Without the named argument the value is missing; as a method the member is not there.
     DISPPARAMS unnamed{args, nullptr, 4, 0};
-    EXPECT_EQ(invoke(smsmailInterface(), DISPID_SMSMail_Start, IID_NULL, DISPATCH_PROPERTYPUT, &unnamed, nullptr, nullptr,
-                     r.target()),
+    EXPECT_EQ(invoke(smsmailInterface(), DISPID_SMSMail_Start, IID_NULL, DISPATCH_PROPERTYPUT, &unnamed, nullptr,
+                     nullptr, r.target()),
               DISP_E_PARAMNOTOPTIONAL);
-    EXPECT_EQ(invoke(smsmailInterface(), DISPID_SMSMail_Start, IID_NULL, DISPATCH_METHOD, &p, nullptr, nullptr, r.target()),
-              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(
+        invoke(smsmailInterface(), DISPID_SMSMail_Start, IID_NULL, DISPATCH_METHOD, &p, nullptr, nullptr, r.target()),
+        DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(r.calls.size(), 1);
     SysFreeString(designation);
 }
@@ -111,7 +114,7 @@ TEST(Dispatch, badCallsAreAnsweredWithTheirHresultAndTheArgumentsIndex)
     SHORT y2 = 1;
     LONG f = 0;
     VARIANT good[6] = {reference(VT_I4, &f), reference(VT_I4, &f), reference(VT_I2, &y2),
-                       shortValue(1), shortValue(2), shortValue(3)};
+                       shortValue(1),        shortValue(2),        shortValue(3)};
     VARIANT text = byValue(VT_BSTR);
     text.bstrVal = SysAllocString(u"abc");
     LONG wide = 5;
@@ -129,11 +132,22 @@ TEST(Dispatch, badCallsAreAnsweredWithTheirHresultAndTheArgumentsIndex)
         {"too few", DISPID_Help_Rahmen, DISPATCH_METHOD, -1, {}, 5, DISP_E_BADPARAMCOUNT, 99},
         {"by-reference of another type", DISPID_Help_Rahmen, DISPATCH_METHOD, 2, reference(VT_I4, &wide), 6,
          DISP_E_TYPEMISMATCH, 2},
-        {"text that is no number for a variant", DISPID_Help_Rahmen, DISPATCH_METHOD, 5, text, 6, DISP_E_TYPEMISMATCH, 5},
-        {"overflow of a 16-bit integer", DISPID_Help_Rahmen, DISPATCH_METHOD, 2, [] { VARIANT v = byValue(VT_I4); v.lVal = 70000; return v; }(), 6,
-         DISP_E_OVERFLOW, 2},
-        {"a missing argument", DISPID_Help_Rahmen, DISPATCH_METHOD, 0, [] { VARIANT v = byValue(VT_ERROR); v.scode = DISP_E_PARAMNOTFOUND; return v; }(), 6,
-         DISP_E_PARAMNOTOPTIONAL, 0},
+        {"text that is no number for a variant", DISPID_Help_Rahmen, DISPATCH_METHOD, 5, text, 6, DISP_E_TYPEMISMATCH,
+         5},
+        {"overflow of a 16-bit integer", DISPID_Help_Rahmen, DISPATCH_METHOD, 2,
+         [] {
+             VARIANT v = byValue(VT_I4);
+             v.lVal = 70000;
+             return v;
+         }(),
+         6, DISP_E_OVERFLOW, 2},
+        {"a missing argument", DISPID_Help_Rahmen, DISPATCH_METHOD, 0,
+         [] {
+             VARIANT v = byValue(VT_ERROR);
+             v.scode = DISP_E_PARAMNOTFOUND;
+             return v;
+         }(),
+         6, DISP_E_PARAMNOTOPTIONAL, 0},
         {"a null reference", DISPID_Help_Rahmen, DISPATCH_METHOD, 1, reference(VT_I4, nullptr), 6, E_POINTER, 1},
     };
     for (const Case& c : cases) {
@@ -158,7 +172,8 @@ TEST(Dispatch, badCallsAreAnsweredWithTheirHresultAndTheArgumentsIndex)
     DISPPARAMS p{good, nullptr, 6, 0};
     EXPECT_EQ(invoke(helpInterface(), DISPID_Help_Rahmen, IID_IDispatch, DISPATCH_METHOD, &p, nullptr, nullptr, {}),
               DISP_E_UNKNOWNINTERFACE);
-    EXPECT_EQ(invoke(helpInterface(), DISPID_Help_Rahmen, IID_NULL, DISPATCH_METHOD, nullptr, nullptr, nullptr, {}), E_POINTER);
+    EXPECT_EQ(invoke(helpInterface(), DISPID_Help_Rahmen, IID_NULL, DISPATCH_METHOD, nullptr, nullptr, nullptr, {}),
+              E_POINTER);
     VariantClear(&text);
 }
 
@@ -201,11 +216,19 @@ TEST(Dispatch, byValueArgumentsConvertAsOleAutomationDoes)
         HRESULT status;
         double expected;
     } cases[] = {
-        {number(2.5), VT_I2, S_OK, 2},       {number(3.5), VT_I2, S_OK, 4},         {number(-2.5), VT_I2, S_OK, -2},
-        {number(32767.5), VT_I2, DISP_E_OVERFLOW, 0}, {number(1e10), VT_I4, DISP_E_OVERFLOW, 0},
-        {text(u" 12 "), VT_I2, S_OK, 12},    {text(u"M1"), VT_I2, DISP_E_TYPEMISMATCH, 0},
-        {boolean, VT_I4, S_OK, -1},          {byValue(VT_EMPTY), VT_I2, S_OK, 0},  {byValue(VT_NULL), VT_I2, DISP_E_TYPEMISMATCH, 0},
-        {text(u"true"), VT_BOOL, S_OK, -1},  {number(0.5), VT_BOOL, S_OK, -1},     {number(7), VT_R4, S_OK, 7},
+        {number(2.5), VT_I2, S_OK, 2},
+        {number(3.5), VT_I2, S_OK, 4},
+        {number(-2.5), VT_I2, S_OK, -2},
+        {number(32767.5), VT_I2, DISP_E_OVERFLOW, 0},
+        {number(1e10), VT_I4, DISP_E_OVERFLOW, 0},
+        {text(u" 12 "), VT_I2, S_OK, 12},
+        {text(u"M1"), VT_I2, DISP_E_TYPEMISMATCH, 0},
+        {boolean, VT_I4, S_OK, -1},
+        {byValue(VT_EMPTY), VT_I2, S_OK, 0},
+        {byValue(VT_NULL), VT_I2, DISP_E_TYPEMISMATCH, 0},
+        {text(u"true"), VT_BOOL, S_OK, -1},
+        {number(0.5), VT_BOOL, S_OK, -1},
+        {number(7), VT_R4, S_OK, 7},
     };
     for (Case& c : cases) {
         OwnedVariant out;

@@ -15,19 +15,46 @@
 namespace tavro::testing {
 namespace {
 
-const std::set<QString> procedures{
-    "UserControl_Initialize", "UserControl_Show", "UserControl_Resize", "UserControl_Terminate", "FußzeileAufbauen",
-    "FußzeileFreigabe", "Fußzeile_TasteClick", "ActiveMovie_OpenComplete", "Activemovie_StateChange", "ActiveMovie_Error", "TextAnzeigen",
-    "TexteDarstellen", "TimerWeiterSchalt_Timer", "BildAnzeigen", "VideoAnzeigen", "Untenanzeigen", "Rahmen",
-    "Start", "Senden_Click", "WartenTimer_Timer", "BackColor", "HoleAufloesung", "PosObjekt", "KorrekturTwipPix",
-    "HoleDateiNamen", "HoleDateiNamenOhneFehler", "HoleBild", "HoleOCXNamen", "OpenIni", "InputIniBoolean",
-    "InputIniString", "LoadIniBoolean", "FindeIniEintrag", "CloseIni"};
+const std::set<QString> procedures{"UserControl_Initialize",
+                                   "UserControl_Show",
+                                   "UserControl_Resize",
+                                   "UserControl_Terminate",
+                                   "FußzeileAufbauen",
+                                   "FußzeileFreigabe",
+                                   "Fußzeile_TasteClick",
+                                   "ActiveMovie_OpenComplete",
+                                   "Activemovie_StateChange",
+                                   "ActiveMovie_Error",
+                                   "TextAnzeigen",
+                                   "TexteDarstellen",
+                                   "TimerWeiterSchalt_Timer",
+                                   "BildAnzeigen",
+                                   "VideoAnzeigen",
+                                   "Untenanzeigen",
+                                   "Rahmen",
+                                   "Start",
+                                   "Senden_Click",
+                                   "WartenTimer_Timer",
+                                   "BackColor",
+                                   "HoleAufloesung",
+                                   "PosObjekt",
+                                   "KorrekturTwipPix",
+                                   "HoleDateiNamen",
+                                   "HoleDateiNamenOhneFehler",
+                                   "HoleBild",
+                                   "HoleOCXNamen",
+                                   "OpenIni",
+                                   "InputIniBoolean",
+                                   "InputIniString",
+                                   "LoadIniBoolean",
+                                   "FindeIniEintrag",
+                                   "CloseIni"};
 
 // Operations whose failures may go unreported: the picture loader's resolving, loading and
 // message (it reports to no sink), the optional fields and the search flag read with errors
 // ignored, and the notification timer stopped with errors ignored at termination.
-const std::set<QString> unreportedOperations{"application.path", "pictures.load", "messages.show", "rs.field",
-                                             "rs.noMatch", "WartenTimer.enabled"};
+const std::set<QString> unreportedOperations{"application.path", "pictures.load", "messages.show",
+                                             "rs.field",         "rs.noMatch",    "WartenTimer.enabled"};
 
 enum class Life { HelpTextTopic, HelpPageTopic, SMSMail };
 
@@ -222,8 +249,8 @@ TEST_P(Sweep, trial)
         if (!r.description.startsWith(QLatin1String("injected failure of ")))
             continue;
         ++reported[r.description];
-        EXPECT_TRUE(procedures.count(r.procedure)) << r.description.toStdString() << " reported under "
-                                                   << r.procedure.toStdString();
+        EXPECT_TRUE(procedures.count(r.procedure))
+            << r.description.toStdString() << " reported under " << r.procedure.toStdString();
     }
     for (const auto& [description, times] : reported)
         EXPECT_LE(times, 1) << description.toStdString();
@@ -264,7 +291,8 @@ TEST_P(CleanLife, reportsNothingAndReachesEveryPart)
     for (const auto& r : f.tm.env.reports)
         if (r.procedure != QLatin1String("ActiveMovie_Error") || r.number != playerFailure)
             ADD_FAILURE() << r.procedure.toStdString() << ": " << r.description.toStdString();
-    EXPECT_EQ(f.tm.env.reportProcedures().count(QStringLiteral("ActiveMovie_Error")), GetParam() == Life::SMSMail ? 0 : 1);
+    EXPECT_EQ(f.tm.env.reportProcedures().count(QStringLiteral("ActiveMovie_Error")),
+              GetParam() == Life::SMSMail ? 0 : 1);
     int calls = 0;
     for (const auto& [operation, count] : f.log.counts)
         calls += count;

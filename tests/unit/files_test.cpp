@@ -14,7 +14,8 @@ TEST(Files, holeDateiNamenReturnsAnExistingFileAndWarnsOtherwise)
     EXPECT_EQ(g.HoleDateiNamen("program\\HelpText.mdb"), file);
     EXPECT_TRUE(t.env.messages.isEmpty());
     EXPECT_EQ(g.HoleDateiNamen("program\\Tools"), QString());  // a directory does not count
-    EXPECT_EQ(t.env.messages, QStringList{QStringLiteral("File '%1' can not be loaded !").arg(t.path("program/Tools"))});
+    EXPECT_EQ(t.env.messages,
+              QStringList{QStringLiteral("File '%1' can not be loaded !").arg(t.path("program/Tools"))});
     EXPECT_EQ(g.HoleDateiNamenOhneFehler("program\\missing.htm"), t.path("program/missing.htm"));
     EXPECT_EQ(t.env.messages.size(), 1);
     EXPECT_TRUE(t.env.reports.empty());
@@ -36,7 +37,8 @@ TEST(Files, aFailingApplicationServiceGivesTheEmptyPath)
     EXPECT_EQ(t.module->global.HoleDateiNamen("x.ini"), QString());
     t.env.log.failOn("application.path", 2);
     EXPECT_EQ(t.module->global.HoleDateiNamenOhneFehler("x.ini"), QString());
-    EXPECT_EQ(t.env.reportProcedures(), QStringList({QStringLiteral("HoleDateiNamen"), QStringLiteral("HoleDateiNamenOhneFehler")}));
+    EXPECT_EQ(t.env.reportProcedures(),
+              QStringList({QStringLiteral("HoleDateiNamen"), QStringLiteral("HoleDateiNamenOhneFehler")}));
 }
 
 TEST(Files, holeBildAnswersAFailureWithTheMessageOnly)
@@ -48,7 +50,8 @@ TEST(Files, holeBildAnswersAFailureWithTheMessageOnly)
     EXPECT_EQ(ok.pixels, QSize(45, 49));
     const Picture missing = g.HoleBild("Tavro\\Tavro_MMail_800.gif");
     EXPECT_TRUE(missing.isEmpty());
-    EXPECT_EQ(t.env.messages, QStringList{QStringLiteral("Picture '%1' can not be loaded !").arg(t.path("Tavro/Tavro_MMail_800.gif"))});
+    EXPECT_EQ(t.env.messages,
+              QStringList{QStringLiteral("Picture '%1' can not be loaded !").arg(t.path("Tavro/Tavro_MMail_800.gif"))});
     EXPECT_TRUE(t.env.reports.empty());
 }
 

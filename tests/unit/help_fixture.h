@@ -30,10 +30,10 @@ inline QString numberedLines(int n)
 
 // One help topic of the fixture's help-text database.
 struct Topic {
-    int number;                // AlarmNo or WarningNo
+    int number;  // AlarmNo or WarningNo
     QString machine = QStringLiteral("M1");
     int language = 1033;
-    QString function;          // the help text
+    QString function;  // the help text
     QString cpu, sensor, device, result, rejects, cam;
 };
 
@@ -51,14 +51,15 @@ struct HelpFixture {
     std::vector<Topic> alarms{Topic{7, QStringLiteral("M1"), 1033, QStringLiteral("Check the oil level.")}};
     std::vector<Topic> warnings;
     QByteArray programIni = "[Project]\r\nVWStudio=TRUE\r\nSMSMail=TRUE\r\n";
-    QByteArray libraryIni =
-        "[Machine1]\r\nF7=TRUE\r\nF8=TRUE\r\nF9=TRUE\r\n[Footer]\r\nF7=Tavro\\F7.gif\r\nF8=Tavro\\F8.gif\r\nF9=Tavro\\F9.gif\r\n";
+    QByteArray libraryIni = "[Machine1]\r\nF7=TRUE\r\nF8=TRUE\r\nF9=TRUE\r\n[Footer]\r\nF7=Tavro\\F7.gif\r\nF8="
+                            "Tavro\\F8.gif\r\nF9=Tavro\\F9.gif\r\n";
     QString languages = QStringLiteral("(1031, 'Deutsch'), (1033, 'English')");
     QString extraSql;  // run on the help-text database after the topics
     QString languagesExtraSql;  // run on the language database after its rows
     hmi::Installation installation{tm.root};
     Databases databases;
-    std::shared_ptr<std::map<QString, MemoryDatabaseFile>> memoryFiles = std::make_shared<std::map<QString, MemoryDatabaseFile>>();
+    std::shared_ptr<std::map<QString, MemoryDatabaseFile>> memoryFiles =
+        std::make_shared<std::map<QString, MemoryDatabaseFile>>();
     std::unique_ptr<DatabaseEngine> projectEngine = recordingDatabaseEngine(log, engine());
     std::unique_ptr<HelpControl> control;
 
@@ -106,16 +107,22 @@ struct HelpFixture {
     void writeTopics(const char* kind, const std::vector<Topic>& topics, QString& sql)
     {
         const QString k = QLatin1String(kind);
-        sql += QStringLiteral("CREATE TABLE %1Definition (%1ID INTEGER, %1No INTEGER, MachineType TEXT, CPU TEXT, Sensor TEXT, "
-                              "Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
-                              "CREATE TABLE %1Text (%1_ID INTEGER, Language INTEGER, function MEMO);")
+        sql += QStringLiteral(
+                   "CREATE TABLE %1Definition (%1ID INTEGER, %1No INTEGER, MachineType TEXT, CPU TEXT, Sensor TEXT, "
+                   "Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
+                   "CREATE TABLE %1Text (%1_ID INTEGER, Language INTEGER, function MEMO);")
                    .arg(k);
         int id = 1;
         for (const Topic& t : topics) {
-            const QStringList values{QString::number(id), QString::number(t.number), quoted(t.machine), quoted(t.cpu),
-                                     quoted(t.sensor), quoted(t.device), quoted(t.result), quoted(t.rejects), quoted(t.cam)};
+            const QStringList values{QString::number(id), QString::number(t.number), quoted(t.machine),
+                                     quoted(t.cpu),       quoted(t.sensor),          quoted(t.device),
+                                     quoted(t.result),    quoted(t.rejects),         quoted(t.cam)};
             sql += QStringLiteral("INSERT INTO %1Definition VALUES (%2);").arg(k, values.join(QStringLiteral(", ")));
-            sql += QStringLiteral("INSERT INTO %1Text VALUES (%2, %3, %4);").arg(k).arg(id).arg(t.language).arg(quoted(t.function));
+            sql += QStringLiteral("INSERT INTO %1Text VALUES (%2, %3, %4);")
+                       .arg(k)
+                       .arg(id)
+                       .arg(t.language)
+                       .arg(quoted(t.function));
             ++id;
         }
     }
@@ -130,13 +137,14 @@ struct HelpFixture {
     {
         const QString k = QLatin1String(kind);
         MemoryTable& definition = file.table(k + QStringLiteral("Definition"));
-        definition.columns = {{k + QStringLiteral("ID"), dbLong}, {k + QStringLiteral("No"), dbLong},
+        definition.columns = {{k + QStringLiteral("ID"), dbLong},      {k + QStringLiteral("No"), dbLong},
                               {QStringLiteral("MachineType"), dbText}, {QStringLiteral("CPU"), dbText},
-                              {QStringLiteral("Sensor"), dbText}, {QStringLiteral("Device"), dbText},
-                              {QStringLiteral("Result"), dbText}, {QStringLiteral("Rejects"), dbText},
+                              {QStringLiteral("Sensor"), dbText},      {QStringLiteral("Device"), dbText},
+                              {QStringLiteral("Result"), dbText},      {QStringLiteral("Rejects"), dbText},
                               {QStringLiteral("Cam"), dbText}};
         MemoryTable& text = file.table(k + QStringLiteral("Text"));
-        text.columns = {{k + QStringLiteral("_ID"), dbLong}, {QStringLiteral("Language"), dbLong},
+        text.columns = {{k + QStringLiteral("_ID"), dbLong},
+                        {QStringLiteral("Language"), dbLong},
                         {QStringLiteral("function"), dbMemo}};
         long long id = 1;
         for (const Topic& t : topics) {
@@ -151,7 +159,8 @@ struct HelpFixture {
     {
         if (!extraSql.isEmpty() || !languagesExtraSql.isEmpty())
             ADD_FAILURE() << "extra SQL needs the file databases";
-        MemoryTable& lookup = memoryDatabase(QStringLiteral("program/Tools/Languages.mdb")).table(QStringLiteral("LookupLanguages"));
+        MemoryTable& lookup =
+            memoryDatabase(QStringLiteral("program/Tools/Languages.mdb")).table(QStringLiteral("LookupLanguages"));
         lookup.columns = {{QStringLiteral("Language"), dbLong}, {QStringLiteral("Name"), dbText}};
         static const QRegularExpression pair(QStringLiteral("\\(\\s*(\\d+)\\s*,\\s*'([^']*)'\\s*\\)"));
         for (auto it = pair.globalMatch(languages); it.hasNext();) {
@@ -162,7 +171,9 @@ struct HelpFixture {
         writeMemoryTopics("Alarm", alarms, help);
         writeMemoryTopics("Warning", warnings, help);
         MemoryTable& texts = memoryDatabase(QStringLiteral("Program/Kestrano.vws")).table(QStringLiteral("Texts"));
-        texts.columns = {{QStringLiteral("TextKey"), dbText}, {QStringLiteral("Language"), dbLong}, {QStringLiteral("Text"), dbText}};
+        texts.columns = {{QStringLiteral("TextKey"), dbText},
+                         {QStringLiteral("Language"), dbLong},
+                         {QStringLiteral("Text"), dbText}};
         texts.rows.push_back({Value("Alarms.M1.7"), Value(1033), Value("Oil level low")});
     }
 

@@ -15,7 +15,7 @@ struct LayoutCase {
     bool video, picture, html, configured78;
     std::vector<int> presses;
     const char* enabled;  // keys 1 to 11
-    QStringList pictures;   // keys 5 to 8
+    QStringList pictures;  // keys 5 to 8
 };
 
 class KeyLayout : public ::testing::TestWithParam<LayoutCase> {};
@@ -82,8 +82,9 @@ TEST(KeyLayout, videoKeysComeUpWhenThePlayerHasOpenedTheFile)
     EXPECT_EQ(f.enabledKeys(), QStringLiteral("00110110101"));
     // Play, then pause: keys 7 and 8 swap each time.
     f.footer().click(7);
-    EXPECT_EQ(f.log.matching(QStringLiteral("ActiveMovie.")).mid(f.log.matching(QStringLiteral("ActiveMovie.")).size() - 2),
-              (QStringList{"ActiveMovie.FullScreenMode=false", "ActiveMovie.Run="}));
+    EXPECT_EQ(
+        f.log.matching(QStringLiteral("ActiveMovie.")).mid(f.log.matching(QStringLiteral("ActiveMovie.")).size() - 2),
+        (QStringList{"ActiveMovie.FullScreenMode=false", "ActiveMovie.Run="}));
     f.kit.video->stateChange(0, 2);
     EXPECT_EQ(f.enabledKeys().mid(6, 2), QStringLiteral("01"));
     f.kit.video->stateChange(2, 1);
@@ -93,7 +94,8 @@ TEST(KeyLayout, videoKeysComeUpWhenThePlayerHasOpenedTheFile)
     f.log.clear();
     f.footer().click(4);
     const QStringList lines = f.log.lines;
-    EXPECT_LT(lines.indexOf(QStringLiteral("ActiveMovie.Stop=")), lines.indexOf(QStringLiteral("SMSMail.visible=true")));
+    EXPECT_LT(lines.indexOf(QStringLiteral("ActiveMovie.Stop=")),
+              lines.indexOf(QStringLiteral("SMSMail.visible=true")));
     // A state change outside the video view changes no key.
     const QString before = f.enabledKeys();
     f.kit.video->stateChange(1, 2);
@@ -146,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, Scrolling,
                                            ScrollCase{21, 0, {{7, 1}, {8, 1}, {5, 0}}},
                                            ScrollCase{20, 0, {{8, 0}, {5, 0}, {6, 0}}}),
                          [](const auto& info) {
-                             return caseName(QStringLiteral("lines%1From%2").arg(info.param.lines).arg(info.param.start));
+                             return caseName(
+                                 QStringLiteral("lines%1From%2").arg(info.param.lines).arg(info.param.start));
                          });
 
 TEST(Scrolling, twentyLinesShowConfiguredKeySevenWhichLeavesTheHelp)
@@ -193,8 +196,9 @@ TEST_P(Leaving, terminatesThenHandsTheCodeAndToleratesTheHostsTermination)
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, Leaving,
-                         ::testing::Values(LeaveCase{"shortText", false, {7}, 1107}, LeaveCase{"html7", true, {7}, 1107},
-                                           LeaveCase{"html8", true, {8}, 1108}, LeaveCase{"picture", false, {2, 7}, 1107},
+                         ::testing::Values(LeaveCase{"shortText", false, {7}, 1107},
+                                           LeaveCase{"html7", true, {7}, 1107}, LeaveCase{"html8", true, {8}, 1108},
+                                           LeaveCase{"picture", false, {2, 7}, 1107},
                                            LeaveCase{"notification", false, {4, 7}, 1107}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -304,7 +308,7 @@ TEST(Show, machineTwoAt1024ReadsItsOwnSection)
     f.createAndShow();
     const auto& t = f.state().Tasten;
     EXPECT_FALSE(t[7].Aktiv);  // the value 1 does not count
-    EXPECT_TRUE(t[8].Aktiv);   // True does
+    EXPECT_TRUE(t[8].Aktiv);  // True does
     EXPECT_EQ(t[9].Bild, QStringLiteral("Tavro\\F9_1024.gif"));
     EXPECT_EQ(t[10].Bild, QStringLiteral("Standard\\empty_1024.gif"));
     EXPECT_EQ(f.keyPicture(9), QStringLiteral("Tavro\\F9_1024.gif"));

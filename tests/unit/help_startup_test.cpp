@@ -118,13 +118,13 @@ TEST_P(HeadingColours, followTheBackgroundSwitch)
     EXPECT_EQ(f.kit.nested->surfaces.front()->backColor(), c.back);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, HeadingColours,
-                         ::testing::Values(ColourCase{true, 7, 0x0000B4, 0xAAAAAA}, ColourCase{false, 7, 0x0000FF, 0xC00000},
-                                           ColourCase{true, 10003, 0x00EBEB, 0xAAAAAA},
-                                           ColourCase{false, 10003, 0x00FFFF, 0xC00000}),
-                         [](const auto& info) {
-                             return (info.param.behindHelp ? "behindHelpCode" : "plainCode") + std::to_string(info.param.code);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sets, HeadingColours,
+    ::testing::Values(ColourCase{true, 7, 0x0000B4, 0xAAAAAA}, ColourCase{false, 7, 0x0000FF, 0xC00000},
+                      ColourCase{true, 10003, 0x00EBEB, 0xAAAAAA}, ColourCase{false, 10003, 0x00FFFF, 0xC00000}),
+    [](const auto& info) {
+        return (info.param.behindHelp ? "behindHelpCode" : "plainCode") + std::to_string(info.param.code);
+    });
 
 TEST(HelpStartup, laterLanguageRowWins)
 {
@@ -165,7 +165,8 @@ TEST(HelpCatalogue, htmlTopicOpensNoDatabaseAndBuildsNoTextView)
     EXPECT_EQ(f.line(1).text, QStringLiteral("Text"));  // untouched design text
     EXPECT_FALSE(f.line(1).visibleValue());
     EXPECT_EQ(f.log.matching(QStringLiteral("Help.box")).size(), 0);
-    EXPECT_EQ(f.log.matching(QStringLiteral("WebBrowser.Navigate")), QStringList{QStringLiteral("WebBrowser.Navigate=") + f.state().HTMLDatei});
+    EXPECT_EQ(f.log.matching(QStringLiteral("WebBrowser.Navigate")),
+              QStringList{QStringLiteral("WebBrowser.Navigate=") + f.state().HTMLDatei});
     EXPECT_TRUE(f.kit.browser->visibleValue());
     EXPECT_TRUE(f.state().BrowserLaedt);
 }
@@ -177,7 +178,9 @@ TEST(HelpCatalogue, noLanguageRowLeavesAnEmptyLanguageLevel)
     f.tm.writeFile(QStringLiteral("Program/Help/M1/Alarms/Video/7.mpg"), "x");
     f.create();
     EXPECT_EQ(f.state().SprachName, QString());
-    EXPECT_FALSE(f.log.matching(QStringLiteral("files.isNormalFile(") + f.file(QStringLiteral("Program/Help/M1/Alarms//7.htm"))).isEmpty());
+    EXPECT_FALSE(
+        f.log.matching(QStringLiteral("files.isNormalFile(") + f.file(QStringLiteral("Program/Help/M1/Alarms//7.htm")))
+            .isEmpty());
     EXPECT_TRUE(f.state().VideoVorhanden);
 }
 
@@ -210,7 +213,8 @@ TEST(HelpCatalogue, warningSearchesItsTablesByNumberWithinKind)
                   Topic{5, QStringLiteral("M1"), 1031, QStringLiteral("fünf")},
                   Topic{5, QStringLiteral("M1"), 1033, QStringLiteral("five")}};
     f.create();
-    EXPECT_EQ(f.log.matching(QStringLiteral("rs.findFirst")), QStringList{QStringLiteral("rs.findFirst([WarningNo]=5)")});
+    EXPECT_EQ(f.log.matching(QStringLiteral("rs.findFirst")),
+              QStringList{QStringLiteral("rs.findFirst([WarningNo]=5)")});
     EXPECT_EQ(f.line(1).text, QStringLiteral("five"));
 }
 
@@ -272,7 +276,8 @@ TEST_P(ScreenBuild, placesEveryElementForTheResolution)
         const char* chain[] = {"CPU", "Sensor", "Geraet", "Ergebnis", "Service", "Kurve"};
         for (int k = 1; k < 6; ++k) {
             auto& before = f.group(chain[k - 1], i);
-            EXPECT_FLOAT_EQ(f.group(chain[k], i).leftValue(), before.leftValue() + before.widthValue() + 60) << chain[k];
+            EXPECT_FLOAT_EQ(f.group(chain[k], i).leftValue(), before.leftValue() + before.widthValue() + 60)
+                << chain[k];
         }
     }
     EXPECT_EQ(f.surface().fontName(), QStringLiteral("Lucida Sans Unicode"));
@@ -281,20 +286,44 @@ TEST_P(ScreenBuild, placesEveryElementForTheResolution)
 
 constexpr float fy800 = 600.0f / 1024.0f;
 
-INSTANTIATE_TEST_SUITE_P(
-    Resolutions, ScreenBuild,
-    ::testing::Values(
-        ScreenCase{1280, 19200, 15360, {0, 13740, 19200, 1620}, {0, 0, 19200, 1560}, {0, 1560, 19200, 680},
-                   {60, 2280, 18900, 450}, {60, 10830, 18900, 450}, {30, 11400, 1200, 450}, {16470, 13200, 2700, 450},
-                   {0, 2285, 19200, 11410}, {0, 2235, 19200, 11475}},
-        ScreenCase{1024, 15360, 11520, {0, 10305, 15360, 1215}, {0, 0, 15360, 1170}, {0, 1170, 15360, 510},
-                   {45, 1710, 15120, 330}, {45, 8115, 15120, 330}, {30, 8550, 960, 330}, {13230, 9900, 2100, 330},
-                   {0, 1725, 15360, 8535}, {0, 1305, 15360, 8606.25f}},
-        ScreenCase{800, 12000, 9000, {0, 13740 * fy800, 12000, 1620 * fy800}, {0, 0, 12000, 1560 * fy800},
-                   {0, 900, 12000, 390}, {30, 1335, 11805, 255}, {30, 6345, 11805, 255}, {30, 6675, 750, 255},
-                   {10395, 7725, 1575, 255}, {0, 1335, 12000, 13740 * fy800 - 45 - 1335},
-                   {0, 1305, 12000, 11475 * fy800}}),
-    [](const auto& info) { return "width" + std::to_string(info.param.width); });
+INSTANTIATE_TEST_SUITE_P(Resolutions, ScreenBuild,
+                         ::testing::Values(ScreenCase{1280,
+                                                      19200,
+                                                      15360,
+                                                      {0, 13740, 19200, 1620},
+                                                      {0, 0, 19200, 1560},
+                                                      {0, 1560, 19200, 680},
+                                                      {60, 2280, 18900, 450},
+                                                      {60, 10830, 18900, 450},
+                                                      {30, 11400, 1200, 450},
+                                                      {16470, 13200, 2700, 450},
+                                                      {0, 2285, 19200, 11410},
+                                                      {0, 2235, 19200, 11475}},
+                                           ScreenCase{1024,
+                                                      15360,
+                                                      11520,
+                                                      {0, 10305, 15360, 1215},
+                                                      {0, 0, 15360, 1170},
+                                                      {0, 1170, 15360, 510},
+                                                      {45, 1710, 15120, 330},
+                                                      {45, 8115, 15120, 330},
+                                                      {30, 8550, 960, 330},
+                                                      {13230, 9900, 2100, 330},
+                                                      {0, 1725, 15360, 8535},
+                                                      {0, 1305, 15360, 8606.25f}},
+                                           ScreenCase{800,
+                                                      12000,
+                                                      9000,
+                                                      {0, 13740 * fy800, 12000, 1620 * fy800},
+                                                      {0, 0, 12000, 1560 * fy800},
+                                                      {0, 900, 12000, 390},
+                                                      {30, 1335, 11805, 255},
+                                                      {30, 6345, 11805, 255},
+                                                      {30, 6675, 750, 255},
+                                                      {10395, 7725, 1575, 255},
+                                                      {0, 1335, 12000, 13740 * fy800 - 45 - 1335},
+                                                      {0, 1305, 12000, 11475 * fy800}}),
+                         [](const auto& info) { return "width" + std::to_string(info.param.width); });
 
 }  // namespace
 }  // namespace tavro::testing

@@ -30,18 +30,21 @@ TEST_P(TextSplit, linesAreSplitAndWrapped)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextSplit,
-    ::testing::Values(
-        SplitCase{"empty", QString(), 1, {QString()}},
-        SplitCase{"crlfAndLf", QStringLiteral("one\r\ntwo\nthree"), 3, {"one", "two", "three"}},
-        SplitCase{"trailingCrLf", QStringLiteral("one\r\n"), 2, {"one", ""}},
-        SplitCase{"lfAfterTheLastCrLf", QStringLiteral("a\r\nb\nc\nd"), 4, {"a", "b", "c", "d"}},
-        SplitCase{"loneCrIsText", QStringLiteral("a\rb"), 1, {"a\rb"}},
-        SplitCase{"hundredFifty", numberedLines(150), 100, {"l1", "l2"}},
-        SplitCase{"blankAt31", QString(30, u'a') + u' ' + QString(1069, u'b'), 3,
-                  {QString(30, u'a'), QString(1050, u'b'), QString(19, u'b')}},
-        SplitCase{"wordWithoutBlanks", QString(2500, u'x') + QStringLiteral("\r\nend"), 4,
-                  {QString(1050, u'x'), QString(1050, u'x'), QString(400, u'x'), "end"}},
-        SplitCase{"wideLetters", QString(526, u'W'), 2, {QString(525, u'W'), "W"}}),
+    ::testing::Values(SplitCase{"empty", QString(), 1, {QString()}},
+                      SplitCase{"crlfAndLf", QStringLiteral("one\r\ntwo\nthree"), 3, {"one", "two", "three"}},
+                      SplitCase{"trailingCrLf", QStringLiteral("one\r\n"), 2, {"one", ""}},
+                      SplitCase{"lfAfterTheLastCrLf", QStringLiteral("a\r\nb\nc\nd"), 4, {"a", "b", "c", "d"}},
+                      SplitCase{"loneCrIsText", QStringLiteral("a\rb"), 1, {"a\rb"}},
+                      SplitCase{"hundredFifty", numberedLines(150), 100, {"l1", "l2"}},
+                      SplitCase{"blankAt31",
+                                QString(30, u'a') + u' ' + QString(1069, u'b'),
+                                3,
+                                {QString(30, u'a'), QString(1050, u'b'), QString(19, u'b')}},
+                      SplitCase{"wordWithoutBlanks",
+                                QString(2500, u'x') + QStringLiteral("\r\nend"),
+                                4,
+                                {QString(1050, u'x'), QString(1050, u'x'), QString(400, u'x'), "end"}},
+                      SplitCase{"wideLetters", QString(526, u'W'), 2, {QString(525, u'W'), "W"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextView, hundredFiftyLinesShowOnlyTheFirstHundred)
@@ -88,7 +91,8 @@ TEST(TextView, textViewIsShownAndFramed)
     EXPECT_TRUE(f.line(1).visibleValue());
     EXPECT_TRUE(f.group("Kurve", 4).visibleValue());
     // Seven frames of six operations, drawn persistently.
-    EXPECT_EQ(f.log.matching(QStringLiteral("Help.box")).size() + f.log.matching(QStringLiteral("Help.line")).size(), 42);
+    EXPECT_EQ(f.log.matching(QStringLiteral("Help.box")).size() + f.log.matching(QStringLiteral("Help.line")).size(),
+              42);
     const QStringList redraw = f.log.matching(QStringLiteral("Help.autoRedraw"));
     EXPECT_EQ(redraw, (QStringList{"Help.autoRedraw=true", "Help.autoRedraw=false"}));
     // The text frame: one pixel left of the right edge, two above line 1, one below line 20.
@@ -161,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(Values, DetailFields,
                                            DetailCase{"Service", "0/5", {"", "5", "", ""}},
                                            DetailCase{"Kurve", "0/5", {"0", "5", "", ""}},
                                            DetailCase{"Kurve", "  x  ", {"x", "", "", ""}}),
-                         [](const auto& info) { return caseName(QString::fromUtf8(info.param.group) + u' ' + info.param.value); });
+                         [](const auto& info) {
+                             return caseName(QString::fromUtf8(info.param.group) + u' ' + info.param.value);
+                         });
 
 TEST(DetailFields, nullMissingAndNotFoundGiveEmptyLinesWithoutReports)
 {

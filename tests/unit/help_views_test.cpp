@@ -39,13 +39,12 @@ TEST_P(PictureFit, largestProportionalFitCentredInTheBand)
     EXPECT_EQ(f.state().Modus, View::Picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PictureFit,
-                         ::testing::Values(PictureCase{640, 480, 1400, 1515, 16400, 12300},
-                                           PictureCase{800, 200, 0, 5265, 19200, 4800},
-                                           // 19200 wide and exactly as tall as the band: not reduced.
-                                           PictureCase{1280, 820, 0, 1515, 19200, 12300},
-                                           PictureCase{10, 40, 8062.5f, 1515, 3075, 12300}),
-                         [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureFit,
+    ::testing::Values(PictureCase{640, 480, 1400, 1515, 16400, 12300}, PictureCase{800, 200, 0, 5265, 19200, 4800},
+                      // 19200 wide and exactly as tall as the band: not reduced.
+                      PictureCase{1280, 820, 0, 1515, 19200, 12300}, PictureCase{10, 40, 8062.5f, 1515, 3075, 12300}),
+    [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 TEST(PictureView, pictureThatCannotBeLoadedIsReportedAndTheBoxKeepsItsProportions)
 {
@@ -81,8 +80,9 @@ TEST(VideoView, videoAtNaturalSizeCentredInTheBand)
     // Playback starts with the play keys only.
     EXPECT_TRUE(f.log.matching(QStringLiteral("ActiveMovie.Run")).isEmpty());
     f.footer().click(6);
-    EXPECT_EQ(f.log.matching(QStringLiteral("ActiveMovie.")).mid(f.log.matching(QStringLiteral("ActiveMovie.")).size() - 3),
-              (QStringList{"ActiveMovie.Stop=", "ActiveMovie.FullScreenMode=true", "ActiveMovie.Run="}));
+    EXPECT_EQ(
+        f.log.matching(QStringLiteral("ActiveMovie.")).mid(f.log.matching(QStringLiteral("ActiveMovie.")).size() - 3),
+        (QStringList{"ActiveMovie.Stop=", "ActiveMovie.FullScreenMode=true", "ActiveMovie.Run="}));
     f.footer().click(8);
     EXPECT_EQ(f.log.lines.last(), QStringLiteral("ActiveMovie.Stop="));
 }

@@ -36,16 +36,19 @@ TEST(Installation, resolvesWindowsNamesWithoutRegardToCase)
     QTemporaryDir dir;
     write(dir.path() + "/Program/Help/M1/Alarms/Picture/17.gif", "x");
     Installation installation(dir.path());
-    EXPECT_EQ(installation.resolve("program\\help\\m1\\ALARMS\\Picture\\17.GIF"), dir.path() + "/Program/Help/M1/Alarms/Picture/17.gif");
+    EXPECT_EQ(installation.resolve("program\\help\\m1\\ALARMS\\Picture\\17.GIF"),
+              dir.path() + "/Program/Help/M1/Alarms/Picture/17.gif");
     EXPECT_EQ(installation.resolve("Program/Missing/x.htm"), dir.path() + "/Program/Missing/x.htm");
-    EXPECT_EQ(installation.resolve("Program\\Help\\M1\\Alarms\\\\17.htm"), dir.path() + "/Program/Help/M1/Alarms//17.htm");
+    EXPECT_EQ(installation.resolve("Program\\Help\\M1\\Alarms\\\\17.htm"),
+              dir.path() + "/Program/Help/M1/Alarms//17.htm");
 }
 
 TEST(Installation, refusesNamesThatLeaveTheInstallation)
 {
     QTemporaryDir dir;
     Installation installation(dir.path());
-    for (const char* name : {"/etc/passwd", "C:\\Kestrano\\x", "..\\secret", "Program\\Help\\..\\..\\x", "Program/../../x"})
+    for (const char* name :
+         {"/etc/passwd", "C:\\Kestrano\\x", "..\\secret", "Program\\Help\\..\\..\\x", "Program/../../x"})
         EXPECT_EQ(failureOf([&] { installation.resolve(name); }), PathNotFound) << name;
 }
 
@@ -54,8 +57,9 @@ TEST(Installation, refusesNamesWithControlCharacters)
     QTemporaryDir dir;
     Installation installation(dir.path());
     QDir(dir.path()).mkpath("Program/Help/M1");
-    for (const QString& designation : {QStringLiteral("M1") + QChar(0) + QStringLiteral("x"), QStringLiteral("M\t1"),
-                                       QStringLiteral("M1\r\n"), QStringLiteral("M") + QChar(0x7F), QStringLiteral("M") + QChar(0x85)}) {
+    for (const QString& designation :
+         {QStringLiteral("M1") + QChar(0) + QStringLiteral("x"), QStringLiteral("M\t1"), QStringLiteral("M1\r\n"),
+          QStringLiteral("M") + QChar(0x7F), QStringLiteral("M") + QChar(0x85)}) {
         const QString name = QStringLiteral("Program\\Help\\") + designation + QStringLiteral("\\Alarms\\Video\\7.mpg");
         try {
             installation.resolve(name);
@@ -71,9 +75,9 @@ TEST(ProfileReader, behavesLikeTheWindowsReader)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + "/Program.ini";
-    write(file,
-          "[Project]\nVWStudio = True \r\nQuoted=\"TRUE\"\r\nSingle='x'\rHalf=\"abc\nEq=a=b\nNoEquals\n"
-          "Semi=a;b\n[Broken\nLong=" + QByteArray(300, 'x') + "\n[project]\nVWStudio=FALSE\n[Other]\nKey=1\n");
+    write(file, "[Project]\nVWStudio = True \r\nQuoted=\"TRUE\"\r\nSingle='x'\rHalf=\"abc\nEq=a=b\nNoEquals\n"
+                "Semi=a;b\n[Broken\nLong=" +
+                    QByteArray(300, 'x') + "\n[project]\nVWStudio=FALSE\n[Other]\nKey=1\n");
     IniProfileReader reader;
     const auto read = [&](const QString& section, const QString& key, const QString& def = QString(255, u' ')) {
         QString out;
@@ -131,7 +135,9 @@ TEST(ProfileReader, readsUtf16WithAByteOrderMark)
 TEST(VariableStore, seedsFromJsonAndMatchesNamesWithoutRegardToCase)
 {
     QTemporaryDir dir;
-    write(dir.path() + "/v.json", R"({"Ch-1.intern<.hilfe_fehler>": 17, "parameter<.maschinenbez_1>": "M1", "Ch-1.param_client<.arabisch>": false})");
+    write(
+        dir.path() + "/v.json",
+        R"({"Ch-1.intern<.hilfe_fehler>": 17, "parameter<.maschinenbez_1>": "M1", "Ch-1.param_client<.arabisch>": false})");
     VariableStore store;
     store.loadJson(dir.path() + "/v.json");
     EXPECT_EQ(store.read("ch-1.INTERN<.hilfe_fehler>").toInt16(), 17);
@@ -155,7 +161,8 @@ TEST(VariableStore, seedsFromJsonAndMatchesNamesWithoutRegardToCase)
         }
         return QString();
     };
-    EXPECT_TRUE(message("[1,2]").startsWith("the variables file must hold an object")) << message("[1,2]").toStdString();
+    EXPECT_TRUE(message("[1,2]").startsWith("the variables file must hold an object"))
+        << message("[1,2]").toStdString();
     EXPECT_TRUE(message("{\"a\": 1,").contains("is not JSON")) << message("{\"a\": 1,").toStdString();
     EXPECT_EQ(failureOf([&] { store.loadJson(dir.path() + "/none.json"); }), FileNotFound);
 }
@@ -219,18 +226,24 @@ TEST(ErrorLog, eachReportIsOneWarningOfItsAreasCategory)
         const char* procedure;
         const char* category;
     } cases[] = {
-        {"Tavro.Database", "UserControl_Initialize", "tavro.db"}, {"Tavro.VariableStore", "HoleAufloesung", "tavro.hmi"},
-        {"ActiveMovie", "VideoAnzeigen", "tavro.media"},          {"Tavro.Pictures", "BildAnzeigen", "tavro.media"},
-        {"WebBrowser", "UserControl_Terminate", "tavro.web"},     {"Tavro", "Senden_Click", "tavro.smsmail"},
+        {"Tavro.Database", "UserControl_Initialize", "tavro.db"},
+        {"Tavro.VariableStore", "HoleAufloesung", "tavro.hmi"},
+        {"ActiveMovie", "VideoAnzeigen", "tavro.media"},
+        {"Tavro.Pictures", "BildAnzeigen", "tavro.media"},
+        {"WebBrowser", "UserControl_Terminate", "tavro.web"},
+        {"Tavro", "Senden_Click", "tavro.smsmail"},
         {"Tavro", "TextAnzeigen", "tavro.help"},
     };
     for (const auto& c : cases)
-        log.add({3024, QStringLiteral("cannot open:\nx.mdb"), QString::fromUtf8(c.source), QString::fromUtf8(c.procedure), false});
+        log.add({3024, QStringLiteral("cannot open:\nx.mdb"), QString::fromUtf8(c.source),
+                 QString::fromUtf8(c.procedure), false});
     ASSERT_EQ(captured.lines.size(), static_cast<qsizetype>(std::size(cases)));
     for (qsizetype i = 0; i < captured.lines.size(); ++i) {
-        EXPECT_TRUE(captured.lines[i].startsWith(QString::fromUtf8(cases[i].category) + u'|')) << captured.lines[i].toStdString();
+        EXPECT_TRUE(captured.lines[i].startsWith(QString::fromUtf8(cases[i].category) + u'|'))
+            << captured.lines[i].toStdString();
         EXPECT_FALSE(captured.lines[i].contains(u'\n')) << captured.lines[i].toStdString();
-        EXPECT_TRUE(captured.lines[i].contains(QStringLiteral("error 3024: cannot open: x.mdb [source "))) << captured.lines[i].toStdString();
+        EXPECT_TRUE(captured.lines[i].contains(QStringLiteral("error 3024: cannot open: x.mdb [source ")))
+            << captured.lines[i].toStdString();
     }
     // The logging rules turn an area off; the report is still kept for the host.
     QLoggingCategory::setFilterRules(QStringLiteral("tavro.db.warning=false"));

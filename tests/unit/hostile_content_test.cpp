@@ -27,9 +27,10 @@ TEST_P(FailedRecordSearch, leavesTheTopicWithoutARecordAndReportsOnce)
     const RecordSearchCase c = GetParam();
     HelpFixture f;
     f.setFault(12);
-    f.alarms = {Topic{7, QStringLiteral("M1"), 1033, QStringLiteral("Text of alarm 7"), QStringLiteral("CPU of alarm 7")},
-                Topic{12, QStringLiteral("M9"), 1033, QStringLiteral("Alarm 12 of another machine"),
-                      QStringLiteral("CPU of another machine")}};
+    f.alarms = {
+        Topic{7, QStringLiteral("M1"), 1033, QStringLiteral("Text of alarm 7"), QStringLiteral("CPU of alarm 7")},
+        Topic{12, QStringLiteral("M9"), 1033, QStringLiteral("Alarm 12 of another machine"),
+              QStringLiteral("CPU of another machine")}};
     f.extraSql = QString::fromUtf8(c.extraSql);
     if (c.failingOperation)
         f.log.failOn(QString::fromUtf8(c.failingOperation), 1);
@@ -48,13 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
         RecordSearchCase{"failingFindFirst", "", "rs.findFirst"},
         // The designation "M1" is no number for a numeric column: the query cannot be opened, and
         // the definition table, still open, holds alarm 12 of machine 500.
-        RecordSearchCase{"queryCannotBeOpened",
-                         "DROP TABLE AlarmDefinition;"
-                         "CREATE TABLE AlarmDefinition (AlarmID INTEGER, AlarmNo INTEGER, MachineType INTEGER, CPU TEXT,"
-                         " Sensor TEXT, Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
-                         "INSERT INTO AlarmDefinition VALUES (1, 7, 500, 'CPU of alarm 7', '', '', '', '', ''),"
-                         " (2, 12, 500, 'CPU of machine 500', '', '', '', '', '');",
-                         nullptr}),
+        RecordSearchCase{
+            "queryCannotBeOpened",
+            "DROP TABLE AlarmDefinition;"
+            "CREATE TABLE AlarmDefinition (AlarmID INTEGER, AlarmNo INTEGER, MachineType INTEGER, CPU TEXT,"
+            " Sensor TEXT, Device TEXT, Result TEXT, Rejects TEXT, Cam TEXT);"
+            "INSERT INTO AlarmDefinition VALUES (1, 7, 500, 'CPU of alarm 7', '', '', '', '', ''),"
+            " (2, 12, 500, 'CPU of machine 500', '', '', '', '', '');",
+            nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LanguageCase {
@@ -82,7 +84,8 @@ TEST_P(LanguageSearch, takesNoLanguageOnAFailedComparison)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LanguageSearch,
-                         ::testing::Values(LanguageCase{"('de', 'Deutsch'), ('en', 'English'), ('ar', 'Arabic')", "", 1},
+                         ::testing::Values(LanguageCase{"('de', 'Deutsch'), ('en', 'English'), ('ar', 'Arabic')", "",
+                                                        1},
                                            LanguageCase{"(1033, 'English'), ('ar', 'Arabic')", "English", 1},
                                            LanguageCase{"(1033, 'English'), (NULL, 'Arabic')", "English", 1},
                                            LanguageCase{"(1025, 'Arabic'), (1033, 'English')", "English", 0}),
@@ -96,9 +99,9 @@ const char* const thousandRows =
 struct HugeViewCase {
     const char* name;
     const char* languagesSql;  // on the language database
-    const char* helpTextSql;   // on the help-text database
-    const char* file;          // the database the report names
-    const char* firstLine;     // what the text view shows
+    const char* helpTextSql;  // on the help-text database
+    const char* file;  // the database the report names
+    const char* firstLine;  // what the text view shows
 };
 
 class HugeView : public ::testing::TestWithParam<HugeViewCase> {};
@@ -130,15 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "CREATE VIEW LookupLanguages AS SELECT 1033 AS Language, 'English' AS Name FROM k a, k b, k c;",
                      nullptr, "program/Tools/Languages.mdb", "Check the oil level."},
         // The join scans a billion text rows for one that belongs to a definition.
-        HugeViewCase{"topicQuery", nullptr,
-                     "DROP TABLE AlarmText;"
-                     "CREATE VIEW AlarmText AS SELECT 99 AS Alarm_ID, 1033 AS Language, 'x' AS function FROM k a, k b, k c;",
-                     "program/HelpText.mdb", ""},
+        HugeViewCase{
+            "topicQuery", nullptr,
+            "DROP TABLE AlarmText;"
+            "CREATE VIEW AlarmText AS SELECT 99 AS Alarm_ID, 1033 AS Language, 'x' AS function FROM k a, k b, k c;",
+            "program/HelpText.mdb", ""},
         // The query's first row comes at once, but the search for alarm 7 scans a billion rows
         // of alarm 8; alarm 8's text must not stand in for it.
         HugeViewCase{"recordSearch", nullptr,
                      "DROP TABLE AlarmDefinition;"
-                     "CREATE VIEW AlarmDefinition AS SELECT 2 AS AlarmID, 8 + a.i + b.i + c.i - a.i - b.i - c.i AS AlarmNo, 'M1' AS MachineType, '' AS CPU,"
+                     "CREATE VIEW AlarmDefinition AS SELECT 2 AS AlarmID, 8 + a.i + b.i + c.i - a.i - b.i - c.i AS "
+                     "AlarmNo, 'M1' AS MachineType, '' AS CPU,"
                      " '' AS Sensor, '' AS Device, '' AS Result, '' AS Rejects, '' AS Cam FROM k a, k b, k c;",
                      "program/HelpText.mdb", ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -161,7 +166,8 @@ TEST_P(IniEncodings, areReadAsTheirAuthorsMeant)
     EXPECT_TRUE(f.state().Tasten[9].Aktiv);
     EXPECT_EQ(f.state().Tasten[9].Bild, QStringLiteral("Tavro\\Tür.gif"));
     EXPECT_FALSE(f.state().Tasten[10].Aktiv);
-    EXPECT_TRUE(f.tm.env.messages.filter(QStringLiteral("not found")).isEmpty()) << f.tm.env.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(f.tm.env.messages.filter(QStringLiteral("not found")).isEmpty())
+        << f.tm.env.messages.join(u'\n').toStdString();
 }
 
 QByteArray utf16(const QString& text, bool bigEndian)
@@ -178,10 +184,11 @@ const QString iniText = QStringLiteral("[Machine1]\nF7=TRUE\nF9=TRUE\n[Footer]\n
 
 INSTANTIATE_TEST_SUITE_P(
     Files, IniEncodings,
-    ::testing::Values(IniEncodingCase{"windows1252CrLf", QString(iniText).replace(u'\n', QStringLiteral("\r\n")).toLatin1()},
-                      IniEncodingCase{"utf8Lf", iniText.toUtf8()},
-                      IniEncodingCase{"utf16LittleEndianCrLf", utf16(QString(iniText).replace(u'\n', QStringLiteral("\r\n")), false)},
-                      IniEncodingCase{"utf16BigEndianLf", utf16(iniText, true)}),
+    ::testing::Values(
+        IniEncodingCase{"windows1252CrLf", QString(iniText).replace(u'\n', QStringLiteral("\r\n")).toLatin1()},
+        IniEncodingCase{"utf8Lf", iniText.toUtf8()},
+        IniEncodingCase{"utf16LittleEndianCrLf", utf16(QString(iniText).replace(u'\n', QStringLiteral("\r\n")), false)},
+        IniEncodingCase{"utf16BigEndianLf", utf16(iniText, true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A video the player cannot open: the video key stays disabled, and the player's report

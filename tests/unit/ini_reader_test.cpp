@@ -82,16 +82,15 @@ TEST_F(IniReader, aSecondOpenWithoutCloseIsRefusedAndHidesTheLines)
 
 TEST_F(IniReader, matchesHeadersAndEntriesExactlyButWithoutRegardToCase)
 {
-    t.writeFile("m.ini",
-                "[Machine1]\r\nF1=TRUE\r\nf2 = TRUE\r\nF3=  spaced  \r\n;F4=TRUE\r\n[Machine2] \r\nF1=TRUE\r\n"
-                " [Machine3]\r\nF1=TRUE\r\n[Twice]\r\nA=first\r\nA=second\r\n[Twice]\r\nB=x\r\n");
+    t.writeFile("m.ini", "[Machine1]\r\nF1=TRUE\r\nf2 = TRUE\r\nF3=  spaced  \r\n;F4=TRUE\r\n[Machine2] \r\nF1=TRUE\r\n"
+                         " [Machine3]\r\nF1=TRUE\r\n[Twice]\r\nA=first\r\nA=second\r\n[Twice]\r\nB=x\r\n");
     ASSERT_TRUE(open("m.ini"));
     struct Case {
         const char *section, *entry, *value;
     } cases[] = {
-        {"MACHINE1", "f1", "TRUE"},   {"Machine1", "F2", ""},       {"Machine1", "F3", "  spaced  "},
-        {"Machine1", "F4", ""},       {"Machine1", ";F4", "TRUE"},  {"Machine2", "F1", ""},
-        {"Machine3", "F1", ""},       {"Twice", "A", "first"},      {"Twice", "B", ""},
+        {"MACHINE1", "f1", "TRUE"}, {"Machine1", "F2", ""},      {"Machine1", "F3", "  spaced  "},
+        {"Machine1", "F4", ""},     {"Machine1", ";F4", "TRUE"}, {"Machine2", "F1", ""},
+        {"Machine3", "F1", ""},     {"Twice", "A", "first"},     {"Twice", "B", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.entry);
@@ -147,12 +146,17 @@ TEST_F(IniReader, loadIniBooleanReadsThroughTheProfileReader)
     t.env.profileValues.insert((file + "|project|vwstudio").toLower(), QStringLiteral("true"));
     t.env.profileValues.insert((file + "|project|smsmail").toLower(), QStringLiteral("FALSE"));
     t.env.profileValues.insert((file + "|project|number").toLower(), QStringLiteral("1"));
-    EXPECT_TRUE(ini().LoadIniBoolean("Project", "VWStudio", "Parameter\\Program.ini", NameResolution::InInstallation, NotFoundMessage::Shown));
-    EXPECT_FALSE(ini().LoadIniBoolean("Project", "SMSMail", "Parameter\\Program.ini", NameResolution::InInstallation, NotFoundMessage::Shown));
+    EXPECT_TRUE(ini().LoadIniBoolean("Project", "VWStudio", "Parameter\\Program.ini", NameResolution::InInstallation,
+                                     NotFoundMessage::Shown));
+    EXPECT_FALSE(ini().LoadIniBoolean("Project", "SMSMail", "Parameter\\Program.ini", NameResolution::InInstallation,
+                                      NotFoundMessage::Shown));
     EXPECT_TRUE(t.env.messages.isEmpty());
-    EXPECT_FALSE(ini().LoadIniBoolean("Project", "Number", "Parameter\\Program.ini", NameResolution::InInstallation, NotFoundMessage::Shown));
-    EXPECT_FALSE(ini().LoadIniBoolean("Project", "Missing", "Parameter\\Program.ini", NameResolution::InInstallation, NotFoundMessage::Shown));
+    EXPECT_FALSE(ini().LoadIniBoolean("Project", "Number", "Parameter\\Program.ini", NameResolution::InInstallation,
+                                      NotFoundMessage::Shown));
+    EXPECT_FALSE(ini().LoadIniBoolean("Project", "Missing", "Parameter\\Program.ini", NameResolution::InInstallation,
+                                      NotFoundMessage::Shown));
     EXPECT_EQ(t.env.messages,
-              QStringList({QStringLiteral("File 'Parameter\\Program.ini' or Section [Project] or Entry 'Number' not found"),
-                           QStringLiteral("File 'Parameter\\Program.ini' or Section [Project] or Entry 'Missing' not found")}));
+              QStringList(
+                  {QStringLiteral("File 'Parameter\\Program.ini' or Section [Project] or Entry 'Number' not found"),
+                   QStringLiteral("File 'Parameter\\Program.ini' or Section [Project] or Entry 'Missing' not found")}));
 }

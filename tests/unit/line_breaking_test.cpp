@@ -78,7 +78,8 @@ TEST_P(PrefixSearch, findsWhatTheDownwardSearchFindsAtEveryWidth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, PrefixSearch, ::testing::Combine(::testing::ValuesIn(widthModels), ::testing::ValuesIn(estimateModels)),
+INSTANTIATE_TEST_SUITE_P(Models, PrefixSearch,
+                         ::testing::Combine(::testing::ValuesIn(widthModels), ::testing::ValuesIn(estimateModels)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
@@ -103,7 +104,8 @@ TEST(LineBreaking, splitsAndWrapsAsTheReference)
         const std::int16_t expectedCount = referenceBreakHelpText(text, expected, m);
         ASSERT_EQ(breakHelpText(text, lines, m), expectedCount) << "seed " << seed;
         for (int i = 0; i < expectedCount; ++i)
-            ASSERT_EQ(lines[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << "seed " << seed << ", line " << i + 1;
+            ASSERT_EQ(lines[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
+                << "seed " << seed << ", line " << i + 1;
     }
 }
 

@@ -103,9 +103,10 @@ TEST(RegistryFile, lookupsSeeTheNamedFileOverTheSystemOne)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("classes.reg"));
     RegistryFile file;
-    file.setString(QStringLiteral("HKEY_CLASSES_ROOT\\Tavro.Help\\CLSID"), QString(), QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
-    file.setString(QStringLiteral("HKEY_CLASSES_ROOT\\CLSID\\{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}\\InprocServer32"), QString(),
-                   QStringLiteral("/opt/Tavro.so"));
+    file.setString(QStringLiteral("HKEY_CLASSES_ROOT\\Tavro.Help\\CLSID"), QString(),
+                   QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
+    file.setString(QStringLiteral("HKEY_CLASSES_ROOT\\CLSID\\{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}\\InprocServer32"),
+                   QString(), QStringLiteral("/opt/Tavro.so"));
     ASSERT_TRUE(file.save(path, nullptr));
     qputenv("TAVRO_REGISTRY", path.toLocal8Bit());
     const auto byProgId = findInprocServer(QStringLiteral("Tavro.Help"));

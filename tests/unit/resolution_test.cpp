@@ -84,9 +84,9 @@ TEST_F(Resolution, posObjektScalesGeometryAndFontToThePixelGrid)
     RecordingText text(t.env.log, textSpec(12));
     g().PosObjekt(&text, 0, 0, 0, 0, FontScaling::Scaled);
     EXPECT_EQ(text.fontClass, QStringLiteral("LSU8"));  // floor(0.5859375 * 12) = 7, raised to 8
-    EXPECT_EQ(text.leftValue(), 615.0f);                 // floor(1000 * 0.625 / 15) * 15
+    EXPECT_EQ(text.leftValue(), 615.0f);  // floor(1000 * 0.625 / 15) * 15
     EXPECT_EQ(text.widthValue(), 2490.0f);
-    EXPECT_EQ(text.topValue(), 1170.0f);                 // floor(2000 * 0.5859375 / 15) * 15
+    EXPECT_EQ(text.topValue(), 1170.0f);  // floor(2000 * 0.5859375 / 15) * 15
     EXPECT_EQ(text.heightValue(), 255.0f);
 }
 
@@ -125,7 +125,9 @@ TEST_F(Resolution, rightToLeftPanelsMirrorTextAlignmentOnce)
 TEST_F(Resolution, posObjektReportsEachMissingMemberAndGoesOn)
 {
     resolution(Value(1024));
-    RecordingContainer header(t.env.log, ChildSpec{.kind = ChildKind::Header, .name = QStringLiteral("Header"), .width = 19200, .height = 1560});
+    RecordingContainer header(
+        t.env.log,
+        ChildSpec{.kind = ChildKind::Header, .name = QStringLiteral("Header"), .width = 19200, .height = 1560});
     g().PosObjekt(&header, 0, 0, 0, 0, FontScaling::Scaled);
     EXPECT_FALSE(t.env.reports.empty());
     EXPECT_EQ(header.widthValue(), 15360.0f);
@@ -143,6 +145,7 @@ TEST_F(Resolution, korrekturTwipPixSnapsDownToThePixelGrid)
     EXPECT_EQ(g().KorrekturTwipPix(59, Axis::Horizontal, 15, 15), 45);
     EXPECT_EQ(g().KorrekturTwipPix(1e9f, Axis::Horizontal, 15, 15), 0);
     EXPECT_EQ(g().KorrekturTwipPix(60, Axis::Horizontal, 0, 15), 0);
-    EXPECT_EQ(t.env.reportProcedures(), QStringList({QStringLiteral("KorrekturTwipPix"), QStringLiteral("KorrekturTwipPix"),
-                                                     QStringLiteral("KorrekturTwipPix")}));
+    EXPECT_EQ(t.env.reportProcedures(),
+              QStringList({QStringLiteral("KorrekturTwipPix"), QStringLiteral("KorrekturTwipPix"),
+                           QStringLiteral("KorrekturTwipPix")}));
 }

@@ -32,10 +32,7 @@ struct SMSMailFixture {
                         "('Alarms.M1.123', 1033, 'Oil pressure low');");
     }
     void create() { control = createSMSMail(*tm.module, kit); }
-    void start(bool on)
-    {
-        control->Start(1, QStringLiteral("M1"), 0, on ? automationTrue : automationFalse);
-    }
+    void start(bool on) { control->Start(1, QStringLiteral("M1"), 0, on ? automationTrue : automationFalse); }
     QString written() const { return tm.env.variables.value(request.toLower()).toText(); }
     RecordingPictureBox& symbol() { return *kit.pictureBoxes.front(); }
     RecordingKey& key(int k) { return *kit.keys[static_cast<size_t>(k - 1)]; }
@@ -78,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, RequestTexts,
                                            RequestCase{0, 1, "11|"}, RequestCase{30000, 1, "11|"},
                                            RequestCase{-3, 1, "11|"}, RequestCase{7, 9, "Alarm:7 "}),
                          [](const auto& info) {
-                             return "fault" + caseName(QString::number(info.param.fault)) + "Key" + std::to_string(info.param.key);
+                             return "fault" + caseName(QString::number(info.param.fault)) + "Key" +
+                                    std::to_string(info.param.key);
                          });
 
 TEST(SMSMailRequest, projectThatCannotBeOpenedSendsThePrefixAlone)
@@ -100,7 +98,10 @@ TEST(SMSMailRequest, failingLookupIsNotReported)
         struct Failing : ProjectTexts {
             void openProject(const QString&) override {}
             void followUp() override {}
-            QString textByKey(std::int32_t, const QString&, std::int32_t) override { throw Failure(5, QStringLiteral("no")); }
+            QString textByKey(std::int32_t, const QString&, std::int32_t) override
+            {
+                throw Failure(5, QStringLiteral("no"));
+            }
             void closeProject() override {}
         };
         return std::make_unique<Failing>();
@@ -195,8 +196,10 @@ TEST(SMSMailSetUp, keysPicturesAndSymbolAtTheDesignWidth)
         EXPECT_FLOAT_EQ(f.key(k).leftValue(), 300);
         EXPECT_FLOAT_EQ(f.key(k).topValue(), 300 + 1680 * (k - 1));
         EXPECT_FLOAT_EQ(f.key(k).widthValue(), 1620);
-        EXPECT_EQ(f.log.matching(QStringLiteral("pictures.load(")).at(k - 1),
-                  QStringLiteral("pictures.load(%1)").arg(f.tm.path(QStringLiteral("Tavro/Tavro%1%2.gif").arg(QLatin1String(words[k - 1])).arg(1280))));
+        EXPECT_EQ(
+            f.log.matching(QStringLiteral("pictures.load(")).at(k - 1),
+            QStringLiteral("pictures.load(%1)")
+                .arg(f.tm.path(QStringLiteral("Tavro/Tavro%1%2.gif").arg(QLatin1String(words[k - 1])).arg(1280))));
     }
     EXPECT_EQ(f.log.matching(QStringLiteral("pictures.load(")).at(4),
               QStringLiteral("pictures.load(%1)").arg(f.tm.path(QStringLiteral("Standard/Warten_1280.gif"))));
@@ -212,11 +215,13 @@ TEST(SMSMailSetUp, keysScaleAt800AndAMissingPictureGivesOneMessage)
     f.tm.env.setVariable(QStringLiteral("parameter<.aufloesung>"), Value(800));
     f.tm.env.screenWidthPixels = 800;
     for (const char* word : {"_ESMS_", "_MSMS_", "_EMail_"})
-        f.tm.env.pictures.insert(f.tm.writeFile(QStringLiteral("Tavro/Tavro") + QLatin1String(word) + QStringLiteral("800.gif"), "g"), QSize(68, 68));
+        f.tm.env.pictures.insert(
+            f.tm.writeFile(QStringLiteral("Tavro/Tavro") + QLatin1String(word) + QStringLiteral("800.gif"), "g"),
+            QSize(68, 68));
     f.tm.env.pictures.insert(f.tm.writeFile(QStringLiteral("Standard/Warten_800.gif"), "g"), QSize(40, 40));
     f.create();
-    EXPECT_FLOAT_EQ(f.key(2).leftValue(), 180);   // 300 x 0.625, on the pixel grid
-    EXPECT_FLOAT_EQ(f.key(2).topValue(), 1155);   // 1980 x 600 / 1024
+    EXPECT_FLOAT_EQ(f.key(2).leftValue(), 180);  // 300 x 0.625, on the pixel grid
+    EXPECT_FLOAT_EQ(f.key(2).topValue(), 1155);  // 1980 x 600 / 1024
     EXPECT_FLOAT_EQ(f.key(2).widthValue(), 1005);
     EXPECT_EQ(f.tm.env.messages.size(), 1) << f.tm.env.messages.join(u'|').toStdString();
     EXPECT_TRUE(f.tm.env.messages.first().contains(QStringLiteral("Tavro_MMail_800.gif")));
@@ -234,10 +239,10 @@ TEST(SMSMailFrame, resizeClearsAndFramesTheControl)
     f.kit.surfaces.front()->setHeight(3000);
     f.log.clear();
     f.control->UserControl_Resize();
-    EXPECT_EQ(f.log.lines, (QStringList{"SMSMail.clear=", "SMSMail.box(0,0,1500,15,ffffff)",
-                                        "SMSMail.box(0,2955,1500,2970,808080)", "SMSMail.line(0,0,0,2955,ffffff)",
-                                        "SMSMail.line(15,0,15,2940,ffffff)", "SMSMail.line(1485,15,1485,2970,808080)",
-                                        "SMSMail.line(1470,30,1470,2970,808080)"}));
+    EXPECT_EQ(f.log.lines,
+              (QStringList{"SMSMail.clear=", "SMSMail.box(0,0,1500,15,ffffff)", "SMSMail.box(0,2955,1500,2970,808080)",
+                           "SMSMail.line(0,0,0,2955,ffffff)", "SMSMail.line(15,0,15,2940,ffffff)",
+                           "SMSMail.line(1485,15,1485,2970,808080)", "SMSMail.line(1470,30,1470,2970,808080)"}));
     f.log.clear();
     f.control->Rahmen(0, 0, 300, 150);
     EXPECT_EQ(f.log.lines, (QStringList{"SMSMail.box(0,0,300,15,ffffff)", "SMSMail.box(0,135,300,150,808080)",

@@ -87,9 +87,15 @@ TEST(Value, numberFromAFileIsAnIntegerOnlyWhen64BitsHoldIt)
         double d;
         bool integer;
     };
-    const Case cases[] = {{7, true}, {-0.0, true}, {-9223372036854775808.0, true}, {9007199254740993.0, true},
-                          {2.5, false}, {9223372036854775808.0, false}, {2.222222222222222e21, false},
-                          {-1e300, false}, {std::numeric_limits<double>::infinity(), false}};
+    const Case cases[] = {{7, true},
+                          {-0.0, true},
+                          {-9223372036854775808.0, true},
+                          {9007199254740993.0, true},
+                          {2.5, false},
+                          {9223372036854775808.0, false},
+                          {2.222222222222222e21, false},
+                          {-1e300, false},
+                          {std::numeric_limits<double>::infinity(), false}};
     for (const Case& c : cases) {
         const Value v = Value::number(c.d);
         EXPECT_EQ(v.isInteger(), c.integer) << c.d;
