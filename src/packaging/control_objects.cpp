@@ -32,14 +32,12 @@ protected:
     ~ChildSiteData() = default;
 };
 
-class ChildSite final : public ITavroSite, public ChildSiteData {
+class ChildSite final : public ITavroSite, public ChildSiteData, private ModuleObject {
 public:
     ChildSite(ITavroSite* parentSite, void* widget, ControlView& parent)
         : parentSite_(ComPtr<ITavroSite>::share(parentSite)), widget_(widget), parent_(parent)
     {
-        objectMade();
     }
-    ~ChildSite() { objectGone(); }
 
     HRESULT QueryInterface(REFIID riid, void** object) noexcept override
     {
@@ -55,14 +53,8 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() noexcept override { return ++refs_; }
-    ULONG Release() noexcept override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG AddRef() noexcept override { return addReference(); }
+    ULONG Release() noexcept override { return releaseReference(); }
     HRESULT GetVariableService(ITavroVariableService** s) noexcept override
     {
         return parentSite_->GetVariableService(s);
@@ -88,7 +80,6 @@ public:
     ControlView& parentView() override { return parent_; }
 
 private:
-    ULONG refs_ = 1;
     ComPtr<ITavroSite> parentSite_;
     void* widget_;
     ControlView& parent_;
@@ -167,16 +158,19 @@ private:
 // A control of either class: its dual interface over the described members, its event
 // connection point, the container protocol and, for Help, the diagnostics.
 template <class Dual>
-class ControlObject : public Dual, public IConnectionPointContainer, public ITavroControl, public ControlObjectBase {
+class ControlObject : public Dual,
+                      public IConnectionPointContainer,
+                      public ITavroControl,
+                      public ControlObjectBase,
+                      private ModuleObject {
 public:
-    explicit ControlObject(const ClassDescription& c) : class_(c) { objectMade(); }
+    explicit ControlObject(const ClassDescription& c) : class_(c) {}
     virtual ~ControlObject()
     {
         // The control terminates with its view, while the module state is still there.
         view_.reset();
         instance_.reset();
         site_.reset();
-        objectGone();
     }
 
     // IUnknown
@@ -198,14 +192,8 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() noexcept override { return ++refs_; }
-    ULONG Release() noexcept override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG AddRef() noexcept override { return addReference(); }
+    ULONG Release() noexcept override { return releaseReference(); }
 
     // IDispatch
     HRESULT GetTypeInfoCount(UINT* count) noexcept override
@@ -357,7 +345,6 @@ protected:
     std::unique_ptr<ControlView> view_;
 
 private:
-    ULONG refs_ = 1;
     bool notSited_ = false;
     std::unique_ptr<EventConnectionPoint> events_;
 };
@@ -558,10 +545,9 @@ std::unique_ptr<NotificationChild> HelpObject::embedThroughFactory(ITavroSite* s
                                                   smsmailControl);
 }
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public IClassFactory, private ModuleObject {
 public:
-    explicit ClassFactory(const ClassDescription& c) : class_(c) { objectMade(); }
-    ~ClassFactory() { objectGone(); }
+    explicit ClassFactory(const ClassDescription& c) : class_(c) {}
     HRESULT QueryInterface(REFIID riid, void** object) noexcept override
     {
         if (!object)
@@ -573,14 +559,8 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() noexcept override { return ++refs_; }
-    ULONG Release() noexcept override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG AddRef() noexcept override { return addReference(); }
+    ULONG Release() noexcept override { return releaseReference(); }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) noexcept override
     {
         if (!object)
@@ -598,7 +578,6 @@ public:
 
 private:
     const ClassDescription& class_;
-    ULONG refs_ = 1;
 };
 
 template <class T>

@@ -34,4 +34,23 @@ void objectGone() noexcept;
 void lockServer(bool lock) noexcept;
 bool moduleInUse() noexcept;
 
+// The reference count of one of the module's COM objects: a live object of the module from its
+// construction to its destruction, deleted with its last reference.
+class ModuleObject {
+protected:
+    ModuleObject() noexcept { objectMade(); }
+    virtual ~ModuleObject() { objectGone(); }
+    ULONG addReference() noexcept { return ++refs_; }
+    ULONG releaseReference() noexcept
+    {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    ULONG refs_ = 1;
+};
+
 }  // namespace tavro::packaging

@@ -1,5 +1,6 @@
 // The help screens of the example installation on Qt widgets, offscreen: what the operator
 // sees in each view.
+#include "tavro/support/test_helpers.h"
 #include "tavro/panel/panel_host.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,7 @@
 namespace tavro::panel {
 namespace {
 
-bool waitUntil(int ms, const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
+using testing::waitUntil;
 
 struct Screen {
     std::unique_ptr<PanelHost> host;

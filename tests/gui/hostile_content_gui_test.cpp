@@ -1,6 +1,7 @@
 // Hostile content on the Qt widgets, offscreen, in a copy of the example installation: the
 // giant picture, the video that cannot be opened, and the pages that try to leave the
 // installation, open dialogs or never finish.
+#include "tavro/support/test_helpers.h"
 #include "tavro/panel/panel_host.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,7 @@
 namespace tavro::panel {
 namespace {
 
-bool waitUntil(int ms, const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
+using testing::waitUntil;
 
 // A copy of the example installation that a test may change.
 struct Installation {

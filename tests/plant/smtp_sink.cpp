@@ -94,12 +94,10 @@ QString SmtpSink::Mail::body() const
     return start < 0 ? QString() : QString::fromUtf8(QByteArray::fromBase64(data.mid(start + 4)));
 }
 
-SmtpSink::SmtpSink() { listener_ = bindLoopback(&port_); }
-SmtpSink::~SmtpSink() { stop(); }
+LoopbackServer::LoopbackServer() { listener_ = bindLoopback(&port_); }
+LoopbackServer::~LoopbackServer() { stop(); }
 
-QString SmtpSink::url() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(port_); }
-
-bool SmtpSink::start()
+bool LoopbackServer::start()
 {
     if (listener_ < 0 || thread_.joinable() || ::listen(listener_, 64) != 0)
         return false;
@@ -108,7 +106,7 @@ bool SmtpSink::start()
     return true;
 }
 
-void SmtpSink::stop()
+void LoopbackServer::stop()
 {
     if (thread_.joinable()) {
         stopping_ = true;
@@ -119,13 +117,7 @@ void SmtpSink::stop()
     listener_ = -1;
 }
 
-std::vector<SmtpSink::Mail> SmtpSink::mails() const
-{
-    std::lock_guard lock(mutex_);
-    return mails_;
-}
-
-void SmtpSink::serve()
+void LoopbackServer::serve()
 {
     while (!stopping_) {
         const int fd = acceptOne(listener_, stopping_);
@@ -134,6 +126,16 @@ void SmtpSink::serve()
         session(fd);
         ::close(fd);
     }
+}
+
+SmtpSink::~SmtpSink() { stop(); }
+
+QString SmtpSink::url() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(port()); }
+
+std::vector<SmtpSink::Mail> SmtpSink::mails() const
+{
+    std::lock_guard lock(mutex_);
+    return mails_;
 }
 
 void SmtpSink::session(int fd)
@@ -179,30 +181,9 @@ void SmtpSink::session(int fd)
 
 QString HttpSink::Request::header(const char* name) const { return headerOf(head.mid(head.indexOf('\n') + 1), name); }
 
-HttpSink::HttpSink(int status) : status_(status) { listener_ = bindLoopback(&port_); }
 HttpSink::~HttpSink() { stop(); }
 
-QString HttpSink::url() const { return QStringLiteral("http://127.0.0.1:%1/sms").arg(port_); }
-
-bool HttpSink::start()
-{
-    if (listener_ < 0 || thread_.joinable() || ::listen(listener_, 64) != 0)
-        return false;
-    stopping_ = false;
-    thread_ = std::thread([this] { serve(); });
-    return true;
-}
-
-void HttpSink::stop()
-{
-    if (thread_.joinable()) {
-        stopping_ = true;
-        thread_.join();
-    }
-    if (listener_ >= 0)
-        ::close(listener_);
-    listener_ = -1;
-}
+QString HttpSink::url() const { return QStringLiteral("http://127.0.0.1:%1/sms").arg(port()); }
 
 std::vector<HttpSink::Request> HttpSink::requests() const
 {
@@ -210,33 +191,27 @@ std::vector<HttpSink::Request> HttpSink::requests() const
     return requests_;
 }
 
-void HttpSink::serve()
+void HttpSink::session(int fd)
 {
-    while (!stopping_) {
-        const int fd = acceptOne(listener_, stopping_);
-        if (fd < 0)
-            continue;
-        QByteArray buffer, line, head;
-        qsizetype length = 0;
-        while (readLine(fd, buffer, line, stopping_) && !line.isEmpty()) {
-            head += line + "\r\n";
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        }
-        while (buffer.size() < length && !stopping_) {
-            char chunk[4096];
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                break;
-            buffer.append(chunk, n);
-        }
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back(Request{head, buffer.left(length)});
-        }
-        send(fd, "HTTP/1.1 " + QByteArray::number(status_) + " Done\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        ::close(fd);
+    QByteArray buffer, line, head;
+    qsizetype length = 0;
+    while (readLine(fd, buffer, line, stopping_) && !line.isEmpty()) {
+        head += line + "\r\n";
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
     }
+    while (buffer.size() < length && !stopping_) {
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        buffer.append(chunk, n);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(Request{head, buffer.left(length)});
+    }
+    send(fd, "HTTP/1.1 " + QByteArray::number(status_) + " Done\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 }  // namespace tavro::testing

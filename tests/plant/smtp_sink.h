@@ -14,9 +14,34 @@
 
 namespace tavro::testing {
 
+// A server on a loopback port that holds its port from the start, so that its URL can be
+// configured before it runs; until start() a connection to it is refused, as by a server that
+// is down. Each connection is one session on the server's own thread.
+class LoopbackServer {
+public:
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+    bool start();
+    void stop();  // for good
+    std::uint16_t port() const { return port_; }
+
+protected:
+    LoopbackServer();
+    // A derived server calls stop() in its own destructor, before its session goes away.
+    virtual ~LoopbackServer();
+    virtual void session(int fd) = 0;
+    std::atomic<bool> stopping_{false};
+
+private:
+    void serve();
+    std::uint16_t port_ = 0;
+    int listener_ = -1;
+    std::thread thread_;
+};
+
 // An SMTP server on a loopback port that accepts every mail and records it. It can be stopped
 // and started again on the same port, as a mail server that goes down and comes back.
-class SmtpSink {
+class SmtpSink : public LoopbackServer {
 public:
     struct Mail {
         QString from;
@@ -28,14 +53,8 @@ public:
         QString body() const;  // decoded from base64
     };
 
-    ~SmtpSink();
-
-    // Holds a free port at once, so that its URL can be configured before it runs; until
-    // start() a connection to it is refused, as by a mail server that is down.
-    SmtpSink();
-    bool start();
-    void stop();  // for good
-    std::uint16_t port() const { return port_; }
+    SmtpSink() = default;
+    ~SmtpSink() override;
     QString url() const;
 
     std::vector<Mail> mails() const;
@@ -43,12 +62,7 @@ public:
     void onMail(std::function<void(const Mail&)> callback) { callback_ = std::move(callback); }
 
 private:
-    void serve();
-    void session(int fd);
-    std::uint16_t port_ = 0;
-    int listener_ = -1;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    void session(int fd) override;
     mutable std::mutex mutex_;
     std::vector<Mail> mails_;
     std::function<void(const Mail&)> callback_;
@@ -56,7 +70,7 @@ private:
 
 // An HTTP server on a loopback port that answers every request with a fixed status and records
 // its headers and body: the SMS gateway of the tests.
-class HttpSink {
+class HttpSink : public LoopbackServer {
 public:
     struct Request {
         QByteArray head;
@@ -64,22 +78,15 @@ public:
         QString header(const char* name) const;
     };
 
-    // Holds its port at once, like the SMTP sink.
-    explicit HttpSink(int status = 200);
-    ~HttpSink();
+    explicit HttpSink(int status = 200) : status_(status) {}
+    ~HttpSink() override;
     void answer(int status) { status_ = status; }
-    bool start();
-    void stop();
     QString url() const;
     std::vector<Request> requests() const;
 
 private:
-    void serve();
+    void session(int fd) override;
     std::atomic<int> status_;
-    std::uint16_t port_ = 0;
-    int listener_ = -1;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
 };

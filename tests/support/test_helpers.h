@@ -20,4 +20,7 @@ void writeSqliteFile(const QString& path, const QString& sql);
 // case failed.
 std::string caseName(const QString& text);
 
+// Runs the event loop until done() holds or ms milliseconds have passed; whether it holds.
+bool waitUntil(int ms, const std::function<bool()>& done);
+
 }  // namespace tavro::testing
