@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace tavro::com;
+using namespace tavro;
 using namespace tavro::packaging;
 
 namespace {

@@ -3,7 +3,7 @@
 #include "tavro/check/installation_check.h"
 
 #include "tavro/shared/failure.h"
-#include "tavro/shared/mservice.h"
+#include "tavro/shared/settings_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,8 @@
 // implements them over its own substitutes.
 //
 // A failing call answers DISP_E_EXCEPTION and fills the EXCEPINFO it was given (when not
-// null): wCode the failure's number, bstrDescription and bstrSource allocated with
+// null): wCode the failure's number (scode instead, with wCode 0, for a number that does not
+// fit 16 bits), bstrDescription and bstrSource allocated with
 // SysAllocString, which the caller frees. The control reports such a failure to the error sink
 // under the procedure that made the call, and goes on.
 

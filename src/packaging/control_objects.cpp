@@ -2,7 +2,7 @@
 
 #include "tavro/packaging/dispatch.h"
 #include "tavro/packaging/embedded_notification.h"
-#include "tavro/packaging/variant.h"
+#include "tavro/shared/variant.h"
 #include "tavro/shared/failure.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavro/packaging/type_description.h"
-#include "tavro/packaging/variant.h"
+#include "tavro/shared/variant.h"
 
 #include <functional>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "tavro/shared/failure.h"
 #include "tavro/tavro.h"
-#include "tavro/packaging/variant.h"
+#include "tavro/shared/variant.h"
 
 namespace tavro::packaging {
 

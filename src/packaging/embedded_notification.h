@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/packaging/com_ptr.h"
+#include "tavro/com_ptr.h"
 #include "tavro/help/notification_child.h"
 #include "tavro/smsmail/smsmail.h"
 #include "tavro/site.h"

@@ -1,7 +1,7 @@
 #include "tavro/packaging/site_services.h"
 
 #include "tavro/shared/failure.h"
-#include "tavro/packaging/variant.h"
+#include "tavro/shared/variant.h"
 
 namespace tavro::packaging {
 
@@ -181,7 +181,8 @@ void checkResult(HRESULT status, EXCEPINFO& failure, const char* what)
     failure.bstrDescription = failure.bstrSource = failure.bstrHelpFile = nullptr;
     if (SUCCEEDED(status))
         return;
-    const std::int32_t number = failure.wCode ? failure.wCode : status;
+    // A host puts a failure's number in wCode, or in scode when it does not fit 16 bits.
+    const std::int32_t number = failure.wCode ? failure.wCode : failure.scode ? failure.scode : status;
     throw Failure(number,
                   description.isEmpty() ? QStringLiteral("Automation error 0x%1 in %2")
                                               .arg(static_cast<std::uint32_t>(status), 8, 16, QLatin1Char('0'))

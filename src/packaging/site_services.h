@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/packaging/com_ptr.h"
+#include "tavro/com_ptr.h"
 #include "tavro/shared/hmi_services.h"
 #include "tavro/site.h"
 

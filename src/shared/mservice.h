@@ -41,8 +41,4 @@ private:
     Module& module_;
 };
 
-// Decodes a settings file: valid UTF-8 (with or without a byte order mark) as UTF-8, anything
-// else as Windows-1252, the code page of the panels the files come from.
-QString decodeSettingsText(const QByteArray& bytes);
-
 }  // namespace tavro

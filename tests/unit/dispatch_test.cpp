@@ -7,6 +7,7 @@
 #include <QStringList>
 
 using namespace tavro::com;
+using namespace tavro;
 using namespace tavro::packaging;
 
 namespace {

@@ -4,9 +4,7 @@
 
 #include <utility>
 
-namespace tavro::packaging {
-
-using namespace tavro::com;
+namespace tavro::com {
 
 // Holds one reference to an interface and releases it when it goes.
 template <class T>
@@ -59,4 +57,4 @@ private:
     T* p_ = nullptr;
 };
 
-}  // namespace tavro::packaging
+}  // namespace tavro::com

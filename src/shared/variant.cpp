@@ -1,11 +1,11 @@
-#include "tavro/packaging/variant.h"
+#include "tavro/shared/variant.h"
 
 #include "tavro/shared/failure.h"
 
 #include <cmath>
 #include <limits>
 
-namespace tavro::packaging {
+namespace tavro {
 
 QString fromBstr(BSTR text)
 {
@@ -236,4 +236,4 @@ Value toValue(const VARIANT& v)
     }
 }
 
-}  // namespace tavro::packaging
+}  // namespace tavro

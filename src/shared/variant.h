@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace tavro::packaging {
+namespace tavro {
 
 using namespace tavro::com;
 
@@ -43,4 +43,4 @@ HRESULT changeType(VARIANT& out, const VARIANT& in, VARTYPE to);
 void toVariant(const Value& value, VARIANT& out);
 Value toValue(const VARIANT& v);
 
-}  // namespace tavro::packaging
+}  // namespace tavro

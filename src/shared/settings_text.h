@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tavro {
+
+// Decodes a settings file: valid UTF-8 (with or without a byte order mark) as UTF-8, anything
+// else as Windows-1252, the code page of the panels the files come from.
+QString decodeSettingsText(const QByteArray& bytes);
+
+}  // namespace tavro
