@@ -102,8 +102,10 @@ const std::vector<HostOption>& hostOptionTable()
          [](HostOptions& o, const QString& v) {
              QString bad;
              auto changed = qt::changedPanelKeys(o.keys, v, bad);
-             if (changed)
+             if (changed) {
                  o.keys = std::move(*changed);
+                 o.keyChanges += (o.keyChanges.isEmpty() ? QString() : QStringLiteral(",")) + v;
+             }
              return changed.has_value();
          }},
         {{QStringLiteral("verbose")},

@@ -24,6 +24,7 @@ struct HostOptions {
     bool strict = false;  // a headless run with failures or messages exits 1
     bool verbose = false;  // the debug messages of every tavro category, the web engine's among them
     qt::PanelKeyMap keys = qt::defaultPanelKeys();  // keyboard keys to the help's keys
+    QString keyChanges;  // what --keys changed in the default map, as the control takes it
     QString broker;  // HOST[:PORT]: the process variables are on this MQTT broker
     QString panel;  // the panel's name on the broker
     QString config;  // the configuration file: broker login and TLS, broker, panel

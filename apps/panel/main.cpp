@@ -5,15 +5,17 @@
 #include "tavro/panel/module_tool.h"
 #include "tavro/panel/panel_host.h"
 #include "tavro/panel/scenario.h"
-#include "tavro/qt/help_diagnostics.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -82,8 +84,19 @@ constexpr int pageLoadLimitMs = 20000;
 
 void waitForPage(PanelHost& host)
 {
-    if (!qt::waitForPage(host.help()->made(), pageLoadLimitMs))
+    if (host.diagnostics() && host.diagnostics()->WaitForPage(pageLoadLimitMs) != com::S_OK)
         std::fprintf(stderr, "tavro-panel: the page has not finished loading after %d s\n", pageLoadLimitMs / 1000);
+}
+
+// Runs the event loop for ms.
+void runEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
 }
 
 QString counted(int n, const char* one, const char* many)
@@ -105,22 +118,27 @@ bool saveScreenshot(QWidget& widget, const QString& path)
 // help ends the scenario after its step. False when a screenshot could not be written.
 bool runSteps(PanelHost& host, const Scenario& scenario)
 {
-    auto& made = host.help()->made();
+    com::ITavroDiagnostics& control = *host.diagnostics();
     bool written = true;
     for (const Scenario::Step& step : scenario.steps) {
         switch (step.kind) {
-        case Scenario::Step::Kind::Press: qt::pressFooterKey(made, step.number); break;
-        case Scenario::Step::Kind::SMSMail: qt::pressNotificationKey(made, step.number); break;
+        case Scenario::Step::Kind::Press: control.PressFooterKey(step.number); break;
+        case Scenario::Step::Kind::SMSMail: control.PressNotificationKey(step.number); break;
         case Scenario::Step::Kind::Set:
             for (auto it = step.variables.begin(); it != step.variables.end(); ++it)
                 host.setVariable(it.key(), it.value());
             break;
-        case Scenario::Step::Kind::Tick: qt::tickTimer(made, step.text); break;
-        case Scenario::Step::Kind::WaitVideo: qt::waitForVideo(made, step.number); break;
-        case Scenario::Step::Kind::WaitMs: qt::waitFor(step.number, nullptr); break;
+        case Scenario::Step::Kind::Tick: {
+            com::BSTR name = com::SysAllocString(reinterpret_cast<const com::OLECHAR*>(step.text.utf16()));
+            control.Tick(name);
+            com::SysFreeString(name);
+            break;
+        }
+        case Scenario::Step::Kind::WaitVideo: control.WaitForVideo(step.number); break;
+        case Scenario::Step::Kind::WaitMs: runEventsFor(step.number); break;
         case Scenario::Step::Kind::Screenshot:
             QCoreApplication::processEvents();
-            if (!saveScreenshot(*host.help(), step.text))
+            if (!saveScreenshot(*host.helpWidget(), step.text))
                 written = false;
             break;
         }
@@ -185,11 +203,13 @@ int main(int argc, char** argv)
             for (auto it = scenario->set.begin(); it != scenario->set.end(); ++it)
                 host.setVariable(it.key(), it.value());
         host.createHelp();
-        qt::HelpWidget& help = *host.help();
+        if (!host.helpWidget() || !host.diagnostics())
+            return runtimeFailure(QStringLiteral("the Help control of the registered module has no window to show"));
+        QWidget& help = *host.helpWidget();
 
         if (!options.headless) {
             host.onClose = [&] { app.quit(); };
-            help.show();
+            host.showHelp();
             const int status = app.exec();
             if (!options.dump.isEmpty()) {
                 QFile out(options.dump);
@@ -201,7 +221,7 @@ int main(int argc, char** argv)
         }
 
         // Headless: the same widgets, shown offscreen.
-        help.show();
+        host.showHelp();
         QCoreApplication::processEvents();
         int status = ExitDone;
         if (scenario && !runSteps(host, *scenario))

@@ -1,18 +1,20 @@
 #include "tavro/panel/panel_host.h"
 
-#include "tavro/hmi/report_categories.h"
-
-#include "tavro/key_operation.h"
-#include "tavro/packaging/module_entry.h"
-#include "tavro/shared/failure.h"
 #include "tavro/db/access_import_cache.h"
 #include "tavro/db/file_database_engine.h"
 #include "tavro/hmi/project_texts.h"
-#include "tavro/smsmail/smsmail.h"
+#include "tavro/hmi/report_categories.h"
+#include "tavro/key_operation.h"
 #include "tavro/panel/panel_broker.h"
+#include "tavro/panel/panel_site.h"
+#include "tavro/panel/registered_control.h"
 #include "tavro/panel/state_dump.h"
+#include "tavro/shared/failure.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,19 @@
 namespace tavro::panel {
 
 namespace {
+
+using namespace tavro::com;
+
+// The panel application's project, whose texts the HMI shows in its display language.
+const QString panelProjectFile = QStringLiteral("C:\\Kestrano\\Program\\Kestrano.vws");
+
+QStringList controlMessages(const QJsonObject& control)
+{
+    QStringList texts;
+    for (const QJsonValue& v : control.value(QLatin1String("messages")).toArray())
+        texts << v.toString();
+    return texts;
+}
 
 bool isNotificationRequest(const QString& name) { return name.contains(QLatin1String("_T_sms<"), Qt::CaseInsensitive); }
 
@@ -31,21 +46,12 @@ void print(const QString& line)
 
 }  // namespace
 
-void RecordedMessages::show(const QString& text)
-{
-    recorded_.show(text);
-    if (onScreen_)
-        boxes_.show(text);
-}
-
 PanelHost::PanelHost(const HostOptions& options)
-    : options_(options), platform_(options.root, moduleAddress()), messages_(!options.headless)
+    : options_(options), platform_(options.root)
 {
     platform_.projectFile = options.projectFile;
-    context_.fontSubstitute = options.fontSubstitute;
-    context_.keys = options.keys;
-    context_.resolveFile = [this](const QString& name) { return platform_.installation.resolve(name); };
-    context_.installationRoot = platform_.installation.root();
+    platform_.useDatabaseEngine(
+        [imports = std::make_shared<db::AccessImportCache>()] { return std::make_unique<db::FileDatabaseEngine>(imports); });
     if (const auto broker = panelBroker(options)) {
         platform_.broker = std::make_unique<hmi::BrokerVariables>(broker->settings, broker->panel);
         // The control reads at once what it needs; give the broker a moment to send the values
@@ -115,47 +121,73 @@ void PanelHost::setVariable(const QString& name, const QJsonValue& value)
         store(name, Value(value.toString()));
 }
 
-void PanelHost::loadTexts()
+std::shared_ptr<const hmi::ProjectTextFile> PanelHost::loadTexts()
 {
     db::FileDatabaseEngine engine;
     try {
-        // The project file the notification control asks for holds the texts of the text keys.
-        const QString file = platform_.projectFilePath(SMSMail::projectFile());
-        context_.texts = std::make_shared<hmi::TextCatalogue>(std::make_shared<hmi::ProjectTextFile>(engine, file),
-                                                              options_.language);
+        return std::make_shared<hmi::ProjectTextFile>(engine, platform_.projectFilePath(panelProjectFile));
     } catch (const Failure& f) {
         // Without project texts every key shows as written.
         qCWarning(hmi::lcDb).noquote() << QStringLiteral("project texts: ") + f.description();
-        context_.texts = std::make_shared<hmi::TextCatalogue>(nullptr, options_.language);
+        return nullptr;
     }
 }
 
 void PanelHost::createHelp()
 {
-    // The record of what was drawn is the shown help's: a new help starts a new one.
-    context_.drawing = QJsonArray();
-    loadTexts();
-    // The panel's display is as wide as the effective resolution the module works out.
-    screen_ = std::make_unique<qt::PanelScreen>([this] {
-        const int width = module_ ? module_->global.Aufloesung : 0;
-        return static_cast<float>(width >= 800 ? width : 1280);
-    });
-    context_.twipsPerPixel = screen_->twipsPerPixelX();
-    module_ = std::make_unique<Module>(platform_.moduleServices(
-        [imports = std::make_shared<db::AccessImportCache>()] {
-            return std::make_unique<db::FileDatabaseEngine>(imports);
-        },
-        messages_, *screen_));
-    widget_ = std::make_unique<qt::HelpWidget>(context_, *module_);
-    widget_->setWindowTitle(QStringLiteral("Tavro help"));
+    destroyHelp();
+    SiteSettings settings{options_.fontSubstitute, !options_.headless, options_.keyChanges};
+    const auto site = makePanelSite(platform_, std::move(settings), loadTexts(), options_.language, nullptr);
+    auto control = createRegisteredControl(QStringLiteral("Tavro.Help"));
+    if (const HRESULT hr = control->SetSite(site.get()); FAILED(hr))
+        throw Failure(CannotCreateObject, QStringLiteral("the Help control refuses its site (0x%1)")
+                                              .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0')),
+                      QStringLiteral("Tavro.Panel"));
+    void* widget = nullptr;
+    control->GetWidget(&widget);
+    control->QueryInterface(IID_ITavroDiagnostics, diagnostics_.putVoid());
+    control_ = std::move(control);
+    widget_ = static_cast<QWidget*>(widget);
+}
+
+void PanelHost::showHelp()
+{
+    if (control_)
+        control_->Show();
 }
 
 void PanelHost::destroyHelp()
 {
-    widget_.reset();
-    context_.drawing = QJsonArray();
+    if (!control_)
+        return;
+    messages_ += controlMessages(describeControl());
+    widget_ = nullptr;
+    diagnostics_.reset();
+    control_.reset();
 }
 
-QJsonObject PanelHost::dump() const { return dumpPanel(*widget_, *module_, platform_, messages_.texts()); }
+QJsonObject PanelHost::describeControl() const
+{
+    if (!diagnostics_)
+        return {};
+    BSTR json = nullptr;
+    if (FAILED(diagnostics_->Describe(&json)))
+        return {};
+    const QByteArray text = QString::fromUtf16(json, static_cast<qsizetype>(SysStringLen(json))).toUtf8();
+    SysFreeString(json);
+    return QJsonDocument::fromJson(text).object();
+}
+
+int PanelHost::messageCount() const
+{
+    return static_cast<int>(messages_.size() + controlMessages(describeControl()).size());
+}
+
+QJsonObject PanelHost::dump() const
+{
+    QJsonObject control = describeControl();
+    control.insert(QStringLiteral("messages"), QJsonArray::fromStringList(messages_ + controlMessages(control)));
+    return dumpPanel(std::move(control), platform_);
+}
 
 }  // namespace tavro::panel

@@ -1,7 +1,5 @@
 #include "tavro/panel/state_dump.h"
 
-#include "tavro/qt/help_diagnostics.h"
-
 namespace tavro::panel {
 
 QJsonValue toJson(const Value& v)
@@ -15,8 +13,7 @@ QJsonValue toJson(const Value& v)
     return v.toDouble();
 }
 
-QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const hmi::PanelPlatform& platform,
-                      const QStringList& messages)
+QJsonObject dumpPanel(QJsonObject control, const hmi::PanelPlatform& platform)
 {
     QJsonArray writes, keyOperations, errors;
     for (const auto& write : platform.variables.controlWrites())
@@ -29,11 +26,9 @@ QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const 
                                   {"source", r.source},
                                   {"procedure", r.procedure},
                                   {"first", r.first}});
-    QJsonObject dump = qt::describeHelp(widget, module);
-    dump.insert("hmi", QJsonObject{{"writes", writes}, {"keyOperations", keyOperations}});
-    dump.insert("errors", errors);
-    dump.insert("messages", QJsonArray::fromStringList(messages));
-    return dump;
+    control.insert("hmi", QJsonObject{{"writes", writes}, {"keyOperations", keyOperations}});
+    control.insert("errors", errors);
+    return control;
 }
 
 }  // namespace tavro::panel

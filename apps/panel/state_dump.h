@@ -1,18 +1,15 @@
 #pragma once
 
-#include "tavro/qt/help_widget.h"
 #include "tavro/hmi/panel_platform.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QStringList>
 
 namespace tavro::panel {
 
-// The state of a help screen as one JSON object: the control's part (see describeHelp), what
-// the HMI received, the error reports and the messages.
-QJsonObject dumpPanel(const qt::HelpWidget& widget, const Module& module, const hmi::PanelPlatform& platform,
-                      const QStringList& messages);
+// The state of a help screen as one JSON object: the control's part as its diagnostics
+// describe it (with the operator messages), what the HMI received and the error reports.
+QJsonObject dumpPanel(QJsonObject control, const hmi::PanelPlatform& platform);
 
 // A value of the HMI as JSON.
 QJsonValue toJson(const Value& value);

@@ -34,31 +34,52 @@ QString PanelPlatform::projectFilePath(const QString& panelPath) const
     return projectFile.isEmpty() ? projectFileInInstallation(installation, panelPath) : projectFile;
 }
 
+void PanelPlatform::useDatabaseEngine(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine)
+{
+    engineFactory_ = std::move(databaseEngine);
+    projectEngine_.reset();
+}
+
+std::unique_ptr<VariableService> PanelPlatform::createVariables()
+{
+    if (broker)
+        return std::make_unique<BrokerVariableService>(*broker, variables);
+    return std::make_unique<StoreVariableService>(variables);
+}
+
+std::unique_ptr<ApplicationService> PanelPlatform::createApplication()
+{
+    return std::make_unique<InstallationApplicationService>(installation, [this](std::int32_t code) {
+        keyOperations.push_back(code);
+        if (onKeyOperation)
+            onKeyOperation(code);
+    });
+}
+
+std::unique_ptr<ErrorSink> PanelPlatform::createErrorSink() { return std::make_unique<LoggingErrorSink>(errors); }
+
+std::unique_ptr<ProjectTexts> PanelPlatform::createProjectTexts()
+{
+    if (!projectEngine_) {
+        if (!engineFactory_)
+            throw Failure(CannotCreateObject, QStringLiteral("project texts: the panel has no database engine"),
+                          QStringLiteral("Tavro.Panel"));
+        projectEngine_ = engineFactory_();
+    }
+    return std::make_unique<DatabaseProjectTexts>(*projectEngine_,
+                                                  [this](const QString& panelPath) { return projectFilePath(panelPath); });
+}
+
 ModuleServices PanelPlatform::moduleServices(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine,
                                              MessageBoxService& messages, ScreenMetrics& screen)
 {
-    engineFactory_ = std::move(databaseEngine);
+    useDatabaseEngine(std::move(databaseEngine));
     ModuleServices s;
-    s.createVariables = [this]() -> std::unique_ptr<VariableService> {
-        if (broker)
-            return std::make_unique<BrokerVariableService>(*broker, variables);
-        return std::make_unique<StoreVariableService>(variables);
-    };
-    s.createApplication = [this] {
-        return std::make_unique<InstallationApplicationService>(installation, [this](std::int32_t code) {
-            keyOperations.push_back(code);
-            if (onKeyOperation)
-                onKeyOperation(code);
-        });
-    };
-    s.createErrorSink = [this] { return std::make_unique<LoggingErrorSink>(errors); };
+    s.createVariables = [this] { return createVariables(); };
+    s.createApplication = [this] { return createApplication(); };
+    s.createErrorSink = [this] { return createErrorSink(); };
     s.createDatabaseEngine = engineFactory_;
-    s.createProjectTexts = [this]() -> std::unique_ptr<ProjectTexts> {
-        if (!projectEngine_)
-            projectEngine_ = engineFactory_();
-        return std::make_unique<DatabaseProjectTexts>(
-            *projectEngine_, [this](const QString& panelPath) { return projectFilePath(panelPath); });
-    };
+    s.createProjectTexts = [this] { return createProjectTexts(); };
     s.messages = &messages;
     s.pictures = &pictures;
     s.files = &files;

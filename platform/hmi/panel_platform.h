@@ -23,8 +23,9 @@ namespace tavro::hmi {
 class PanelPlatform {
 public:
     // Throws a Failure naming the folder or the seed file when the installation is unusable.
-    // The module's file is found from an address inside the module's code.
-    PanelPlatform(const QString& root, const void* addressInModule);
+    // For the controls' code in process, the module's file is found from an address inside its
+    // code; a host of the module itself passes none.
+    explicit PanelPlatform(const QString& root, const void* addressInModule = nullptr);
 
     Installation installation;
     VariableStore variables;
@@ -47,7 +48,18 @@ public:
     // mapped into the installation. Throws a Failure for a path that cannot be mapped.
     QString projectFilePath(const QString& panelPath) const;
 
-    // The services for a module. The platform must outlive the module.
+    // The database engine the project texts are read with, and the module's too.
+    void useDatabaseEngine(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine);
+
+    // The HMI runtime's services, one new object per call: over the broker when the host has
+    // one, else over the store. The platform must outlive them.
+    std::unique_ptr<VariableService> createVariables();
+    std::unique_ptr<ApplicationService> createApplication();
+    std::unique_ptr<ErrorSink> createErrorSink();
+    // Needs the database engine.
+    std::unique_ptr<ProjectTexts> createProjectTexts();
+
+    // The services for a module in process. The platform must outlive the module.
     ModuleServices moduleServices(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine,
                                   MessageBoxService& messages, ScreenMetrics& screen);
 

@@ -23,6 +23,8 @@ public:
         return &b_;
     }
     QString text() const { return fromBstr(b_); }
+    // Holds a text in place of one another side has freed.
+    void takeOver(BSTR replacement) { b_ = replacement; }
 
 private:
     BSTR b_ = nullptr;
@@ -98,15 +100,15 @@ public:
         args[4].vt = VT_BYREF | VT_R8;
         args[4].pdblVal = &number;
         call(u"ErrMessage", args, 5);
-        // The sink may have replaced the texts it was given by reference.
-        for (int k = 0; k < 3; ++k) {
-            QString& target = k == 0 ? description : k == 1 ? source : procedure;
-            BSTR original = k == 0 ? d.get() : k == 1 ? s.get() : p.get();
-            if (texts[k] != original) {
-                target = fromBstr(texts[k]);
-                SysFreeString(texts[k]);
+        // The texts are in-out: a sink that changes one frees the text it was given and hands
+        // out a new one, which is ours to free.
+        OwnedText* given[3] = {&d, &s, &p};
+        QString* targets[3] = {&description, &source, &procedure};
+        for (int k = 0; k < 3; ++k)
+            if (texts[k] != given[k]->get()) {
+                given[k]->takeOver(texts[k]);
+                *targets[k] = given[k]->text();
             }
-        }
     }
     void CloseMe() override { call(u"CloseMe", nullptr, 0); }
 

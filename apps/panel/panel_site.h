@@ -1,0 +1,34 @@
+#pragma once
+
+// The panel application's side of the container protocol: the site it hands each control it
+// creates, over the HMI substitutes of the platform.
+
+#include "tavro/com_ptr.h"
+#include "tavro/hmi/panel_platform.h"
+#include "tavro/hmi/project_texts.h"
+#include "tavro/site.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QWidget;
+
+namespace tavro::panel {
+
+// The host's ambient settings, as the controls ask for them.
+struct SiteSettings {
+    QString fontSubstitute;  // empty: none
+    bool messageBoxes = true;  // false: operator messages are logged and recorded only
+    QString keys;  // changes to the keyboard map as --keys takes them; empty: none
+};
+
+// A new site (the caller's reference) over the platform, which must outlive it. The site
+// places its control in parent, or in a window of its own for null. texts are the project's
+// texts, shown in the display language; null when the project has none.
+com::ComPtr<com::ITavroSite> makePanelSite(hmi::PanelPlatform& platform, SiteSettings settings,
+                                          std::shared_ptr<const hmi::ProjectTextFile> texts, std::int32_t language,
+                                          QWidget* parent);
+
+}  // namespace tavro::panel
