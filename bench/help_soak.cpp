@@ -1,4 +1,4 @@
-// Soak in one process: the panel host creates the Help control for the example installation,
+// Soak in one process: the panel host creates the Help control through the module for the example installation,
 // shows it, presses through every view and leaves it, then destroys it and lets the event loop
 // run its deferred deletions, over and over. Reported per topic: resident memory and open file
 // descriptors averaged over the first and the last thousand cycles (a tenth of a shorter run),
@@ -7,7 +7,6 @@
 //   build/bench/help_soak [--cycles-text N] [--cycles-media N] 2>/dev/null | grep -v '^key operation'
 // (the host prints each key operation it receives).
 #include "tavro/panel/panel_host.h"
-#include "tavro/qt/qt_footer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,11 +49,10 @@ void runEvents()
 void cycle(PanelHost& host)
 {
     host.createHelp();
-    host.help()->show();
+    host.showHelp();
     runEvents();
-    if (auto* footer = host.help()->made().footer)
-        for (std::uint8_t key : {5, 6, 8, 1, 6, 7, 8, 2, 4, 3, 11, 2, 7})
-            footer->press(key);
+    for (int key : {5, 6, 8, 1, 6, 7, 8, 2, 4, 3, 11, 2, 7})
+        host.diagnostics()->PressFooterKey(key);
     runEvents();
     host.destroyHelp();
     runEvents();
@@ -79,7 +77,6 @@ void soak(benchmark::State& state, int fault)
     o.language = 1033;
     o.sets = {{QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QString::number(fault)}};
     PanelHost host(o);
-    host.platform().errors.setEcho(false);
     Figures f;
     for (auto _ : state) {
         cycle(host);
@@ -103,6 +100,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The host finds the module in the class registry of this build.
+    if (qEnvironmentVariableIsEmpty("TAVRO_REGISTRY"))
+        qputenv("TAVRO_REGISTRY", TAVRO_BUILD_REGISTRY);
     // The web engine's sandbox refuses to run as root, as on a panel's service account.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

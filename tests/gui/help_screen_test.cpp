@@ -1,7 +1,7 @@
 // The help screens of the example installation on Qt widgets, offscreen: what the operator
 // sees in each view.
 #include "tavro/support/test_helpers.h"
-#include "tavro/panel/panel_host.h"
+#include "in_process_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +23,11 @@ namespace {
 using testing::waitUntil;
 
 struct Screen {
-    std::unique_ptr<PanelHost> host;
+    std::unique_ptr<testing::InProcessPanel> host;
 
     explicit Screen(std::vector<std::pair<QString, QString>> sets = {}, int language = 1033)
     {
-        HostOptions o;
-        o.root = QStringLiteral(TAVRO_EXAMPLE);
-        o.headless = true;
-        o.language = language;
-        o.sets = std::move(sets);
-        host = std::make_unique<PanelHost>(o);
-        host->platform().errors.setEcho(false);
+        host = std::make_unique<testing::InProcessPanel>(QStringLiteral(TAVRO_EXAMPLE), sets, language);
         host->createHelp();
         host->help()->show();
         QCoreApplication::processEvents();

@@ -2,7 +2,7 @@
 // giant picture, the video that cannot be opened, and the pages that try to leave the
 // installation, open dialogs or never finish.
 #include "tavro/support/test_helpers.h"
-#include "tavro/panel/panel_host.h"
+#include "in_process_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +51,13 @@ struct Installation {
 };
 
 struct Screen {
-    std::unique_ptr<PanelHost> host;
+    std::unique_ptr<testing::InProcessPanel> host;
 
     Screen(const Installation& installation, int fault)
     {
-        HostOptions o;
-        o.root = installation.dir.path();
-        o.headless = true;
-        o.sets = {{QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QString::number(fault)}};
-        host = std::make_unique<PanelHost>(o);
-        host->platform().errors.setEcho(false);
+        host = std::make_unique<testing::InProcessPanel>(
+            installation.dir.path(),
+            std::vector<std::pair<QString, QString>>{{QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QString::number(fault)}});
         host->createHelp();
         host->help()->show();
         QCoreApplication::processEvents();

@@ -19,11 +19,10 @@ TEST(RepeatedHelp, eachHelpsDrawingRecordIsItsOwn)
     o.headless = true;
     o.language = 1033;
     PanelHost host(o);
-    host.platform().errors.setEcho(false);
     std::vector<qsizetype> drawn;
     for (int i = 0; i < 3; ++i) {
         host.createHelp();
-        host.help()->show();
+        host.showHelp();
         QCoreApplication::processEvents();
         drawn.push_back(host.dump().value(QStringLiteral("drawing")).toArray().size());
         host.destroyHelp();
