@@ -101,7 +101,7 @@ const std::vector<HostOption>& hostOptionTable()
          QStringLiteral("KEY=TARGET,..."),
          [](HostOptions& o, const QString& v) {
              QString bad;
-             auto changed = qt::changedPanelKeys(o.keys, v, bad);
+             auto changed = hmi::changedPanelKeys(o.keys, v, bad);
              if (changed) {
                  o.keys = std::move(*changed);
                  o.keyChanges += (o.keyChanges.isEmpty() ? QString() : QStringLiteral(",")) + v;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/qt/panel_keys.h"
+#include "tavro/hmi/panel_keys.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@ struct HostOptions {
     QString projectFile;  // empty: the panel's project file mapped into the installation
     bool strict = false;  // a headless run with failures or messages exits 1
     bool verbose = false;  // the debug messages of every tavro category, the web engine's among them
-    qt::PanelKeyMap keys = qt::defaultPanelKeys();  // keyboard keys to the help's keys
+    hmi::PanelKeyMap keys = hmi::defaultPanelKeys();  // keyboard keys to the help's keys
     QString keyChanges;  // what --keys changed in the default map, as the control takes it
     QString broker;  // HOST[:PORT]: the process variables are on this MQTT broker
     QString panel;  // the panel's name on the broker

@@ -20,9 +20,9 @@ HelpWidget::HelpWidget(PanelContext& context, Module& module, QWidget* parent,
     });
 }
 
-void HelpWidget::pressPanelKey(const PanelKey& key)
+void HelpWidget::pressPanelKey(const hmi::PanelKey& key)
 {
-    if (key.target == PanelKey::Target::Notification) {
+    if (key.target == hmi::PanelKey::Target::Notification) {
         const auto it = made_.notificationKeys.find(key.number);
         if (it != made_.notificationKeys.end() && it->second->button() && it->second->button()->isVisible())
             it->second->button()->click();

@@ -26,7 +26,7 @@ public:
     // A key of the keyboard mapped to a key of the help, pressed the way the operator's finger
     // presses it: through the key's own click, so a disabled or hidden key does nothing. While
     // the video covers the screen, footer keys 7 and 8 bring the footer back instead.
-    void pressPanelKey(const PanelKey& key);
+    void pressPanelKey(const hmi::PanelKey& key);
 
 protected:
     void showEvent(QShowEvent*) override;

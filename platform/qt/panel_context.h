@@ -2,7 +2,7 @@
 
 #include "tavro/shared/int16.h"
 #include "tavro/shared/hmi_services.h"
-#include "tavro/qt/panel_keys.h"
+#include "tavro/hmi/panel_keys.h"
 
 #include <QColor>
 #include <QFont>
@@ -34,7 +34,7 @@ struct PanelContext {
     QString installationRoot;
     QJsonArray drawing;
     // The keyboard keys that press the help's keys.
-    PanelKeyMap keys = defaultPanelKeys();
+    hmi::PanelKeyMap keys = hmi::defaultPanelKeys();
 
     int pixels(float twips) const { return qRound(twips / twipsPerPixel); }
     // A panel font: a known family stays, a missing one becomes the substitute; the point

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostOptions, keysChangeTheDefaultMapOneKeyAtATime)
 {
-    using qt::PanelKey;
+    using hmi::PanelKey;
     const CommandLine defaults = parse({});
     ASSERT_EQ(defaults.options.keys.size(), 15u);
     EXPECT_EQ(defaults.options.keys.front(),

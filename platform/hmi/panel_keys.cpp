@@ -1,10 +1,10 @@
-#include "tavro/qt/panel_keys.h"
+#include "tavro/hmi/panel_keys.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
-namespace tavro::qt {
+namespace tavro::hmi {
 
 PanelKeyMap defaultPanelKeys()
 {
@@ -50,4 +50,4 @@ std::optional<PanelKeyMap> changedPanelKeys(PanelKeyMap map, const QString& chan
     return map;
 }
 
-}  // namespace tavro::qt
+}  // namespace tavro::hmi

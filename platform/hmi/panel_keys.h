@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavro::qt {
+namespace tavro::hmi {
 
 // A keyboard key that presses a key of the help, as the function keys under a panel's screen
 // do: footer key 1 to 11, or notification key 1 to 4.
@@ -28,4 +28,4 @@ PanelKeyMap defaultPanelKeys();
 // the entry in `bad`.
 std::optional<PanelKeyMap> changedPanelKeys(PanelKeyMap map, const QString& changes, QString& bad);
 
-}  // namespace tavro::qt
+}  // namespace tavro::hmi
