@@ -5,6 +5,7 @@
 #include "tavro/com.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -44,7 +45,14 @@ int registration(const QString& file, bool add)
 
 }  // namespace
 
-QString defaultModuleFile() { return QStringLiteral(TAVRO_MODULE_FILE); }
+QString defaultModuleFile()
+{
+    const QFileInfo program(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    const QFileInfo installed(program.dir().filePath(QStringLiteral(TAVRO_INSTALLED_MODULE)));
+    if (installed.isFile())
+        return installed.canonicalFilePath();
+    return QStringLiteral(TAVRO_MODULE_FILE);
+}
 
 int runModuleAction(const HostOptions& options)
 {

@@ -9,7 +9,8 @@ namespace tavro::panel {
 // file without loading it. Returns the exit code.
 int runModuleAction(const HostOptions& options);
 
-// The module file a host of this build loads when the registry names none.
+// The module file --register and --unregister take without --module: the one installed beside
+// this program, else the one built with it.
 QString defaultModuleFile();
 
 }  // namespace tavro::panel

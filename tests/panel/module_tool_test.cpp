@@ -1,5 +1,5 @@
 // tavro-panel's module actions: the module's resources read from its file, and registration
-// into the registry file TAVRO_REGISTRY names.
+// into the registry file TAVRO_REGISTRY names; and the host finding its control there.
 #include "tavro/panel/module_resources_reader.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +104,36 @@ TEST(ModuleRegistration, registerAndUnregisterChangeTheNamedRegistry)
     EXPECT_EQ(f.readAll(), QByteArray("Windows Registry Editor Version 5.00\n\n"));
     // Two actions at once are a usage error.
     EXPECT_EQ(host({QStringLiteral("--register"), QStringLiteral("--unregister")}, registry).exitCode, 2);
+}
+
+TEST(ModuleRegistration, theHostMakesItsControlOnlyFromTheModuleTheRegistryNames)
+{
+    QTemporaryDir dir;
+    const QString registry = dir.filePath(QStringLiteral("classes.reg"));
+    const QStringList run{QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE)};
+
+    const ToolRun unregistered = host(run, registry);
+    EXPECT_EQ(unregistered.exitCode, 1);
+    EXPECT_TRUE(unregistered.err.contains(QStringLiteral("Tavro.Help is not registered in ") + registry))
+        << unregistered.err.toStdString();
+
+    ASSERT_EQ(host({QStringLiteral("--register")}, registry).exitCode, 0);
+    const ToolRun registered = host(run, registry);
+    EXPECT_EQ(registered.exitCode, 0) << registered.err.toStdString();
+
+    // A registration that names a module file that is gone.
+    QFile f(registry);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    const QString gone = dir.filePath(QStringLiteral("gone/Tavro.so"));
+    text.replace(QFile::encodeName(QStringLiteral(TAVRO_MODULE)), gone.toUtf8());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    const ToolRun moved = host(run, registry);
+    EXPECT_EQ(moved.exitCode, 1);
+    EXPECT_TRUE(moved.err.contains(QStringLiteral("cannot load the module ") + gone)) << moved.err.toStdString();
 }
 
 }  // namespace
