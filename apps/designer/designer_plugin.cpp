@@ -1,12 +1,16 @@
 // The Help and SMSMail controls in Qt Designer's widget box. A placed control shows its
 // design-time layout and runs none of its own code: Designer has no HMI to give it.
+#include "tavro/packaging/toolbox_bitmaps.h"
 #include "tavro/qt/design_time_widget.h"
 
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
 #include <QIcon>
+#include <QImage>
 #include <QObject>
+#include <QPixmap>
+#include <QtEndian>
 
 // Designer knows a placed widget by its class name, which must be the name in the widget box.
 class Help final : public tavro::qt::DesignTimeWidget {
@@ -26,14 +30,28 @@ public:
 namespace tavro::qt {
 namespace {
 
+// The toolbox bitmap the module carries as a resource, as an icon: the device-independent
+// bitmap with the file header a BMP file puts before it.
+QIcon toolboxIcon(const QByteArray& dib)
+{
+    constexpr int fileHeaderSize = 14;
+    const quint32 headerSize = qFromLittleEndian<quint32>(dib.constData());
+    QByteArray file(fileHeaderSize, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian<quint32>(static_cast<quint32>(fileHeaderSize + dib.size()), file.data() + 2);
+    qToLittleEndian<quint32>(fileHeaderSize + headerSize, file.data() + 10);
+    return QIcon(QPixmap::fromImage(QImage::fromData(file + dib, "BMP")));
+}
+
 class ControlPlugin : public QObject, public QDesignerCustomWidgetInterface {
     Q_OBJECT
     Q_INTERFACES(QDesignerCustomWidgetInterface)
 
 public:
-    ControlPlugin(DesignTimeWidget::Control control, QString name, QString toolTip, QString bitmap, QObject* parent)
+    ControlPlugin(DesignTimeWidget::Control control, QString name, QString toolTip, QIcon icon, QObject* parent)
         : QObject(parent), control_(control), name_(std::move(name)), toolTip_(std::move(toolTip)),
-          bitmap_(std::move(bitmap))
+          icon_(std::move(icon))
     {
     }
     QString name() const override { return name_; }
@@ -41,7 +59,7 @@ public:
     QString toolTip() const override { return toolTip_; }
     QString whatsThis() const override { return toolTip_; }
     QString includeFile() const override { return QStringLiteral("tavro/qt/design_time_widget.h"); }
-    QIcon icon() const override { return QIcon(bitmap_); }
+    QIcon icon() const override { return icon_; }
     bool isContainer() const override { return false; }
     QWidget* createWidget(QWidget* parent) override
     {
@@ -58,7 +76,8 @@ public:
 
 private:
     DesignTimeWidget::Control control_;
-    QString name_, toolTip_, bitmap_;
+    QString name_, toolTip_;
+    QIcon icon_;
 };
 
 class TavroControls : public QObject, public QDesignerCustomWidgetCollectionInterface {
@@ -72,10 +91,10 @@ public:
         controls_ = {
             new ControlPlugin(DesignTimeWidget::Control::Help, QStringLiteral("Help"),
                               QStringLiteral("Tavro.Help: the full-screen fault help of a machine"),
-                              QStringLiteral(":/tavro/help.bmp"), this),
+                              toolboxIcon(packaging::helpToolboxBitmap()), this),
             new ControlPlugin(DesignTimeWidget::Control::SMSMail, QStringLiteral("SMSMail"),
                               QStringLiteral("Tavro.SMSMail: the current fault as an SMS or e-mail request"),
-                              QStringLiteral(":/tavro/smsmail.bmp"), this),
+                              toolboxIcon(packaging::smsmailToolboxBitmap()), this),
         };
     }
     QList<QDesignerCustomWidgetInterface*> customWidgets() const override { return controls_; }
