@@ -16,7 +16,10 @@ public:
     // The control's state as the text of one JSON object: the Help state ("state"), the
     // module's resolution state and report count ("module"), the control ("control"), every
     // child by name ("children"), the footer keys ("footer"), the embedded notification
-    // control ("smsmail") and what was drawn ("drawing"). The caller frees *json.
+    // control ("smsmail"), what was drawn ("drawing") and the operator messages ("messages"):
+    // an array of the texts, exactly as shown and in the order shown, of every message any
+    // control of the module has shown since the module's state was made (at the first site of
+    // a control; it ends when the last sited control is released). The caller frees *json.
     virtual HRESULT Describe(BSTR* json) noexcept = 0;
     // Footer key 1 to 11, pressed through the key's own click, so a disabled key does nothing.
     // S_FALSE when the control has no footer.

@@ -106,6 +106,15 @@ public:
     //   "FontSubstitute" (VT_BSTR)  the font family that stands in for fonts the machine lacks
     //   "MessageBoxes"   (VT_BOOL)  false: operator messages are logged and recorded only,
     //                               for a host without an operator
+    //   "Keys"           (VT_BSTR)  changes to the keyboard keys that press the Help control's
+    //                               keys, asked for when a Help control is sited: a
+    //                               comma-separated list of KEY=TARGET, KEY as Qt writes a key
+    //                               sequence ("F12", "Shift+F1", "Ctrl+1"), TARGET a footer key
+    //                               "1" to "11", a notification key "sms1" to "sms4", or nothing
+    //                               to take the key out. Without it, or when an entry is not
+    //                               understood (logged as a warning of "tavro.help" naming the
+    //                               entry), F1 to F11 press footer keys 1 to 11 and Shift+F1 to
+    //                               Shift+F4 the notification keys 1 to 4.
     virtual HRESULT GetAmbientProperty(LPCOLESTR name, VARIANT* value) noexcept = 0;
 
 protected:

@@ -1,6 +1,7 @@
 // What the module is made of on this platform: the Qt kit for the controls' children, the
 // database engine for SQLite and Access files, the operating-system services, and the class
 // registry in registry files.
+#include "tavro/db/access_import_cache.h"
 #include "tavro/db/file_database_engine.h"
 #include "tavro/hmi/desktop_services.h"
 #include "tavro/hmi/profile_reader.h"
@@ -16,25 +17,29 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace tavro {
 
 namespace {
 
 // Operator messages: logged and recorded always, and shown modal unless the host has no
-// operator.
+// operator. The record keeps each text as it was shown, in order.
 class ModuleMessages : public MessageBoxService {
 public:
     explicit ModuleMessages(bool onScreen) : onScreen_(onScreen) {}
     void show(const QString& text) override
     {
+        texts_ << text;
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
         if (onScreen_)
             boxes_.show(text);
     }
+    const QStringList& texts() const { return texts_; }
 
 private:
     bool onScreen_;
+    QStringList texts_;
     qt::QtMessageBoxes boxes_;
 };
 
@@ -52,7 +57,8 @@ public:
 
     void completeServices(ModuleServices& s) override
     {
-        s.createDatabaseEngine = [] { return std::make_unique<db::FileDatabaseEngine>(); };
+        // Every engine of the module shares its imports of Access files.
+        s.createDatabaseEngine = [imports = imports_] { return std::make_unique<db::FileDatabaseEngine>(imports); };
         s.messages = &messages_;
         s.pictures = &pictures_;
         s.files = &files_;
@@ -65,7 +71,8 @@ public:
     std::unique_ptr<packaging::ControlView> createHelp(Module& module, const packaging::SiteAccess& site,
                                                        const packaging::ChildControlMaker& makeChild) override
     {
-        return std::make_unique<qt::QtHelpView>(module, site, screen_->twipsPerPixelX(), makeChild);
+        return std::make_unique<qt::QtHelpView>(module, site, screen_->twipsPerPixelX(), makeChild,
+                                                messages_.texts());
     }
     std::unique_ptr<packaging::ControlView> createSMSMail(Module& module, const packaging::SiteAccess& site,
                                                           packaging::ControlView* parent) override
@@ -76,6 +83,7 @@ public:
 
 private:
     ModuleMessages messages_;
+    std::shared_ptr<db::AccessImportCache> imports_ = std::make_shared<db::AccessImportCache>();
     hmi::NormalFileQuery files_;
     hmi::ImagePictureLoader pictures_;
     hmi::LoadedModuleFile moduleFile_;

@@ -1,11 +1,13 @@
 #include "tavro/qt/module_views.h"
 
+#include "tavro/hmi/report_categories.h"
 #include "tavro/packaging/embedded_notification.h"
 #include "tavro/qt/help_diagnostics.h"
 #include "tavro/qt/qt_container.h"
 #include "tavro/shared/failure.h"
 
 #include <QDir>
+#include <QJsonArray>
 
 namespace tavro::qt {
 
@@ -27,15 +29,32 @@ void setUpContext(PanelContext& context, Module& module, const packaging::SiteAc
     }
 }
 
+// The keyboard keys that press the help's keys: the default ones, changed by the host's
+// ambient "Keys" in the syntax of tavro-panel --keys. A text that is not understood changes
+// nothing and is logged with the entry at fault.
+hmi::PanelKeyMap panelKeys(const packaging::SiteAccess& site)
+{
+    const auto changes = site.ambientText("Keys");
+    if (!changes)
+        return hmi::defaultPanelKeys();
+    QString bad;
+    if (auto changed = hmi::changedPanelKeys(hmi::defaultPanelKeys(), *changes, bad))
+        return std::move(*changed);
+    qCWarning(hmi::lcHelp).noquote()
+        << QStringLiteral("ambient property \"Keys\": \"%1\" is not understood; the default keys hold").arg(bad);
+    return hmi::defaultPanelKeys();
+}
+
 QWidget* parentOf(const packaging::SiteAccess& site) { return static_cast<QWidget*>(site.parentWidget()); }
 
 }  // namespace
 
 QtHelpView::QtHelpView(Module& module, const packaging::SiteAccess& site, float twipsPerPixel,
-                       const packaging::ChildControlMaker& makeChild)
-    : module_(module)
+                       const packaging::ChildControlMaker& makeChild, const QStringList& messages)
+    : module_(module), messages_(messages)
 {
     setUpContext(context_, module, site, twipsPerPixel);
+    context_.keys = panelKeys(site);
     const NotificationMaker makeNotification = [this,
                                                 makeChild](Module&, const ChildSpec& spec, ControlKit& kit,
                                                            SMSMail*& control) -> std::unique_ptr<NotificationChild> {
@@ -86,7 +105,14 @@ void QtHelpView::show()
         widget_->show();
 }
 
-QJsonObject QtHelpView::describe() const { return widget_ ? describeHelp(*widget_, module_) : QJsonObject(); }
+QJsonObject QtHelpView::describe() const
+{
+    if (!widget_)
+        return {};
+    QJsonObject described = describeHelp(*widget_, module_);
+    described.insert("messages", QJsonArray::fromStringList(messages_));
+    return described;
+}
 
 bool QtHelpView::pressFooterKey(int key) { return qt::pressFooterKey(*made_, key); }
 

@@ -4,6 +4,7 @@
 #include "tavro/qt/help_widget.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,11 +27,13 @@ private:
     packaging::SiteAccess site_;
 };
 
-// A Help control placed in the widget its site names, with a panel context of its own.
+// A Help control placed in the widget its site names, with a panel context of its own. Its
+// keyboard keys are the default ones changed by the site's ambient "Keys". messages are the
+// operator messages the module has shown, which its description carries.
 class QtHelpView : public packaging::ControlView, public packaging::ControlDiagnostics {
 public:
     QtHelpView(Module& module, const packaging::SiteAccess& site, float twipsPerPixel,
-               const packaging::ChildControlMaker& makeChild);
+               const packaging::ChildControlMaker& makeChild, const QStringList& messages);
     ~QtHelpView() override;
 
     void setExtent(Twips width, Twips height) override;
@@ -54,6 +57,7 @@ public:
 
 private:
     Module& module_;
+    const QStringList& messages_;
     PanelContext context_;
     MadeControls* made_ = nullptr;
     QPointer<HelpWidget> widget_;

@@ -12,15 +12,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <dlfcn.h>
+
+#include <optional>
 
 using namespace tavro::com;
 using namespace tavro::host_test;
@@ -144,6 +149,51 @@ HRESULT call(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> reversed,
     DISPPARAMS p{reversed.data(), namedPut ? &put : nullptr, UINT(reversed.size()), namedPut ? 1u : 0u};
     return d->Invoke(id, IID_NULL, 0x409, flags, &p, nullptr, nullptr, argumentError);
 }
+
+QJsonObject describe(ITavroDiagnostics* help)
+{
+    BSTR json = nullptr;
+    EXPECT_EQ(help->Describe(&json), S_OK);
+    const QJsonObject described = QJsonDocument::fromJson(text(json).toUtf8()).object();
+    SysFreeString(json);
+    return described;
+}
+
+// A copy of the example installation in folder, for a test that takes files out of it.
+void copyExample(const QString& folder)
+{
+    const QDir example(QStringLiteral(TAVRO_EXAMPLE));
+    QDirIterator files(example.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = folder + u'/' + example.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).path());
+        ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
+    }
+}
+
+// The warnings logged while one is alive, as "category: text".
+struct LoggedWarnings {
+    LoggedWarnings()
+    {
+        kept().clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg)
+                kept() << QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + text;
+        });
+    }
+    ~LoggedWarnings() { qInstallMessageHandler(previous); }
+    static QStringList& kept()
+    {
+        static QStringList warnings;
+        return warnings;
+    }
+    QStringList of(const char* category) const
+    {
+        return kept().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(category) + ": "));
+    }
+    QtMessageHandler previous = nullptr;
+};
 
 QString labelText(QWidget& parent, const QString& name)
 {
@@ -295,6 +345,89 @@ TEST_F(Host, helpDiagnosticsDescribeTheScreenAndTakeTheOperatorsSteps)
     help.reset();
     control.reset();
     EXPECT_EQ(module().canUnloadNow(), S_OK);
+}
+
+TEST_F(Host, theSitesAmbientKeysChangeWhichKeyboardKeysPressTheHelpsKeys)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    // Footer key 11 leaves the help with key operation 1111.
+    const struct {
+        std::optional<QString> keys;
+        Qt::Key typed;
+        std::vector<LONG> operations;
+    } cases[] = {
+        {std::nullopt, Qt::Key_F11, {1111}},
+        {QStringLiteral("F12=11"), Qt::Key_F12, {1111}},
+        {QStringLiteral("F12=11"), Qt::Key_F11, {1111}},
+        {QStringLiteral("F11=, F12=11"), Qt::Key_F11, {}},
+        {QStringLiteral("F11=, F12=11"), Qt::Key_F12, {1111}},
+        // Not understood: the default keys hold.
+        {QStringLiteral("F11=,F12=12"), Qt::Key_F11, {1111}},
+        {QStringLiteral("F11=,F12=12"), Qt::Key_F12, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.value_or(QStringLiteral("<none>")).toStdString() + " " +
+                     QKeySequence(c.typed).toString().toStdString());
+        record.keyOperations.clear();
+        record.ambientTexts.clear();
+        if (c.keys)
+            record.ambientTexts.insert(QStringLiteral("Keys"), *c.keys);
+        const LoggedWarnings warnings;
+        Ref<ITavroControl> control;
+        ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroControl, control.out()), S_OK);
+        ASSERT_EQ(control->Show(), S_OK);
+        parent.show();
+        parent.activateWindow();
+        QApplication::setActiveWindow(&parent);
+        void* widget = nullptr;
+        ASSERT_EQ(control->GetWidget(&widget), S_OK);
+        QTest::keyClick(static_cast<QWidget*>(widget), c.typed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(record.keyOperations, c.operations);
+        const QStringList logged = warnings.of("tavro.help");
+        if (c.keys && c.keys->contains(QLatin1String("F12=12"))) {
+            ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+            EXPECT_TRUE(logged.front().contains(QLatin1String("\"Keys\"")));
+            EXPECT_TRUE(logged.front().contains(QLatin1String("\"F12=12\""))) << logged.front().toStdString();
+        } else {
+            EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+        }
+        control.reset();
+        EXPECT_EQ(module().canUnloadNow(), S_OK);
+    }
+    EXPECT_TRUE(record.errors.empty()) << record.errors.front().description.toStdString();
+}
+
+TEST_F(Host, theOperatorMessagesOfTheModuleAreInEveryHelpControlsDescription)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    QTemporaryDir installation;
+    copyExample(installation.path());
+    record.root = installation.path();
+    // Two pictures of the notification keys are missing.
+    const QString esms = installation.filePath(QStringLiteral("Tavro/Tavro_ESMS_1280.gif"));
+    const QString mmail = installation.filePath(QStringLiteral("Tavro/Tavro_MMail_1280.gif"));
+    ASSERT_TRUE(QFile::remove(esms) && QFile::remove(mmail));
+    const QJsonArray shown{QStringLiteral("Picture '%1' can not be loaded !").arg(esms),
+                           QStringLiteral("Picture '%1' can not be loaded !").arg(mmail)};
+
+    Ref<ITavroDiagnostics> first;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, first.out()), S_OK);
+    EXPECT_EQ(describe(first.p).value("messages"), QJsonValue(shown));
+    // A second control of the same module state carries the first one's messages and its own.
+    Ref<ITavroDiagnostics> second;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, second.out()), S_OK);
+    EXPECT_EQ(describe(second.p).value("messages"), QJsonValue(QJsonArray{shown[0], shown[1], shown[0], shown[1]}));
+    EXPECT_EQ(describe(first.p).value("messages"), describe(second.p).value("messages"));
+    first.reset();
+    second.reset();
+    EXPECT_EQ(module().canUnloadNow(), S_OK);
+
+    // A new module state starts without messages.
+    record.root = QStringLiteral(TAVRO_EXAMPLE);
+    Ref<ITavroDiagnostics> later;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, later.out()), S_OK);
+    EXPECT_EQ(describe(later.p).value("messages"), QJsonValue(QJsonArray()));
 }
 
 TEST_F(Host, smsmailByClassIdAnswersItsEarlierInterfaceAndTakesStartAsAPropertyPut)

@@ -190,9 +190,15 @@ public:
     HRESULT GetAmbientProperty(LPCOLESTR name, VARIANT* value) noexcept override
     {
         VariantInit(value);
-        if (QString::fromUtf16(name) == QLatin1String("MessageBoxes")) {
+        const QString property = QString::fromUtf16(name);
+        if (property == QLatin1String("MessageBoxes")) {
             value->vt = VT_BOOL;
             value->boolVal = VARIANT_FALSE;
+            return S_OK;
+        }
+        if (const auto it = r_.ambientTexts.constFind(property); it != r_.ambientTexts.constEnd()) {
+            value->vt = VT_BSTR;
+            value->bstrVal = bstr(*it);
             return S_OK;
         }
         return DISP_E_MEMBERNOTFOUND;

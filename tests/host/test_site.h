@@ -51,6 +51,7 @@ struct HmiRecord {
     std::vector<ErrorReport> errors;
     int closeMeCalls = 0;
     QString root;  // the installation folder
+    QHash<QString, QString> ambientTexts;  // the site's ambient properties that are texts, by name
 };
 
 // A new site over the record, placing controls in parent. The caller releases it.
