@@ -509,6 +509,25 @@ TEST_F(Host, aHostConnectedToTheEventInterfacesReceivesNothingAndCanLeave)
     EXPECT_EQ(module().canUnloadNow(), S_OK);
 }
 
+TEST_F(Host, anErrorSinkThatChangesItsInOutTextsAsComDoesIsSafe)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    // A fault without a topic is a failure the control reports; the sink hands back a new
+    // procedure text each time and frees the one it was given.
+    record.variables.insert(QStringLiteral("ch-1.intern<.hilfe_fehler>"),
+                            {QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QVariant(99999)});
+    record.rewrittenProcedure = QStringLiteral("seen by the HMI");
+    for (int round = 0; round < 2; ++round) {
+        Ref<ITavroControl> control;
+        ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroControl, control.out()), S_OK);
+        ASSERT_EQ(control->Show(), S_OK);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GE(record.errors.size(), 2u);
+    EXPECT_EQ(record.errors.front().procedure, record.errors.back().procedure);
+    EXPECT_NE(record.errors.front().procedure, record.rewrittenProcedure);
+}
+
 TEST_F(Host, badCallsGetHresultsNeverACrash)
 {
     ASSERT_EQ(module().registerServer(), S_OK);

@@ -147,6 +147,10 @@ public:
         VARIANT* a = p->rgvarg;
         r_.errors.push_back(
             {*a[4].pdblVal, text(*a[3].pbstrVal), text(*a[2].pbstrVal), text(*a[1].pbstrVal), a[0].boolVal != 0});
+        if (!r_.rewrittenProcedure.isEmpty()) {
+            SysFreeString(*a[1].pbstrVal);
+            *a[1].pbstrVal = bstr(r_.rewrittenProcedure);
+        }
         return S_OK;
     }
 

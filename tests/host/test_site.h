@@ -52,6 +52,9 @@ struct HmiRecord {
     int closeMeCalls = 0;
     QString root;  // the installation folder
     QHash<QString, QString> ambientTexts;  // the site's ambient properties that are texts, by name
+    // Set: the error sink changes the procedure text it is given by reference to this, freeing
+    // the text it was given as an in-out text is changed.
+    QString rewrittenProcedure;
 };
 
 // A new site over the record, placing controls in parent. The caller releases it.
