@@ -1,8 +1,8 @@
-// Soak in one process: the panel host creates the Help control through the module for the example installation,
-// shows it, presses through every view and leaves it, then destroys it and lets the event loop
-// run its deferred deletions, over and over. Reported per topic: resident memory and open file
-// descriptors averaged over the first and the last thousand cycles (a tenth of a shorter run),
-// and their growth.
+// Soak in one process: the panel host creates the Help control through the module for the
+// example installation, shows it, presses through every view and leaves it, then releases it and
+// lets the event loop run its deferred deletions, over and over. Reported per topic: resident
+// memory and open file descriptors averaged over the first and the last thousand cycles (a tenth
+// of a shorter run), and their growth.
 //
 //   build/bench/help_soak [--cycles-text N] [--cycles-media N] 2>/dev/null | grep -v '^key operation'
 // (the host prints each key operation it receives).

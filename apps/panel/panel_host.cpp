@@ -46,12 +46,12 @@ void print(const QString& line)
 
 }  // namespace
 
-PanelHost::PanelHost(const HostOptions& options)
-    : options_(options), platform_(options.root)
+PanelHost::PanelHost(const HostOptions& options) : options_(options), platform_(options.root)
 {
     platform_.projectFile = options.projectFile;
-    platform_.useDatabaseEngine(
-        [imports = std::make_shared<db::AccessImportCache>()] { return std::make_unique<db::FileDatabaseEngine>(imports); });
+    platform_.useDatabaseEngine([imports = std::make_shared<db::AccessImportCache>()] {
+        return std::make_unique<db::FileDatabaseEngine>(imports);
+    });
     if (const auto broker = panelBroker(options)) {
         platform_.broker = std::make_unique<hmi::BrokerVariables>(broker->settings, broker->panel);
         // The control reads at once what it needs; give the broker a moment to send the values
@@ -140,8 +140,9 @@ void PanelHost::createHelp()
     const auto site = makePanelSite(platform_, std::move(settings), loadTexts(), options_.language, nullptr);
     auto control = createRegisteredControl(QStringLiteral("Tavro.Help"));
     if (const HRESULT hr = control->SetSite(site.get()); FAILED(hr))
-        throw Failure(CannotCreateObject, QStringLiteral("the Help control refuses its site (0x%1)")
-                                              .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0')),
+        throw Failure(CannotCreateObject,
+                      QStringLiteral("the Help control refuses its site (0x%1)")
+                          .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0')),
                       QStringLiteral("Tavro.Panel"));
     void* widget = nullptr;
     control->GetWidget(&widget);

@@ -288,7 +288,8 @@ private:
             first = v.get().boolVal != 0;
         }
         const QString given[3] = {texts[0], texts[1], texts[2]};
-        const HRESULT status = guarded(exception, [&] { sink_->ErrMessage(number, texts[0], texts[1], texts[2], first); });
+        const HRESULT status =
+            guarded(exception, [&] { sink_->ErrMessage(number, texts[0], texts[1], texts[2], first); });
         if (FAILED(status))
             return status;
         if (args[4].vt == (VT_BYREF | VT_R8) && args[4].pdblVal)

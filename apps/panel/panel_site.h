@@ -28,7 +28,7 @@ struct SiteSettings {
 // places its control in parent, or in a window of its own for null. texts are the project's
 // texts, shown in the display language; null when the project has none.
 com::ComPtr<com::ITavroSite> makePanelSite(hmi::PanelPlatform& platform, SiteSettings settings,
-                                          std::shared_ptr<const hmi::ProjectTextFile> texts, std::int32_t language,
-                                          QWidget* parent);
+                                           std::shared_ptr<const hmi::ProjectTextFile> texts, std::int32_t language,
+                                           QWidget* parent);
 
 }  // namespace tavro::panel

@@ -19,7 +19,10 @@ Failure cannotCreate(const QString& why)
                    QStringLiteral("Tavro.Panel"));
 }
 
-QString hex(HRESULT status) { return QStringLiteral("0x%1").arg(static_cast<std::uint32_t>(status), 8, 16, QLatin1Char('0')); }
+QString hex(HRESULT status)
+{
+    return QStringLiteral("0x%1").arg(static_cast<std::uint32_t>(status), 8, 16, QLatin1Char('0'));
+}
 
 }  // namespace
 
@@ -34,7 +37,8 @@ ComPtr<ITavroControl> createRegisteredControl(const QString& progId)
                                     problem.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(problem)));
     CLSID clsid{};
     if (!parseGuid(entry->clsid.toLatin1().constData(), clsid))
-        throw cannotCreate(QStringLiteral("%1 is registered with the class id \"%2\", which is none").arg(progId, entry->clsid));
+        throw cannotCreate(
+            QStringLiteral("%1 is registered with the class id \"%2\", which is none").arg(progId, entry->clsid));
 
     // Loaded once and kept, as COM keeps an in-process server until the process ends.
     void* handle = dlopen(QFile::encodeName(entry->module).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -50,8 +54,10 @@ ComPtr<ITavroControl> createRegisteredControl(const QString& progId)
         throw cannotCreate(QStringLiteral("the module %1 has no class factory for %2 %3 (%4)")
                                .arg(entry->module, progId, entry->clsid, hex(hr)));
     ComPtr<ITavroControl> control;
-    if (const HRESULT hr = factory->CreateInstance(nullptr, IID_ITavroControl, control.putVoid()); FAILED(hr) || !control)
-        throw cannotCreate(QStringLiteral("the class factory of %1 in %2 failed (%3)").arg(progId, entry->module, hex(hr)));
+    if (const HRESULT hr = factory->CreateInstance(nullptr, IID_ITavroControl, control.putVoid());
+        FAILED(hr) || !control)
+        throw cannotCreate(
+            QStringLiteral("the class factory of %1 in %2 failed (%3)").arg(progId, entry->module, hex(hr)));
     return control;
 }
 

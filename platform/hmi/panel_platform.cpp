@@ -66,8 +66,8 @@ std::unique_ptr<ProjectTexts> PanelPlatform::createProjectTexts()
                           QStringLiteral("Tavro.Panel"));
         projectEngine_ = engineFactory_();
     }
-    return std::make_unique<DatabaseProjectTexts>(*projectEngine_,
-                                                  [this](const QString& panelPath) { return projectFilePath(panelPath); });
+    return std::make_unique<DatabaseProjectTexts>(
+        *projectEngine_, [this](const QString& panelPath) { return projectFilePath(panelPath); });
 }
 
 ModuleServices PanelPlatform::moduleServices(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine,

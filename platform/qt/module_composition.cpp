@@ -71,8 +71,7 @@ public:
     std::unique_ptr<packaging::ControlView> createHelp(Module& module, const packaging::SiteAccess& site,
                                                        const packaging::ChildControlMaker& makeChild) override
     {
-        return std::make_unique<qt::QtHelpView>(module, site, screen_->twipsPerPixelX(), makeChild,
-                                                messages_.texts());
+        return std::make_unique<qt::QtHelpView>(module, site, screen_->twipsPerPixelX(), makeChild, messages_.texts());
     }
     std::unique_ptr<packaging::ControlView> createSMSMail(Module& module, const packaging::SiteAccess& site,
                                                           packaging::ControlView* parent) override

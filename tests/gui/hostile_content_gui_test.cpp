@@ -56,8 +56,8 @@ struct Screen {
     Screen(const Installation& installation, int fault)
     {
         host = std::make_unique<testing::InProcessPanel>(
-            installation.dir.path(),
-            std::vector<std::pair<QString, QString>>{{QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QString::number(fault)}});
+            installation.dir.path(), std::vector<std::pair<QString, QString>>{
+                                         {QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QString::number(fault)}});
         host->createHelp();
         host->help()->show();
         QCoreApplication::processEvents();

@@ -9,8 +9,7 @@
 
 namespace tavro::testing {
 
-InProcessPanel::InProcessPanel(const QString& root, const std::vector<std::pair<QString, QString>>& sets,
-                               int language)
+InProcessPanel::InProcessPanel(const QString& root, const std::vector<std::pair<QString, QString>>& sets, int language)
     : language_(language), platform_(root, moduleAddress())
 {
     platform_.errors.setEcho(false);
@@ -46,7 +45,9 @@ void InProcessPanel::createHelp()
     });
     context_.twipsPerPixel = screen_->twipsPerPixelX();
     module_ = std::make_unique<Module>(platform_.moduleServices(
-        [imports = std::make_shared<db::AccessImportCache>()] { return std::make_unique<db::FileDatabaseEngine>(imports); },
+        [imports = std::make_shared<db::AccessImportCache>()] {
+            return std::make_unique<db::FileDatabaseEngine>(imports);
+        },
         messages_, *screen_));
     widget_ = std::make_unique<qt::HelpWidget>(context_, *module_);
 }
