@@ -36,6 +36,13 @@ bool setAction(HostOptions& o, HostOptions::ModuleAction action)
 
 }  // namespace
 
+hmi::PanelKeyMap HostOptions::keys() const
+{
+    // The changes were checked as they were read.
+    QString bad;
+    return hmi::changedPanelKeys(hmi::defaultPanelKeys(), keyChanges, bad).value_or(hmi::defaultPanelKeys());
+}
+
 QString moduleVersion()
 {
     return QStringLiteral("%1.%2.%3")
@@ -101,12 +108,10 @@ const std::vector<HostOption>& hostOptionTable()
          QStringLiteral("KEY=TARGET,..."),
          [](HostOptions& o, const QString& v) {
              QString bad;
-             auto changed = hmi::changedPanelKeys(o.keys, v, bad);
-             if (changed) {
-                 o.keys = std::move(*changed);
-                 o.keyChanges += (o.keyChanges.isEmpty() ? QString() : QStringLiteral(",")) + v;
-             }
-             return changed.has_value();
+             if (!hmi::changedPanelKeys(hmi::defaultPanelKeys(), v, bad))
+                 return false;
+             o.keyChanges += (o.keyChanges.isEmpty() ? QString() : QStringLiteral(",")) + v;
+             return true;
          }},
         {{QStringLiteral("verbose")},
          QStringLiteral("Shows the debug messages of the tavro.* logging categories, the web engine's diagnostics "

@@ -23,8 +23,9 @@ struct HostOptions {
     QString projectFile;  // empty: the panel's project file mapped into the installation
     bool strict = false;  // a headless run with failures or messages exits 1
     bool verbose = false;  // the debug messages of every tavro category, the web engine's among them
-    hmi::PanelKeyMap keys = hmi::defaultPanelKeys();  // keyboard keys to the help's keys
-    QString keyChanges;  // what --keys changed in the default map, as the control takes it
+    QString keyChanges;  // every --keys, in order and comma-separated, as the control takes them
+    // The keyboard keys that press the help's keys: the default map with the changes.
+    hmi::PanelKeyMap keys() const;
     QString broker;  // HOST[:PORT]: the process variables are on this MQTT broker
     QString panel;  // the panel's name on the broker
     QString config;  // the configuration file: broker login and TLS, broker, panel

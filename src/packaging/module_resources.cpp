@@ -1,11 +1,10 @@
 #include "tavro/packaging/module_resources.h"
 
+#include "tavro/packaging/little_endian.h"
 #include "tavro/packaging/toolbox_bitmaps.h"
 #include "tavro/packaging/type_library.h"
 #include "tavro/packaging/version_info.h"
 #include "tavro/resources.h"
-
-#include <QtEndian>
 
 #include <vector>
 
@@ -18,20 +17,6 @@ namespace {
 struct Resource {
     QByteArray type, name, data;
 };
-
-void put16(QByteArray& b, std::uint16_t v)
-{
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-
-void put32(QByteArray& b, std::uint32_t v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
 
 QByteArray identifiers(std::vector<GUID> ids)
 {

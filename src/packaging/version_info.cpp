@@ -1,5 +1,7 @@
 #include "tavro/packaging/version_info.h"
 
+#include "tavro/packaging/little_endian.h"
+
 #include <QtEndian>
 
 #include <vector>
@@ -7,20 +9,6 @@
 namespace tavro::packaging {
 
 namespace {
-
-void put16(QByteArray& b, std::uint16_t v)
-{
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-
-void put32(QByteArray& b, std::uint32_t v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
 
 void align(QByteArray& b)
 {

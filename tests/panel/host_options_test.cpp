@@ -95,18 +95,18 @@ TEST(HostOptions, keysChangeTheDefaultMapOneKeyAtATime)
 {
     using hmi::PanelKey;
     const CommandLine defaults = parse({});
-    ASSERT_EQ(defaults.options.keys.size(), 15u);
-    EXPECT_EQ(defaults.options.keys.front(),
+    ASSERT_EQ(defaults.options.keys().size(), 15u);
+    EXPECT_EQ(defaults.options.keys().front(),
               std::make_pair(QKeySequence(Qt::Key_F1), PanelKey{PanelKey::Target::Footer, 1}));
-    EXPECT_EQ(defaults.options.keys[10],
+    EXPECT_EQ(defaults.options.keys()[10],
               std::make_pair(QKeySequence(Qt::Key_F11), PanelKey{PanelKey::Target::Footer, 11}));
-    EXPECT_EQ(defaults.options.keys.back(),
+    EXPECT_EQ(defaults.options.keys().back(),
               std::make_pair(QKeySequence(Qt::SHIFT | Qt::Key_F4), PanelKey{PanelKey::Target::Notification, 4}));
 
     const CommandLine c = parse({"--keys", "F12=11, F11=", "--keys", "Ctrl+1=sms1,F1=2"});
     ASSERT_EQ(c.outcome, CommandLine::Outcome::Run) << c.text.toStdString();
     const auto target = [&](QKeySequence key) -> std::optional<PanelKey> {
-        for (const auto& [k, t] : c.options.keys)
+        for (const auto& [k, t] : c.options.keys())
             if (k == key)
                 return t;
         return std::nullopt;
