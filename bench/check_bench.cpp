@@ -1,7 +1,7 @@
 // The installation check over the example installation and, when TAVRO_LARGE_INSTALLATION
 // names one (made by bench/make_installation.py), over a large installation: the survey alone
 // and the whole check, videos opened by the panel's player included.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The topic lookup of the help start-up (open the help-text database, the parameterised join,
 // FindFirst on the fault number, read the text) through the engine, against the same lookup
 // written directly against SQLite with an index; and the import of an Access file.
-#include "tavro/db/access_import.h"
-#include "tavro/db/file_database_engine.h"
+#include "platform/db/access_import.h"
+#include "platform/db/file_database_engine.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

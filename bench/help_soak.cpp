@@ -6,7 +6,7 @@
 //
 //   build/bench/help_soak [--cycles-text N] [--cycles-media N] 2>/dev/null | grep -v '^key operation'
 // (the host prints each key operation it receives).
-#include "tavro/panel/panel_host.h"
+#include "apps/panel/panel_host.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // which breaks differently (hanging blanks, breaks at "/" and "-") but is the floor for shaping
 // the same characters. The worst case is 100 lines of 300 characters at the design width; the
 // corpus is the test corpus of scripts at three widths.
-#include "tavro/help/line_breaking.h"
-#include "tavro/qt/control_widget.h"
-#include "tavro/support/reference_line_breaking.h"
-#include "tavro/support/wrap_corpus.h"
+#include "src/help/line_breaking.h"
+#include "platform/qt/control_widget.h"
+#include "tests/support/reference_line_breaking.h"
+#include "tests/support/wrap_corpus.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // A plant of 100 panels on one broker and one gateway: requests per second and the time from
 // a panel's write to the SMTP server's receipt, against the floor of the same messages only
 // published and received on the broker. Everything runs on loopback ports of its own.
-#include "tavro/hmi/broker_connection.h"
-#include "tavro/hmi/broker_variables.h"
-#include "tavro/hmi/variable_topics.h"
-#include "tavro/plant/broker_process.h"
-#include "tavro/plant/child_process.h"
-#include "tavro/plant/smtp_sink.h"
+#include "platform/hmi/broker_connection.h"
+#include "platform/hmi/broker_variables.h"
+#include "platform/hmi/variable_topics.h"
+#include "tests/plant/broker_process.h"
+#include "tests/plant/child_process.h"
+#include "tests/plant/smtp_sink.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // record).
 #include "scratch_file.h"
 
-#include "tavro/db/criterion.h"
-#include "tavro/shared/failure.h"
+#include "platform/db/criterion.h"
+#include "src/shared/failure.h"
 
 #include <sqlite3.h>
 

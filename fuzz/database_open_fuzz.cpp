@@ -3,10 +3,10 @@
 // query the controls use is read through to its end with every field and a FindFirst.
 #include "scratch_file.h"
 
-#include "tavro/db/access_import.h"
-#include "tavro/db/file_database_engine.h"
-#include "tavro/db/sqlite_database.h"
-#include "tavro/shared/failure.h"
+#include "platform/db/access_import.h"
+#include "platform/db/file_database_engine.h"
+#include "platform/db/sqlite_database.h"
+#include "src/shared/failure.h"
 
 using namespace tavro;
 

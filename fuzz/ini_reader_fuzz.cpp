@@ -2,9 +2,9 @@
 // sections and entries the file itself names and the ones the controls ask for.
 #include "scratch_file.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/module.h"
-#include "tavro/support/fake_services.h"
+#include "src/shared/failure.h"
+#include "src/shared/module.h"
+#include "tests/support/fake_services.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // and arguments: values and by-reference arguments of every variant type, named arguments, a
 // member that reads each of its parameters. Every call answers an HRESULT; nothing crashes,
 // leaks or reads beyond what it was given.
-#include "tavro/packaging/dispatch.h"
+#include "src/packaging/dispatch.h"
 #include "tavro/tavro.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // returned is its length.
 #include "scratch_file.h"
 
-#include "tavro/hmi/profile_reader.h"
+#include "platform/hmi/profile_reader.h"
 
 #include <QRegularExpression>
 

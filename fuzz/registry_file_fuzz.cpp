@@ -1,7 +1,7 @@
 // The registry-file parser on arbitrary bytes: a file is read or refused with a reason that
 // names it; a file that is read is written back as read, and what is written reads again as
 // the same text; looking up and changing values keeps it readable.
-#include "tavro/registry/registry_file.h"
+#include "platform/registry/registry_file.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // names the problem; never both, never neither.
 #include "scratch_file.h"
 
-#include "tavro/panel/scenario.h"
+#include "apps/panel/scenario.h"
 
 using namespace tavro;
 

@@ -4,7 +4,7 @@
 // the one the search that measures every prefix from the whole line downwards finds.
 #include "scratch_file.h"
 
-#include "tavro/help/line_breaking.h"
+#include "src/help/line_breaking.h"
 
 #include <array>
 #include <cstring>

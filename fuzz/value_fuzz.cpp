@@ -3,8 +3,8 @@
 // fail exactly outside their range; a number's text reads back as the same number.
 #include "scratch_file.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/value.h"
+#include "src/shared/failure.h"
+#include "src/shared/value.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,8 +2,8 @@
 // file; every variable it seeds reads back; a value as a --set option gives it parses.
 #include "scratch_file.h"
 
-#include "tavro/hmi/variable_store.h"
-#include "tavro/shared/failure.h"
+#include "platform/hmi/variable_store.h"
+#include "src/shared/failure.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

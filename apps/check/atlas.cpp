@@ -1,4 +1,4 @@
-#include "tavro/check/atlas.h"
+#include "apps/check/atlas.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/check/finding.h"
-#include "tavro/check/installation_survey.h"
+#include "apps/check/finding.h"
+#include "apps/check/installation_survey.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // The footer: the key pictures of every resolution, and the machine keys the library's INI
 // file configures.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QRegularExpression>
 

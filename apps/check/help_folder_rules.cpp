@@ -1,6 +1,6 @@
 // The help folder tree: files and folders that no topic uses, and media in formats the viewer
 // never looks for.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
 #include <QDir>
 #include <QDirIterator>

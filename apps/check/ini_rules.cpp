@@ -1,8 +1,8 @@
 // INI files: what the reader would read differently from what the file seems to say: line
 // ends, the line limit, encodings, and lines that look like sections or entries but are not.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QFile>
 #include <QRegularExpression>

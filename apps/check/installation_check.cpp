@@ -1,4 +1,4 @@
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
 namespace tavro::check {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/check/finding.h"
-#include "tavro/check/installation_survey.h"
-#include "tavro/check/panel_geometry.h"
+#include "apps/check/finding.h"
+#include "apps/check/installation_survey.h"
+#include "apps/check/panel_geometry.h"
 
 #include <QString>
 

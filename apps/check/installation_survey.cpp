@@ -1,8 +1,8 @@
-#include "tavro/check/installation_survey.h"
+#include "apps/check/installation_survey.h"
 
-#include "tavro/packaging/module_entry.h"
-#include "tavro/shared/failure.h"
-#include "tavro/smsmail/smsmail.h"
+#include "src/packaging/module_entry.h"
+#include "src/shared/failure.h"
+#include "src/smsmail/smsmail.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "tavro/check/finding.h"
-#include "tavro/db/file_database_engine.h"
-#include "tavro/hmi/desktop_services.h"
-#include "tavro/hmi/panel_platform.h"
-#include "tavro/hmi/project_texts.h"
-#include "tavro/shared/module.h"
+#include "apps/check/finding.h"
+#include "platform/db/file_database_engine.h"
+#include "platform/hmi/desktop_services.h"
+#include "platform/hmi/panel_platform.h"
+#include "platform/hmi/project_texts.h"
+#include "src/shared/module.h"
 
 #include <QString>
 

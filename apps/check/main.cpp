@@ -1,9 +1,9 @@
 // tavro-check: checks an HMI installation, lists its topics, and renders its atlas. It reads the
 // installation with the system's own code; tavro-panel --check, --list-topics and --atlas run it.
-#include "tavro/check/atlas.h"
-#include "tavro/check/installation_check.h"
-#include "tavro/check/topic_list.h"
-#include "tavro/shared/failure.h"
+#include "apps/check/atlas.h"
+#include "apps/check/installation_check.h"
+#include "apps/check/topic_list.h"
+#include "src/shared/failure.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 // Pages: every local reference (pictures, style sheets, scripts, links) must name a file of
 // the installation that exists.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/settings_text.h"
+#include "src/shared/failure.h"
+#include "src/shared/settings_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "tavro/check/panel_geometry.h"
+#include "apps/check/panel_geometry.h"
 
-#include "tavro/help/line_breaking.h"
-#include "tavro/packaging/design_layout.h"
+#include "src/help/line_breaking.h"
+#include "src/packaging/design_layout.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/check/installation_survey.h"
-#include "tavro/qt/control_widget.h"
-#include "tavro/qt/panel_context.h"
+#include "apps/check/installation_survey.h"
+#include "platform/qt/control_widget.h"
+#include "platform/qt/panel_context.h"
 
 #include <QSize>
 

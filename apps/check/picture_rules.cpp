@@ -1,8 +1,8 @@
 // Topic pictures: they must load through the picture loader and decode, and their size is
 // measured against the band they are shown in.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QFile>
 #include <QImageReader>

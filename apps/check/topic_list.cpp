@@ -1,4 +1,4 @@
-#include "tavro/check/topic_list.h"
+#include "apps/check/topic_list.h"
 
 #include <QJsonObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/check/installation_survey.h"
+#include "apps/check/installation_survey.h"
 
 #include <QJsonArray>
 #include <QString>

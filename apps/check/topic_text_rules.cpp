@@ -1,6 +1,6 @@
 // Texts of the topics: help-text records and pages per language, headings, the captions of the
 // detail groups, texts too long for the viewer, detail fields with too many values.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
 #include <set>
 

@@ -1,9 +1,9 @@
 // Topic videos: each is opened by the panel's own player, without a window, and its natural
 // size is measured against the band it is shown in; the player never scales a video.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
-#include "tavro/packaging/design_layout.h"
-#include "tavro/qt/qt_video_player.h"
+#include "src/packaging/design_layout.h"
+#include "platform/qt/qt_video_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The Help and SMSMail controls in Qt Designer's widget box. A placed control shows its
 // design-time layout and runs none of its own code: Designer has no HMI to give it.
-#include "tavro/packaging/toolbox_bitmaps.h"
-#include "tavro/qt/design_time_widget.h"
+#include "src/packaging/toolbox_bitmaps.h"
+#include "platform/qt/design_time_widget.h"
 
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
@@ -58,7 +58,7 @@ public:
     QString group() const override { return QStringLiteral("Tavro"); }
     QString toolTip() const override { return toolTip_; }
     QString whatsThis() const override { return toolTip_; }
-    QString includeFile() const override { return QStringLiteral("tavro/qt/design_time_widget.h"); }
+    QString includeFile() const override { return QStringLiteral("platform/qt/design_time_widget.h"); }
     QIcon icon() const override { return icon_; }
     bool isContainer() const override { return false; }
     QWidget* createWidget(QWidget* parent) override

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/notify/outbox.h"
+#include "apps/notify/outbox.h"
 
 #include <QString>
 

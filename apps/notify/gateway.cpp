@@ -1,9 +1,9 @@
-#include "tavro/notify/gateway.h"
+#include "apps/notify/gateway.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/notify/mail_sender.h"
-#include "tavro/notify/sms_sender.h"
-#include "tavro/hmi/variable_topics.h"
+#include "src/shared/failure.h"
+#include "apps/notify/mail_sender.h"
+#include "apps/notify/sms_sender.h"
+#include "platform/hmi/variable_topics.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

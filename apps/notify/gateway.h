@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tavro/hmi/broker_connection.h"
-#include "tavro/notify/delivery_sender.h"
-#include "tavro/notify/gateway_config.h"
-#include "tavro/notify/outbox.h"
+#include "platform/hmi/broker_connection.h"
+#include "apps/notify/delivery_sender.h"
+#include "apps/notify/gateway_config.h"
+#include "apps/notify/outbox.h"
 
 #include <condition_variable>
 #include <memory>

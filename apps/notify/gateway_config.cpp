@@ -1,6 +1,6 @@
-#include "tavro/notify/gateway_config.h"
+#include "apps/notify/gateway_config.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/hmi/broker_settings.h"
-#include "tavro/notify/notification_request.h"
+#include "platform/hmi/broker_settings.h"
+#include "apps/notify/notification_request.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "tavro/notify/mail_sender.h"
+#include "apps/notify/mail_sender.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 // tavro-notify: the notification gateway of a plant of panels.
-#include "tavro/shared/failure.h"
-#include "tavro/notify/gateway.h"
+#include "src/shared/failure.h"
+#include "apps/notify/gateway.h"
 
 #include <curl/curl.h>
 

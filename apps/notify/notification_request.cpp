@@ -1,4 +1,4 @@
-#include "tavro/notify/notification_request.h"
+#include "apps/notify/notification_request.h"
 
 #include <QRegularExpression>
 

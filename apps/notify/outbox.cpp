@@ -1,6 +1,6 @@
-#include "tavro/notify/outbox.h"
+#include "apps/notify/outbox.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/notify/notification_request.h"
+#include "apps/notify/notification_request.h"
 
 #include <QString>
 

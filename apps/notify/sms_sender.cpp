@@ -1,4 +1,4 @@
-#include "tavro/notify/sms_sender.h"
+#include "apps/notify/sms_sender.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

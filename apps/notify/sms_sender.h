@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/notify/delivery_sender.h"
-#include "tavro/notify/gateway_config.h"
+#include "apps/notify/delivery_sender.h"
+#include "apps/notify/gateway_config.h"
 
 namespace tavro::notify {
 

@@ -1,4 +1,4 @@
-#include "tavro/panel/host_options.h"
+#include "apps/panel/host_options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

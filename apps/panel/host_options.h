@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/hmi/panel_keys.h"
+#include "platform/hmi/panel_keys.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "tavro/panel/installation_tool.h"
+#include "apps/panel/installation_tool.h"
 
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
 // tavro-panel: the panel application around the Help control, in a window or headless.
-#include "tavro/shared/failure.h"
-#include "tavro/panel/host_options.h"
-#include "tavro/panel/installation_tool.h"
-#include "tavro/panel/module_tool.h"
-#include "tavro/panel/panel_host.h"
-#include "tavro/panel/scenario.h"
+#include "src/shared/failure.h"
+#include "apps/panel/host_options.h"
+#include "apps/panel/installation_tool.h"
+#include "apps/panel/module_tool.h"
+#include "apps/panel/panel_host.h"
+#include "apps/panel/scenario.h"
 
 #include <QApplication>
 #include <QDir>

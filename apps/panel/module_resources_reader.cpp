@@ -1,4 +1,4 @@
-#include "tavro/panel/module_resources_reader.h"
+#include "apps/panel/module_resources_reader.h"
 
 #include "tavro/resources.h"
 

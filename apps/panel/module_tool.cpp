@@ -1,7 +1,7 @@
-#include "tavro/panel/module_tool.h"
+#include "apps/panel/module_tool.h"
 
-#include "tavro/panel/module_resources_reader.h"
-#include "tavro/registry/registry_file.h"
+#include "apps/panel/module_resources_reader.h"
+#include "platform/registry/registry_file.h"
 #include "tavro/com.h"
 
 #include <QFile>

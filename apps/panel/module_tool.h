@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/panel/host_options.h"
+#include "apps/panel/host_options.h"
 
 namespace tavro::panel {
 

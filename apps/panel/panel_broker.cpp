@@ -1,6 +1,6 @@
-#include "tavro/panel/panel_broker.h"
+#include "apps/panel/panel_broker.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/hmi/broker_settings.h"
-#include "tavro/panel/host_options.h"
+#include "platform/hmi/broker_settings.h"
+#include "apps/panel/host_options.h"
 
 #include <QString>
 

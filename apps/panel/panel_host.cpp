@@ -1,15 +1,15 @@
-#include "tavro/panel/panel_host.h"
+#include "apps/panel/panel_host.h"
 
-#include "tavro/db/access_import_cache.h"
-#include "tavro/db/file_database_engine.h"
-#include "tavro/hmi/project_texts.h"
-#include "tavro/hmi/report_categories.h"
+#include "platform/db/access_import_cache.h"
+#include "platform/db/file_database_engine.h"
+#include "platform/hmi/project_texts.h"
+#include "platform/hmi/report_categories.h"
 #include "tavro/key_operation.h"
-#include "tavro/panel/panel_broker.h"
-#include "tavro/panel/panel_site.h"
-#include "tavro/panel/registered_control.h"
-#include "tavro/panel/state_dump.h"
-#include "tavro/shared/failure.h"
+#include "apps/panel/panel_broker.h"
+#include "apps/panel/panel_site.h"
+#include "apps/panel/registered_control.h"
+#include "apps/panel/state_dump.h"
+#include "src/shared/failure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 
 #include "tavro/com_ptr.h"
 #include "tavro/diagnostics.h"
-#include "tavro/hmi/panel_platform.h"
-#include "tavro/hmi/project_texts.h"
-#include "tavro/panel/host_options.h"
+#include "platform/hmi/panel_platform.h"
+#include "platform/hmi/project_texts.h"
+#include "apps/panel/host_options.h"
 #include "tavro/site.h"
 
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "tavro/panel/panel_site.h"
+#include "apps/panel/panel_site.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/variant.h"
+#include "src/shared/failure.h"
+#include "src/shared/variant.h"
 
 #include <atomic>
 #include <new>

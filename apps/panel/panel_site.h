@@ -4,8 +4,8 @@
 // creates, over the HMI substitutes of the platform.
 
 #include "tavro/com_ptr.h"
-#include "tavro/hmi/panel_platform.h"
-#include "tavro/hmi/project_texts.h"
+#include "platform/hmi/panel_platform.h"
+#include "platform/hmi/project_texts.h"
 #include "tavro/site.h"
 
 #include <QString>

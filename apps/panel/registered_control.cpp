@@ -1,7 +1,7 @@
-#include "tavro/panel/registered_control.h"
+#include "apps/panel/registered_control.h"
 
-#include "tavro/registry/registry_file.h"
-#include "tavro/shared/failure.h"
+#include "platform/registry/registry_file.h"
+#include "src/shared/failure.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "tavro/panel/scenario.h"
+#include "apps/panel/scenario.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "tavro/panel/state_dump.h"
+#include "apps/panel/state_dump.h"
 
 namespace tavro::panel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/hmi/panel_platform.h"
+#include "platform/hmi/panel_platform.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "tavro/db/access_import.h"
+#include "platform/db/access_import.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QDir>
 #include <QFile>

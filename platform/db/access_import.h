@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/db/sqlite_handle.h"
+#include "platform/db/sqlite_handle.h"
 
 #include <QString>
 

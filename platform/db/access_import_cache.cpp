@@ -1,7 +1,7 @@
-#include "tavro/db/access_import_cache.h"
+#include "platform/db/access_import_cache.h"
 
-#include "tavro/db/access_import.h"
-#include "tavro/db/sqlite_database.h"
+#include "platform/db/access_import.h"
+#include "platform/db/sqlite_database.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "tavro/db/criterion.h"
+#include "platform/db/criterion.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QLocale>
 #include <QRegularExpression>

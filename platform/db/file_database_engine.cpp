@@ -1,8 +1,8 @@
-#include "tavro/db/file_database_engine.h"
+#include "platform/db/file_database_engine.h"
 
-#include "tavro/db/access_import_cache.h"
-#include "tavro/shared/failure.h"
-#include "tavro/db/sqlite_database.h"
+#include "platform/db/access_import_cache.h"
+#include "src/shared/failure.h"
+#include "platform/db/sqlite_database.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "tavro/db/sqlite_database.h"
+#include "platform/db/sqlite_database.h"
 
-#include "tavro/db/criterion.h"
-#include "tavro/shared/failure.h"
+#include "platform/db/criterion.h"
+#include "src/shared/failure.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/db/sqlite_handle.h"
-#include "tavro/shared/database.h"
+#include "platform/db/sqlite_handle.h"
+#include "src/shared/database.h"
 
 #include <QString>
 

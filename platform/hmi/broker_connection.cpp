@@ -1,7 +1,7 @@
-#include "tavro/hmi/broker_connection.h"
+#include "platform/hmi/broker_connection.h"
 
-#include "tavro/hmi/report_categories.h"
-#include "tavro/shared/failure.h"
+#include "platform/hmi/report_categories.h"
+#include "src/shared/failure.h"
 
 #include <mosquitto.h>
 

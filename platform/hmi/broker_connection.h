@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/hmi/broker_settings.h"
+#include "platform/hmi/broker_settings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "tavro/hmi/broker_settings.h"
+#include "platform/hmi/broker_settings.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QFile>
 #include <QJsonDocument>

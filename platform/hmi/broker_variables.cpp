@@ -1,7 +1,7 @@
-#include "tavro/hmi/broker_variables.h"
+#include "platform/hmi/broker_variables.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/hmi/variable_topics.h"
+#include "src/shared/failure.h"
+#include "platform/hmi/variable_topics.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/hmi/broker_connection.h"
-#include "tavro/shared/hmi_services.h"
-#include "tavro/hmi/variable_store.h"
+#include "platform/hmi/broker_connection.h"
+#include "src/shared/hmi_services.h"
+#include "platform/hmi/variable_store.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "tavro/hmi/desktop_services.h"
+#include "platform/hmi/desktop_services.h"
 
-#include "tavro/hmi/report_categories.h"
+#include "platform/hmi/report_categories.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QFile>
 #include <QFileInfo>

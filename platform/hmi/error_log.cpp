@@ -1,6 +1,6 @@
-#include "tavro/hmi/error_log.h"
+#include "platform/hmi/error_log.h"
 
-#include "tavro/hmi/report_categories.h"
+#include "platform/hmi/report_categories.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "tavro/hmi/installation.h"
+#include "platform/hmi/installation.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/shared/hmi_services.h"
+#include "src/shared/hmi_services.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "tavro/hmi/panel_keys.h"
+#include "platform/hmi/panel_keys.h"
 
 #include <QStringList>
 

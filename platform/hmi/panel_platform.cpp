@@ -1,7 +1,7 @@
-#include "tavro/hmi/panel_platform.h"
+#include "platform/hmi/panel_platform.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/hmi/project_texts.h"
+#include "src/shared/failure.h"
+#include "platform/hmi/project_texts.h"
 
 #include <QDir>
 #include <QFileInfo>

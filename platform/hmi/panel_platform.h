@@ -1,13 +1,13 @@
 #pragma once
 
-#include "tavro/shared/database.h"
-#include "tavro/hmi/broker_variables.h"
-#include "tavro/hmi/desktop_services.h"
-#include "tavro/hmi/error_log.h"
-#include "tavro/hmi/installation.h"
-#include "tavro/shared/module.h"
-#include "tavro/hmi/profile_reader.h"
-#include "tavro/hmi/variable_store.h"
+#include "src/shared/database.h"
+#include "platform/hmi/broker_variables.h"
+#include "platform/hmi/desktop_services.h"
+#include "platform/hmi/error_log.h"
+#include "platform/hmi/installation.h"
+#include "src/shared/module.h"
+#include "platform/hmi/profile_reader.h"
+#include "platform/hmi/variable_store.h"
 
 #include <QString>
 

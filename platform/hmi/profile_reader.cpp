@@ -1,6 +1,6 @@
-#include "tavro/hmi/profile_reader.h"
+#include "platform/hmi/profile_reader.h"
 
-#include "tavro/shared/settings_text.h"
+#include "src/shared/settings_text.h"
 
 #include <QFile>
 #include <QRegularExpression>

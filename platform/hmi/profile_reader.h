@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/shared/os_services.h"
+#include "src/shared/os_services.h"
 
 namespace tavro::hmi {
 

@@ -1,6 +1,6 @@
-#include "tavro/hmi/project_texts.h"
+#include "platform/hmi/project_texts.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 namespace tavro::hmi {
 

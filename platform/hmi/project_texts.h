@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/shared/database.h"
-#include "tavro/shared/hmi_services.h"
-#include "tavro/hmi/installation.h"
+#include "src/shared/database.h"
+#include "src/shared/hmi_services.h"
+#include "platform/hmi/installation.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "tavro/hmi/report_categories.h"
+#include "platform/hmi/report_categories.h"
 
 #include <QStringList>
 

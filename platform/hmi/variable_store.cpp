@@ -1,6 +1,6 @@
-#include "tavro/hmi/variable_store.h"
+#include "platform/hmi/variable_store.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QFile>
 #include <QJsonDocument>

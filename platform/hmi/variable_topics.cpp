@@ -1,6 +1,6 @@
-#include "tavro/hmi/variable_topics.h"
+#include "platform/hmi/variable_topics.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "tavro/qt/confined_page.h"
+#include "platform/qt/confined_page.h"
 
-#include "tavro/qt/installation_scheme.h"
+#include "platform/qt/installation_scheme.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>

@@ -1,4 +1,4 @@
-#include "tavro/qt/control_widget.h"
+#include "platform/qt/control_widget.h"
 
 #include <QJsonObject>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "tavro/qt/design_time_widget.h"
+#include "platform/qt/design_time_widget.h"
 
-#include "tavro/packaging/design_layout.h"
+#include "src/packaging/design_layout.h"
 
 namespace tavro::qt {
 

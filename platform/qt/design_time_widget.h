@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/qt/control_widget.h"
-#include "tavro/qt/qt_kit.h"
+#include "platform/qt/control_widget.h"
+#include "platform/qt/qt_kit.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tavro/qt/desktop.h"
+#include "platform/qt/desktop.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

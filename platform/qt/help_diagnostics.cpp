@@ -1,6 +1,6 @@
-#include "tavro/qt/help_diagnostics.h"
+#include "platform/qt/help_diagnostics.h"
 
-#include "tavro/qt/key_button.h"
+#include "platform/qt/key_button.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/qt/help_widget.h"
+#include "platform/qt/help_widget.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "tavro/qt/help_widget.h"
+#include "platform/qt/help_widget.h"
 
 #include <QShortcut>
 

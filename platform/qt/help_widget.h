@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/packaging/control_assembly.h"
-#include "tavro/qt/qt_kit.h"
+#include "src/packaging/control_assembly.h"
+#include "platform/qt/qt_kit.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "tavro/qt/installation_scheme.h"
+#include "platform/qt/installation_scheme.h"
 
 #include <QBuffer>
 #include <QDir>

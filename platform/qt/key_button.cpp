@@ -1,4 +1,4 @@
-#include "tavro/qt/key_button.h"
+#include "platform/qt/key_button.h"
 
 #include <QPainter>
 

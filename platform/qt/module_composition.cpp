@@ -1,16 +1,16 @@
 // What the module is made of on this platform: the Qt kit for the controls' children, the
 // database engine for SQLite and Access files, the operating-system services, and the class
 // registry in registry files.
-#include "tavro/db/access_import_cache.h"
-#include "tavro/db/file_database_engine.h"
-#include "tavro/hmi/desktop_services.h"
-#include "tavro/hmi/profile_reader.h"
-#include "tavro/packaging/module_entry.h"
-#include "tavro/packaging/registration.h"
-#include "tavro/qt/desktop.h"
-#include "tavro/qt/module_views.h"
-#include "tavro/registry/registry_file.h"
-#include "tavro/shared/failure.h"
+#include "platform/db/access_import_cache.h"
+#include "platform/db/file_database_engine.h"
+#include "platform/hmi/desktop_services.h"
+#include "platform/hmi/profile_reader.h"
+#include "src/packaging/module_entry.h"
+#include "src/packaging/registration.h"
+#include "platform/qt/desktop.h"
+#include "platform/qt/module_views.h"
+#include "platform/registry/registry_file.h"
+#include "src/shared/failure.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "tavro/qt/module_views.h"
+#include "platform/qt/module_views.h"
 
-#include "tavro/hmi/report_categories.h"
-#include "tavro/packaging/embedded_notification.h"
-#include "tavro/qt/help_diagnostics.h"
-#include "tavro/qt/qt_container.h"
-#include "tavro/shared/failure.h"
+#include "platform/hmi/report_categories.h"
+#include "src/packaging/embedded_notification.h"
+#include "platform/qt/help_diagnostics.h"
+#include "platform/qt/qt_container.h"
+#include "src/shared/failure.h"
 
 #include <QDir>
 #include <QJsonArray>

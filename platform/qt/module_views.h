@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/packaging/module_platform.h"
-#include "tavro/qt/help_widget.h"
+#include "src/packaging/module_platform.h"
+#include "platform/qt/help_widget.h"
 
 #include <QPointer>
 #include <QStringList>

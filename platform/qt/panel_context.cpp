@@ -1,4 +1,4 @@
-#include "tavro/qt/panel_context.h"
+#include "platform/qt/panel_context.h"
 
 #include <QFontDatabase>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/shared/int16.h"
-#include "tavro/shared/hmi_services.h"
-#include "tavro/hmi/panel_keys.h"
+#include "src/shared/int16.h"
+#include "src/shared/hmi_services.h"
+#include "platform/hmi/panel_keys.h"
 
 #include <QColor>
 #include <QFont>

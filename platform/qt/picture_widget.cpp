@@ -1,4 +1,4 @@
-#include "tavro/qt/picture_widget.h"
+#include "platform/qt/picture_widget.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/qt/key_button.h"
-#include "tavro/qt/qt_placed.h"
-#include "tavro/shared/colours.h"
+#include "platform/qt/key_button.h"
+#include "platform/qt/qt_placed.h"
+#include "src/shared/colours.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "tavro/qt/qt_header.h"
+#include "platform/qt/qt_header.h"
 
 #include <QPalette>
 

@@ -1,6 +1,6 @@
-#include "tavro/qt/qt_key.h"
+#include "platform/qt/qt_key.h"
 
-#include "tavro/shared/colours.h"
+#include "src/shared/colours.h"
 
 namespace tavro::qt {
 

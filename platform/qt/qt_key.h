@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/qt/key_button.h"
-#include "tavro/qt/qt_placed.h"
+#include "platform/qt/key_button.h"
+#include "platform/qt/qt_placed.h"
 
 #include <QPointer>
 #include <functional>

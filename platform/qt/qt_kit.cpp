@@ -1,7 +1,7 @@
-#include "tavro/qt/qt_kit.h"
+#include "platform/qt/qt_kit.h"
 
-#include "tavro/qt/qt_language_selector.h"
-#include "tavro/shared/failure.h"
+#include "platform/qt/qt_language_selector.h"
+#include "src/shared/failure.h"
 
 namespace tavro::qt {
 

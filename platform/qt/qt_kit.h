@@ -1,15 +1,15 @@
 #pragma once
 
-#include "tavro/shared/control_kit.h"
-#include "tavro/qt/qt_container.h"
-#include "tavro/qt/qt_footer.h"
-#include "tavro/qt/qt_header.h"
-#include "tavro/qt/qt_key.h"
-#include "tavro/qt/qt_picture_box.h"
-#include "tavro/qt/qt_text_control.h"
-#include "tavro/qt/qt_timer.h"
-#include "tavro/qt/qt_video_player.h"
-#include "tavro/qt/qt_web_browser.h"
+#include "src/shared/control_kit.h"
+#include "platform/qt/qt_container.h"
+#include "platform/qt/qt_footer.h"
+#include "platform/qt/qt_header.h"
+#include "platform/qt/qt_key.h"
+#include "platform/qt/qt_picture_box.h"
+#include "platform/qt/qt_text_control.h"
+#include "platform/qt/qt_timer.h"
+#include "platform/qt/qt_video_player.h"
+#include "platform/qt/qt_web_browser.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/qt/panel_context.h"
-#include "tavro/shared/controls.h"
+#include "platform/qt/panel_context.h"
+#include "src/shared/controls.h"
 
 namespace tavro::qt {
 

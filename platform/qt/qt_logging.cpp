@@ -1,4 +1,4 @@
-#include "tavro/qt/qt_logging.h"
+#include "platform/qt/qt_logging.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "tavro/qt/qt_picture_box.h"
+#include "platform/qt/qt_picture_box.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/layout.h"
+#include "src/shared/failure.h"
+#include "src/shared/layout.h"
 
 #include <QImageReader>
 

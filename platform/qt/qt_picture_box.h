@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/qt/picture_widget.h"
-#include "tavro/qt/qt_placed.h"
+#include "platform/qt/picture_widget.h"
+#include "platform/qt/qt_placed.h"
 
 #include <QPointer>
 

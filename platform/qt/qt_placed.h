@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/qt/panel_context.h"
-#include "tavro/shared/controls.h"
-#include "tavro/shared/layout.h"
+#include "platform/qt/panel_context.h"
+#include "src/shared/controls.h"
+#include "src/shared/layout.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "tavro/qt/qt_text_control.h"
+#include "platform/qt/qt_text_control.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QPalette>
 

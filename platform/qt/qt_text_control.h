@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/qt/qt_placed.h"
+#include "platform/qt/qt_placed.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "tavro/qt/qt_timer.h"
+#include "platform/qt/qt_timer.h"
 
 namespace tavro::qt {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/shared/controls.h"
-#include "tavro/shared/layout.h"
+#include "src/shared/controls.h"
+#include "src/shared/layout.h"
 
 #include <QTimer>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "tavro/qt/qt_video_player.h"
+#include "platform/qt/qt_video_player.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QMediaMetaData>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/qt/qt_placed.h"
-#include "tavro/qt/video_frame_widget.h"
+#include "platform/qt/qt_placed.h"
+#include "platform/qt/video_frame_widget.h"
 
 #include <QMediaPlayer>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "tavro/qt/qt_web_browser.h"
+#include "platform/qt/qt_web_browser.h"
 
-#include "tavro/qt/qt_logging.h"
+#include "platform/qt/qt_logging.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QDir>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/qt/qt_placed.h"
-#include "tavro/qt/web_page_view.h"
+#include "platform/qt/qt_placed.h"
+#include "platform/qt/web_page_view.h"
 
 #include <QStringList>
 #include <QTimer>

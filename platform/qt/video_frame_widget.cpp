@@ -1,4 +1,4 @@
-#include "tavro/qt/video_frame_widget.h"
+#include "platform/qt/video_frame_widget.h"
 
 #include <QPainter>
 #include <QVideoFrame>

@@ -1,7 +1,7 @@
-#include "tavro/qt/web_page_view.h"
+#include "platform/qt/web_page_view.h"
 
-#include "tavro/packaging/module_entry.h"
-#include "tavro/shared/failure.h"
+#include "src/packaging/module_entry.h"
+#include "src/shared/failure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The web engine plugin: the only code that links the web engine.
-#include "tavro/qt/web_page_view.h"
+#include "platform/qt/web_page_view.h"
 
-#include "tavro/qt/confined_page.h"
-#include "tavro/qt/installation_scheme.h"
+#include "platform/qt/confined_page.h"
+#include "platform/qt/installation_scheme.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "tavro/help/help.h"
-#include "tavro/shared/colours.h"
-#include "tavro/shared/procedure.h"
+#include "src/help/help.h"
+#include "src/shared/colours.h"
+#include "src/shared/procedure.h"
 #include "tavro/key_operation.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
-#include "tavro/help/help.h"
+#include "src/help/help.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/procedure.h"
+#include "src/shared/failure.h"
+#include "src/shared/procedure.h"
 
 namespace tavro {
 

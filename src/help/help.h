@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/help/help_children.h"
-#include "tavro/help/help_state.h"
-#include "tavro/shared/module.h"
+#include "src/help/help_children.h"
+#include "src/help/help_state.h"
+#include "src/shared/module.h"
 #include "tavro/key_operation.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/shared/controls.h"
-#include "tavro/help/notification_child.h"
+#include "src/shared/controls.h"
+#include "src/help/notification_child.h"
 
 #include <array>
 #include <memory>

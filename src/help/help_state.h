@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/help/view.h"
-#include "tavro/shared/database.h"
-#include "tavro/shared/int16.h"
+#include "src/help/view.h"
+#include "src/shared/database.h"
+#include "src/shared/int16.h"
 
 #include <QString>
 

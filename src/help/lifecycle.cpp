@@ -1,7 +1,7 @@
-#include "tavro/help/help.h"
-#include "tavro/shared/colours.h"
-#include "tavro/shared/layout.h"
-#include "tavro/shared/procedure.h"
+#include "src/help/help.h"
+#include "src/shared/colours.h"
+#include "src/shared/layout.h"
+#include "src/shared/procedure.h"
 
 namespace tavro {
 

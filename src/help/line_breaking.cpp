@@ -1,6 +1,6 @@
-#include "tavro/help/line_breaking.h"
+#include "src/help/line_breaking.h"
 
-#include "tavro/help/help.h"
+#include "src/help/help.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/shared/controls.h"
+#include "src/shared/controls.h"
 
 namespace tavro {
 

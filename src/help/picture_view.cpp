@@ -1,6 +1,6 @@
-#include "tavro/shared/failure.h"
-#include "tavro/help/help.h"
-#include "tavro/shared/procedure.h"
+#include "src/shared/failure.h"
+#include "src/help/help.h"
+#include "src/shared/procedure.h"
 
 namespace tavro {
 

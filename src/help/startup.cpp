@@ -1,9 +1,9 @@
-#include "tavro/shared/failure.h"
-#include "tavro/shared/fault_kind.h"
-#include "tavro/help/help.h"
-#include "tavro/shared/installation_database.h"
-#include "tavro/shared/layout.h"
-#include "tavro/shared/procedure.h"
+#include "src/shared/failure.h"
+#include "src/shared/fault_kind.h"
+#include "src/help/help.h"
+#include "src/shared/installation_database.h"
+#include "src/shared/layout.h"
+#include "src/shared/procedure.h"
 
 namespace tavro {
 

@@ -1,5 +1,5 @@
-#include "tavro/help/help.h"
-#include "tavro/shared/procedure.h"
+#include "src/help/help.h"
+#include "src/shared/procedure.h"
 
 namespace tavro {
 

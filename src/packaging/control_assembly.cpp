@@ -1,6 +1,6 @@
-#include "tavro/packaging/control_assembly.h"
+#include "src/packaging/control_assembly.h"
 
-#include "tavro/packaging/design_layout.h"
+#include "src/packaging/design_layout.h"
 
 namespace tavro {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/shared/control_kit.h"
-#include "tavro/help/help.h"
-#include "tavro/smsmail/smsmail.h"
+#include "src/shared/control_kit.h"
+#include "src/help/help.h"
+#include "src/smsmail/smsmail.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "tavro/packaging/control_objects.h"
+#include "src/packaging/control_objects.h"
 
-#include "tavro/packaging/dispatch.h"
-#include "tavro/packaging/embedded_notification.h"
-#include "tavro/shared/variant.h"
-#include "tavro/shared/failure.h"
+#include "src/packaging/dispatch.h"
+#include "src/packaging/embedded_notification.h"
+#include "src/shared/variant.h"
+#include "src/shared/failure.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

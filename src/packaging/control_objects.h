@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/packaging/module_instance.h"
-#include "tavro/packaging/type_description.h"
+#include "src/packaging/module_instance.h"
+#include "src/packaging/type_description.h"
 #include "tavro/diagnostics.h"
 #include "tavro/site.h"
 #include "tavro/tavro.h"

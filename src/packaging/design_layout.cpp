@@ -1,6 +1,6 @@
-#include "tavro/packaging/design_layout.h"
+#include "src/packaging/design_layout.h"
 
-#include "tavro/shared/colours.h"
+#include "src/shared/colours.h"
 
 namespace tavro {
 

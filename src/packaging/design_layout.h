@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/shared/layout.h"
+#include "src/shared/layout.h"
 
 namespace tavro {
 

@@ -1,4 +1,4 @@
-#include "tavro/packaging/dispatch.h"
+#include "src/packaging/dispatch.h"
 
 namespace tavro::packaging {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/packaging/type_description.h"
-#include "tavro/shared/variant.h"
+#include "src/packaging/type_description.h"
+#include "src/shared/variant.h"
 
 #include <functional>
 #include <vector>

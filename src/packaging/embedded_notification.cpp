@@ -1,8 +1,8 @@
-#include "tavro/packaging/embedded_notification.h"
+#include "src/packaging/embedded_notification.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 #include "tavro/tavro.h"
-#include "tavro/shared/variant.h"
+#include "src/shared/variant.h"
 
 namespace tavro::packaging {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tavro/com_ptr.h"
-#include "tavro/help/notification_child.h"
-#include "tavro/smsmail/smsmail.h"
+#include "src/help/notification_child.h"
+#include "src/smsmail/smsmail.h"
 #include "tavro/site.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tavro/packaging/module_entry.h"
+#include "src/packaging/module_entry.h"
 
 namespace tavro {
 

@@ -1,7 +1,7 @@
-#include "tavro/packaging/module_entry.h"
+#include "src/packaging/module_entry.h"
 
-#include "tavro/packaging/control_objects.h"
-#include "tavro/packaging/registration.h"
+#include "src/packaging/control_objects.h"
+#include "src/packaging/registration.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "tavro/packaging/module_instance.h"
+#include "src/packaging/module_instance.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/packaging/module_platform.h"
+#include "src/packaging/module_platform.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tavro/packaging/control_assembly.h"
-#include "tavro/shared/module.h"
-#include "tavro/packaging/site_services.h"
+#include "src/packaging/control_assembly.h"
+#include "src/shared/module.h"
+#include "src/packaging/site_services.h"
 
 #include <QJsonObject>
 #include <QString>

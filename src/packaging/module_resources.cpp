@@ -1,9 +1,9 @@
-#include "tavro/packaging/module_resources.h"
+#include "src/packaging/module_resources.h"
 
-#include "tavro/packaging/little_endian.h"
-#include "tavro/packaging/toolbox_bitmaps.h"
-#include "tavro/packaging/type_library.h"
-#include "tavro/packaging/version_info.h"
+#include "src/packaging/little_endian.h"
+#include "src/packaging/toolbox_bitmaps.h"
+#include "src/packaging/type_library.h"
+#include "src/packaging/version_info.h"
 #include "tavro/resources.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tavro/packaging/registration.h"
+#include "src/packaging/registration.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavro/com.h"
-#include "tavro/packaging/type_description.h"
+#include "src/packaging/type_description.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // tavro-resources FILE: writes the module's resource section, made from the description, for
 // the build to put into the module file.
-#include "tavro/packaging/module_resources.h"
+#include "src/packaging/module_resources.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "tavro/packaging/site_services.h"
+#include "src/packaging/site_services.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/variant.h"
+#include "src/shared/failure.h"
+#include "src/shared/variant.h"
 
 namespace tavro::packaging {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavro/com_ptr.h"
-#include "tavro/shared/hmi_services.h"
+#include "src/shared/hmi_services.h"
 #include "tavro/site.h"
 
 #include <QString>

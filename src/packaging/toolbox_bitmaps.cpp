@@ -1,4 +1,4 @@
-#include "tavro/packaging/toolbox_bitmaps.h"
+#include "src/packaging/toolbox_bitmaps.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "tavro/packaging/type_description.h"
+#include "src/packaging/type_description.h"
 
 #include "tavro/tavro.h"
 

@@ -1,4 +1,4 @@
-#include "tavro/packaging/type_library.h"
+#include "src/packaging/type_library.h"
 
 #include <QStringList>
 

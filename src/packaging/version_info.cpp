@@ -1,6 +1,6 @@
-#include "tavro/packaging/version_info.h"
+#include "src/packaging/version_info.h"
 
-#include "tavro/packaging/little_endian.h"
+#include "src/packaging/little_endian.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/packaging/type_description.h"
+#include "src/packaging/type_description.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/shared/int16.h"
+#include "src/shared/int16.h"
 
 namespace tavro {
 

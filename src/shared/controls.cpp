@@ -1,6 +1,6 @@
-#include "tavro/shared/controls.h"
+#include "src/shared/controls.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 namespace tavro {
 

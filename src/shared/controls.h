@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/shared/int16.h"
-#include "tavro/shared/os_services.h"
+#include "src/shared/int16.h"
+#include "src/shared/os_services.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 namespace tavro {
 

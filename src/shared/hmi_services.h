@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/shared/value.h"
+#include "src/shared/value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "tavro/shared/installation_database.h"
+#include "src/shared/installation_database.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 namespace tavro {
 

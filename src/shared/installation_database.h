@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/shared/database.h"
+#include "src/shared/database.h"
 
 namespace tavro {
 

@@ -1,8 +1,8 @@
-#include "tavro/shared/mglobal.h"
+#include "src/shared/mglobal.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/module.h"
-#include "tavro/shared/procedure.h"
+#include "src/shared/failure.h"
+#include "src/shared/module.h"
+#include "src/shared/procedure.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tavro/shared/controls.h"
-#include "tavro/shared/hmi_services.h"
-#include "tavro/shared/int16.h"
-#include "tavro/shared/os_services.h"
+#include "src/shared/controls.h"
+#include "src/shared/hmi_services.h"
+#include "src/shared/int16.h"
+#include "src/shared/os_services.h"
 
 #include <QString>
 

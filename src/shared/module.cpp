@@ -1,6 +1,6 @@
-#include "tavro/shared/module.h"
+#include "src/shared/module.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 namespace tavro {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "tavro/shared/controls.h"
-#include "tavro/shared/database.h"
-#include "tavro/shared/hmi_services.h"
-#include "tavro/shared/mglobal.h"
-#include "tavro/shared/mservice.h"
-#include "tavro/shared/os_services.h"
+#include "src/shared/controls.h"
+#include "src/shared/database.h"
+#include "src/shared/hmi_services.h"
+#include "src/shared/mglobal.h"
+#include "src/shared/mservice.h"
+#include "src/shared/os_services.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "tavro/shared/mservice.h"
+#include "src/shared/mservice.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/module.h"
-#include "tavro/shared/procedure.h"
-#include "tavro/shared/settings_text.h"
+#include "src/shared/failure.h"
+#include "src/shared/module.h"
+#include "src/shared/procedure.h"
+#include "src/shared/settings_text.h"
 
 #include <QFile>
 #include <QFileInfo>

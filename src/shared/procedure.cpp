@@ -1,6 +1,6 @@
-#include "tavro/shared/procedure.h"
+#include "src/shared/procedure.h"
 
-#include "tavro/shared/mglobal.h"
+#include "src/shared/mglobal.h"
 
 namespace tavro {
 

@@ -1,4 +1,4 @@
-#include "tavro/shared/settings_text.h"
+#include "src/shared/settings_text.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "tavro/shared/variant.h"
+#include "src/shared/variant.h"
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <cmath>
 #include <limits>

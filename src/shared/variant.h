@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tavro/com.h"
-#include "tavro/shared/value.h"
+#include "src/shared/value.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "tavro/smsmail/smsmail.h"
+#include "src/smsmail/smsmail.h"
 
-#include "tavro/shared/failure.h"
-#include "tavro/shared/fault_kind.h"
-#include "tavro/shared/colours.h"
-#include "tavro/shared/procedure.h"
+#include "src/shared/failure.h"
+#include "src/shared/fault_kind.h"
+#include "src/shared/colours.h"
+#include "src/shared/procedure.h"
 
 namespace tavro {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/shared/controls.h"
-#include "tavro/shared/module.h"
+#include "src/shared/controls.h"
+#include "src/shared/module.h"
 
 #include <QString>
 

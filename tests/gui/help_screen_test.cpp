@@ -1,6 +1,6 @@
 // The help screens of the example installation on Qt widgets, offscreen: what the operator
 // sees in each view.
-#include "tavro/support/test_helpers.h"
+#include "tests/support/test_helpers.h"
 #include "in_process_panel.h"
 
 #include <gtest/gtest.h>

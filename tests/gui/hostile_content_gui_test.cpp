@@ -1,7 +1,7 @@
 // Hostile content on the Qt widgets, offscreen, in a copy of the example installation: the
 // giant picture, the video that cannot be opened, and the pages that try to leave the
 // installation, open dialogs or never finish.
-#include "tavro/support/test_helpers.h"
+#include "tests/support/test_helpers.h"
 #include "in_process_panel.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "in_process_panel.h"
 
-#include "tavro/db/access_import_cache.h"
-#include "tavro/db/file_database_engine.h"
-#include "tavro/hmi/project_texts.h"
-#include "tavro/hmi/variable_store.h"
-#include "tavro/packaging/module_entry.h"
-#include "tavro/smsmail/smsmail.h"
+#include "platform/db/access_import_cache.h"
+#include "platform/db/file_database_engine.h"
+#include "platform/hmi/project_texts.h"
+#include "platform/hmi/variable_store.h"
+#include "src/packaging/module_entry.h"
+#include "src/smsmail/smsmail.h"
 
 namespace tavro::testing {
 

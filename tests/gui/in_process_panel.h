@@ -3,10 +3,10 @@
 // A help screen with the controls' code in process, for tests that look inside the control:
 // its record of made children and its state. The panel host itself runs the module.
 
-#include "tavro/hmi/desktop_services.h"
-#include "tavro/hmi/panel_platform.h"
-#include "tavro/qt/desktop.h"
-#include "tavro/qt/help_widget.h"
+#include "platform/hmi/desktop_services.h"
+#include "platform/hmi/panel_platform.h"
+#include "platform/qt/desktop.h"
+#include "platform/qt/help_widget.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The installation check: each deliberate mistake of the mistakes installation gives its
 // finding, the example installation checks clean, the JSON report is valid and stable, and the
 // atlas of the example links every picture it renders.
-#include "tavro/check/installation_check.h"
+#include "apps/check/installation_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Line breaking with the panel's real font against the downward search it replaces: Latin with
 // kerning pairs, Cyrillic, Greek, Arabic with and without blanks, mixed scripts and long
 // tokens, at every line width from 200 to 1260 pixels in steps of 7.
-#include "tavro/qt/control_widget.h"
-#include "tavro/support/reference_line_breaking.h"
-#include "tavro/support/wrap_corpus.h"
+#include "platform/qt/control_widget.h"
+#include "tests/support/reference_line_breaking.h"
+#include "tests/support/wrap_corpus.h"
 
 #include <gtest/gtest.h>
 

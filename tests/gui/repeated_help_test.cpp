@@ -1,6 +1,6 @@
 // One host showing one help after another, as a panel does all day: each help's dump holds
 // what that help drew, not what every help before it drew.
-#include "tavro/panel/panel_host.h"
+#include "apps/panel/panel_host.h"
 
 #include <gtest/gtest.h>
 

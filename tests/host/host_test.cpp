@@ -5,7 +5,7 @@
 #include "test_site.h"
 
 #include "tavro/diagnostics.h"
-#include "tavro/registry/registry_file.h"
+#include "platform/registry/registry_file.h"
 #include "tavro/tavro.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "tavro/support/call_log.h"
-#include "tavro/support/test_helpers.h"
-#include "tavro/shared/failure.h"
-#include "tavro/db/access_import.h"
-#include "tavro/db/file_database_engine.h"
+#include "tests/support/call_log.h"
+#include "tests/support/test_helpers.h"
+#include "src/shared/failure.h"
+#include "platform/db/access_import.h"
+#include "platform/db/file_database_engine.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 // Help screens built from the example installation through the real database engine, INI
 // reader, variable store and file services, with recording controls.
-#include "tavro/packaging/control_assembly.h"
-#include "tavro/db/file_database_engine.h"
-#include "tavro/hmi/panel_platform.h"
-#include "tavro/packaging/module_entry.h"
-#include "tavro/support/recording_controls.h"
+#include "src/packaging/control_assembly.h"
+#include "platform/db/file_database_engine.h"
+#include "platform/hmi/panel_platform.h"
+#include "src/packaging/module_entry.h"
+#include "tests/support/recording_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The in-memory database engine that the failure sweep runs on answers as the file engine
 // does: a help screen over the same tables in either makes the same calls, shows the same
 // lines and reports the same failures.
-#include "help_fixture.h"
+#include "../unit/help_fixture.h"
 
 namespace tavro::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Reading tavro-panel's command line: the options, their values, and what is refused.
-#include "tavro/panel/host_options.h"
+#include "apps/panel/host_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // tavro-panel's module actions: the module's resources read from its file, and registration
 // into the registry file TAVRO_REGISTRY names; and the host finding its control there.
-#include "tavro/panel/module_resources_reader.h"
+#include "apps/panel/module_resources_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where a panel's variables live: the configuration file, and --broker and --panel over it.
-#include "tavro/panel/panel_broker.h"
-#include "tavro/shared/failure.h"
+#include "apps/panel/panel_broker.h"
+#include "src/shared/failure.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The site tavro-panel hands its control, called as the module calls it: the panel's HMI
 // answers through it exactly as it answers the controls' code in process.
-#include "tavro/panel/panel_site.h"
-#include "tavro/panel/state_dump.h"
-#include "tavro/shared/failure.h"
-#include "tavro/shared/variant.h"
+#include "apps/panel/panel_site.h"
+#include "apps/panel/state_dump.h"
+#include "src/shared/failure.h"
+#include "src/shared/variant.h"
 
 #include <gtest/gtest.h>
 

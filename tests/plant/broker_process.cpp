@@ -1,6 +1,6 @@
-#include "tavro/plant/broker_process.h"
+#include "tests/plant/broker_process.h"
 
-#include "tavro/plant/loopback.h"
+#include "tests/plant/loopback.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/plant/child_process.h"
+#include "tests/plant/child_process.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "tavro/plant/child_process.h"
+#include "tests/plant/child_process.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tavro/plant/loopback.h"
+#include "tests/plant/loopback.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

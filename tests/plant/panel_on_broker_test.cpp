@@ -1,8 +1,8 @@
 // tavro-panel with its variables on the broker, as a plant runs it: the example installation's
 // machine values come from a PLC's side of the broker, and the gateway takes the request.
-#include "tavro/plant/plant_fixture.h"
+#include "tests/plant/plant_fixture.h"
 
-#include "tavro/hmi/variable_store.h"
+#include "platform/hmi/variable_store.h"
 
 #include <QFile>
 #include <QJsonDocument>

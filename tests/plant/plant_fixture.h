@@ -1,12 +1,12 @@
 #pragma once
 
-#include "tavro/hmi/broker_connection.h"
-#include "tavro/plant/broker_process.h"
-#include "tavro/hmi/broker_variables.h"
-#include "tavro/plant/child_process.h"
-#include "tavro/shared/failure.h"
-#include "tavro/plant/loopback.h"
-#include "tavro/plant/smtp_sink.h"
+#include "platform/hmi/broker_connection.h"
+#include "tests/plant/broker_process.h"
+#include "platform/hmi/broker_variables.h"
+#include "tests/plant/child_process.h"
+#include "src/shared/failure.h"
+#include "tests/plant/loopback.h"
+#include "tests/plant/smtp_sink.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,15 +1,15 @@
 // Panels, broker and gateway as they run in a plant: a real mosquitto, a real gateway process,
 // SMTP and HTTP sinks, all on loopback ports of the test's own.
-#include "tavro/plant/plant_fixture.h"
+#include "tests/plant/plant_fixture.h"
 
-#include "tavro/packaging/control_assembly.h"
-#include "tavro/db/file_database_engine.h"
-#include "tavro/hmi/installation.h"
-#include "tavro/hmi/project_texts.h"
-#include "tavro/support/recording_controls.h"
-#include "tavro/support/test_helpers.h"
-#include "test_module.h"
-#include "tavro/hmi/variable_topics.h"
+#include "src/packaging/control_assembly.h"
+#include "platform/db/file_database_engine.h"
+#include "platform/hmi/installation.h"
+#include "platform/hmi/project_texts.h"
+#include "tests/support/recording_controls.h"
+#include "tests/support/test_helpers.h"
+#include "../unit/test_module.h"
+#include "platform/hmi/variable_topics.h"
 
 #include <thread>
 

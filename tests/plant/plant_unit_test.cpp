@@ -1,12 +1,12 @@
 // The parts of the plant that need no broker: topics, payloads, request texts, the outbox and
 // the gateway's configuration.
-#include "tavro/hmi/broker_settings.h"
-#include "tavro/shared/failure.h"
-#include "tavro/notify/gateway_config.h"
-#include "tavro/notify/mail_sender.h"
-#include "tavro/notify/notification_request.h"
-#include "tavro/notify/outbox.h"
-#include "tavro/hmi/variable_topics.h"
+#include "platform/hmi/broker_settings.h"
+#include "src/shared/failure.h"
+#include "apps/notify/gateway_config.h"
+#include "apps/notify/mail_sender.h"
+#include "apps/notify/notification_request.h"
+#include "apps/notify/outbox.h"
+#include "platform/hmi/variable_topics.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "tavro/plant/smtp_sink.h"
+#include "tests/plant/smtp_sink.h"
 
-#include "tavro/plant/loopback.h"
+#include "tests/plant/loopback.h"
 
 #include <QList>
 #include <QRegularExpression>

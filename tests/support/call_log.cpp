@@ -1,4 +1,4 @@
-#include "tavro/support/call_log.h"
+#include "tests/support/call_log.h"
 
 namespace tavro::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/shared/failure.h"
+#include "src/shared/failure.h"
 
 #include <QString>
 #include <QStringList>

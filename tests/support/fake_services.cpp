@@ -1,4 +1,4 @@
-#include "tavro/support/fake_services.h"
+#include "tests/support/fake_services.h"
 
 namespace tavro::testing {
 

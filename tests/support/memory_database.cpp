@@ -1,7 +1,7 @@
-#include "tavro/support/memory_database.h"
+#include "tests/support/memory_database.h"
 
-#include "tavro/db/criterion.h"
-#include "tavro/shared/failure.h"
+#include "platform/db/criterion.h"
+#include "src/shared/failure.h"
 
 #include <QDir>
 #include <QRegularExpression>

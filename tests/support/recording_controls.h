@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/support/call_log.h"
-#include "tavro/shared/control_kit.h"
+#include "tests/support/call_log.h"
+#include "src/shared/control_kit.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "tavro/support/recording_database.h"
+#include "tests/support/recording_database.h"
 
 namespace tavro::testing {
 

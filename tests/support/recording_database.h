@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/support/call_log.h"
-#include "tavro/shared/database.h"
+#include "tests/support/call_log.h"
+#include "src/shared/database.h"
 
 #include <memory>
 

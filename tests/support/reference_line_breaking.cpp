@@ -1,6 +1,6 @@
-#include "tavro/support/reference_line_breaking.h"
+#include "tests/support/reference_line_breaking.h"
 
-#include "tavro/help/help.h"
+#include "src/help/help.h"
 
 namespace tavro::testing {
 

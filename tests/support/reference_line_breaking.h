@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/help/line_breaking.h"
+#include "src/help/line_breaking.h"
 
 #include <QString>
 

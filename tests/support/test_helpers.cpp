@@ -1,4 +1,4 @@
-#include "tavro/support/test_helpers.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

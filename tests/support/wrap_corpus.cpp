@@ -1,4 +1,4 @@
-#include "tavro/support/wrap_corpus.h"
+#include "tests/support/wrap_corpus.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

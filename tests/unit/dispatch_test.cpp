@@ -1,5 +1,5 @@
 // Calls by dispatch id on the described interfaces, as a host's IDispatch::Invoke makes them.
-#include "tavro/packaging/dispatch.h"
+#include "src/packaging/dispatch.h"
 #include "tavro/tavro.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tavro/shared/procedure.h"
+#include "src/shared/procedure.h"
 #include "test_module.h"
 
 #include <gtest/gtest.h>

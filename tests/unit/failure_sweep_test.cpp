@@ -8,7 +8,7 @@
 // with --gtest_filter='HelpTextTopic/Sweep.trial/footer_key_enabled_12_once'.
 #include "help_fixture.h"
 
-#include "tavro/smsmail/smsmail.h"
+#include "src/smsmail/smsmail.h"
 
 #include <set>
 

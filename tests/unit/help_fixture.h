@@ -1,13 +1,13 @@
 #pragma once
 
-#include "tavro/packaging/control_assembly.h"
-#include "tavro/db/file_database_engine.h"
-#include "tavro/hmi/installation.h"
-#include "tavro/hmi/project_texts.h"
-#include "tavro/support/memory_database.h"
-#include "tavro/support/recording_controls.h"
-#include "tavro/support/recording_database.h"
-#include "tavro/support/test_helpers.h"
+#include "src/packaging/control_assembly.h"
+#include "platform/db/file_database_engine.h"
+#include "platform/hmi/installation.h"
+#include "platform/hmi/project_texts.h"
+#include "tests/support/memory_database.h"
+#include "tests/support/recording_controls.h"
+#include "tests/support/recording_database.h"
+#include "tests/support/test_helpers.h"
 #include "test_module.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "tavro/hmi/desktop_services.h"
-#include "tavro/hmi/error_log.h"
-#include "tavro/hmi/report_categories.h"
-#include "tavro/shared/failure.h"
-#include "tavro/hmi/installation.h"
-#include "tavro/support/call_log.h"
-#include "tavro/support/test_helpers.h"
-#include "tavro/hmi/profile_reader.h"
-#include "tavro/hmi/variable_store.h"
+#include "platform/hmi/desktop_services.h"
+#include "platform/hmi/error_log.h"
+#include "platform/hmi/report_categories.h"
+#include "src/shared/failure.h"
+#include "platform/hmi/installation.h"
+#include "tests/support/call_log.h"
+#include "tests/support/test_helpers.h"
+#include "platform/hmi/profile_reader.h"
+#include "platform/hmi/variable_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Line breaking against the downward search it replaces: prefix widths that are not monotone,
 // estimates that are wrong, texts of every kind of line end, paragraphs of any length.
 #include "help_fixture.h"
-#include "tavro/support/reference_line_breaking.h"
+#include "tests/support/reference_line_breaking.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // Registry files in the text format of registry exports.
-#include "tavro/registry/registry_file.h"
+#include "platform/registry/registry_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tavro/support/recording_controls.h"
+#include "tests/support/recording_controls.h"
 #include "test_module.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The notification control: request texts, the waiting state, set-up, frame and termination.
 #include "help_fixture.h"
-#include "tavro/hmi/installation.h"
-#include "tavro/hmi/project_texts.h"
+#include "platform/hmi/installation.h"
+#include "platform/hmi/project_texts.h"
 
 namespace tavro::testing {
 namespace {

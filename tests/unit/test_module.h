@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/support/fake_services.h"
-#include "tavro/shared/module.h"
+#include "tests/support/fake_services.h"
+#include "src/shared/module.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "tavro/shared/failure.h"
-#include "tavro/shared/int16.h"
-#include "tavro/support/test_helpers.h"
-#include "tavro/shared/value.h"
+#include "src/shared/failure.h"
+#include "src/shared/int16.h"
+#include "tests/support/test_helpers.h"
+#include "src/shared/value.h"
 
 #include <gtest/gtest.h>
 
