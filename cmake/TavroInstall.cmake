@@ -8,24 +8,14 @@ include(CMakePackageConfigHelpers)
 # The module and the plugins it opens beside itself, in a folder of their own.
 set(TAVRO_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/tavro)
 
-# The programs run the controls' code in process, from a library of the module's name in a
-# folder of its own, with its own copy of the web engine plugin.
-set(TAVRO_INSTALL_INPROCESSDIR ${TAVRO_INSTALL_MODULEDIR}/in-process)
 if(TARGET tavro_module)
-  install(TARGETS tavro_module LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
-endif()
-# The vocabulary library lies beside it, for it and for the programs.
-set_target_properties(Tavro PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS Tavro tavro_base LIBRARY DESTINATION ${TAVRO_INSTALL_INPROCESSDIR} COMPONENT runtime)
-if(TARGET TavroWebEngine)
-  install(TARGETS TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
-  install(TARGETS TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_INPROCESSDIR} COMPONENT runtime)
+  install(TARGETS tavro_module TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# The programs carry what they use of the controls' code; tavro-panel loads the module the
+# class registry names, like any host.
 foreach(program tavro-panel tavro-check tavro-notify)
   if(TARGET ${program})
-    # Installed, the programs find the module where it is installed.
-    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVRO_INSTALL_INPROCESSDIR}")
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   endif()
 endforeach()

@@ -1,6 +1,5 @@
 #include "apps/check/installation_survey.h"
 
-#include "src/packaging/module_entry.h"
 #include "src/shared/failure.h"
 #include "src/smsmail/smsmail.h"
 
@@ -21,12 +20,11 @@ QString singularKindName(int art)
     return art >= 1 && art <= 3 ? QLatin1String(names[art]) : QString();
 }
 
-InstallationSurvey::InstallationSurvey(const QString& root) : platform_(root, moduleAddress())
+// The controls' code runs here under the module's own file name, from which it takes its name.
+InstallationSurvey::InstallationSurvey(const QString& root) : platform_(root, QStringLiteral(TAVRO_MODULE_FILE))
 {
     module_ = std::make_unique<Module>(
         platform_.moduleServices([] { return std::make_unique<db::FileDatabaseEngine>(); }, messages_, screen_));
-    // Reports of the module's own procedures stay in the log; the check reports what it finds.
-    platform_.errors.setEcho(false);
     ocxName_ = module_->global.HoleOCXNamen();
 }
 

@@ -103,14 +103,8 @@ private:
     void findTopicFiles(Topic& topic);
     std::shared_ptr<Database> openDatabase(const QString& relativeName, Report& report, const QString& purpose);
 
-    class SilentMessages : public MessageBoxService {
-    public:
-        void show(const QString& text) override { texts.append(text); }
-        QStringList texts;
-    };
-
     hmi::PanelPlatform platform_;
-    SilentMessages messages_;
+    hmi::OperatorMessages messages_;
     hmi::FixedScreen screen_{15.0f, 1280.0f};
     db::FileDatabaseEngine engine_;
     std::unique_ptr<Module> module_;

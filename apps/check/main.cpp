@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -90,6 +91,10 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro-check"));
+    // The check says what it finds in its own words; the controls' code it reads the
+    // installation with would log each failure it meets once more. QT_LOGGING_RULES still
+    // turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavro.*.warning=false"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -1,7 +1,7 @@
 // The Help and SMSMail controls in Qt Designer's widget box. A placed control shows its
 // design-time layout and runs none of its own code: Designer has no HMI to give it.
 #include "src/packaging/toolbox_bitmaps.h"
-#include "platform/qt/design_time_widget.h"
+#include "design_time_widget.h"
 
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
@@ -13,21 +13,21 @@
 #include <QtEndian>
 
 // Designer knows a placed widget by its class name, which must be the name in the widget box.
-class Help final : public tavro::qt::DesignTimeWidget {
+class Help final : public tavro::designer::DesignTimeWidget {
     Q_OBJECT
 
 public:
     explicit Help(QWidget* parent) : DesignTimeWidget(Control::Help, parent) {}
 };
 
-class SMSMail final : public tavro::qt::DesignTimeWidget {
+class SMSMail final : public tavro::designer::DesignTimeWidget {
     Q_OBJECT
 
 public:
     explicit SMSMail(QWidget* parent) : DesignTimeWidget(Control::SMSMail, parent) {}
 };
 
-namespace tavro::qt {
+namespace tavro::designer {
 namespace {
 
 // The toolbox bitmap the module carries as a resource, as an icon: the device-independent
@@ -58,7 +58,7 @@ public:
     QString group() const override { return QStringLiteral("Tavro"); }
     QString toolTip() const override { return toolTip_; }
     QString whatsThis() const override { return toolTip_; }
-    QString includeFile() const override { return QStringLiteral("platform/qt/design_time_widget.h"); }
+    QString includeFile() const override { return QStringLiteral("apps/designer/design_time_widget.h"); }
     QIcon icon() const override { return icon_; }
     bool isContainer() const override { return false; }
     QWidget* createWidget(QWidget* parent) override
@@ -104,6 +104,6 @@ private:
 };
 
 }  // namespace
-}  // namespace tavro::qt
+}  // namespace tavro::designer
 
 #include "designer_plugin.moc"

@@ -3,7 +3,6 @@
 #include "platform/db/access_import_cache.h"
 #include "platform/db/file_database_engine.h"
 #include "platform/hmi/project_texts.h"
-#include "platform/hmi/report_categories.h"
 #include "tavro/key_operation.h"
 #include "apps/panel/panel_broker.h"
 #include "apps/panel/panel_site.h"
@@ -128,7 +127,7 @@ std::shared_ptr<const hmi::ProjectTextFile> PanelHost::loadTexts()
         return std::make_shared<hmi::ProjectTextFile>(engine, platform_.projectFilePath(panelProjectFile));
     } catch (const Failure& f) {
         // Without project texts every key shows as written.
-        qCWarning(hmi::lcDb).noquote() << QStringLiteral("project texts: ") + f.description();
+        qCWarning(lcDb).noquote() << QStringLiteral("project texts: ") + f.description();
         return nullptr;
     }
 }

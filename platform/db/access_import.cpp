@@ -230,7 +230,7 @@ SqliteHandle importAccessFile(const QString& path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(path), source);
+            throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(path), source, lcDb);
         const QByteArray header = file.read(0x15);
         const qint64 pageSize = header.size() > 0x14 && header[0x14] == 0 ? 2048 : 4096;
         if (file.size() < 2 * pageSize || file.size() % pageSize != 0)
@@ -240,17 +240,18 @@ SqliteHandle importAccessFile(const QString& path)
                     .arg(path)
                     .arg(file.size())
                     .arg(pageSize),
-                source);
+                source, lcDb);
     }
     QTemporaryDir work;
     if (!work.isValid())
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (no room for the import)").arg(path), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (no room for the import)").arg(path), source,
+                      lcDb);
     const QByteArray target = QFile::encodeName(work.filePath(QStringLiteral("import.sqlite")));
     const QByteArray file = QFile::encodeName(path);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path),
-                      source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source,
+                      lcDb);
     // A healthy import takes milliseconds per megabyte; a damaged catalogue can make the reader
     // loop for ever, so the child gets a time budget that grows with the file.
     const unsigned importSeconds = 5 + static_cast<unsigned>(QFileInfo(path).size() >> 22);
@@ -258,8 +259,8 @@ SqliteHandle importAccessFile(const QString& path)
     if (child < 0) {
         close(pipeFds[0]);
         close(pipeFds[1]);
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path),
-                      source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source,
+                      lcDb);
     }
     if (child == 0) {
         close(pipeFds[0]);
@@ -319,13 +320,14 @@ SqliteHandle importAccessFile(const QString& path)
                       QStringLiteral("not a database: %1 (the Access reader did not finish within %2 s)")
                           .arg(path)
                           .arg(importSeconds),
-                      source);
+                      source, lcDb);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         const QString why = WIFSIGNALED(status)
                                 ? QStringLiteral("the Access reader failed on it (signal %1)").arg(WTERMSIG(status))
                             : message.empty() ? QStringLiteral("the Access reader failed on it")
                                               : QString::fromStdString(message);
-        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(path, why), source);
+        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(path, why), source,
+                      lcDb);
     }
     sqlite3* importedHandle = nullptr;
     sqlite3* memoryHandle = nullptr;
@@ -335,13 +337,13 @@ SqliteHandle importAccessFile(const QString& path)
     SqliteHandle memory(memoryHandle);
     if (openedImport != SQLITE_OK || openedMemory != SQLITE_OK)
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path),
-                      source);
+                      source, lcDb);
     sqlite3_backup* backup = sqlite3_backup_init(memory.get(), "main", imported.get(), "main");
     const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (the import cannot be read)").arg(path),
-                      source);
+                      source, lcDb);
     return memory;
 }
 

@@ -40,8 +40,8 @@ public:
 private:
     [[noreturn]] void fail(const QString& why = QStringLiteral("unsupported criterion")) const
     {
-        throw Failure(InvalidExpression, QStringLiteral("%1: \"%2\"").arg(why, text_),
-                      QStringLiteral("Tavro.Database"));
+        throw Failure(InvalidExpression, QStringLiteral("%1: \"%2\"").arg(why, text_), QStringLiteral("Tavro.Database"),
+                      lcDb);
     }
 
     void skipBlanks()
@@ -122,7 +122,7 @@ private:
             columns_.begin());
         if (node->column >= columns_.size())
             throw Failure(UnknownField, QStringLiteral("unknown field '%1' in criterion \"%2\"").arg(field, text_),
-                          QStringLiteral("Tavro.Database"));
+                          QStringLiteral("Tavro.Database"), lcDb);
         skipBlanks();
         static const char* const ops[] = {"<>", "<=", ">=", "=", "<", ">"};
         for (const char* op : ops) {

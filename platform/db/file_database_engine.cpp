@@ -46,16 +46,17 @@ FileDatabaseEngine::Format FileDatabaseEngine::detect(const QString& path)
 std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPath)
 {
     if (fullPath.isEmpty())
-        throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: no file name given"), source);
+        throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: no file name given"), source, lcDb);
     switch (detect(fullPath)) {
     case Format::Missing:
-        throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source);
+        throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source,
+                      lcDb);
     case Format::Directory:
-        throw Failure(InvalidDatabasePath, QStringLiteral("cannot open: %1 (a directory)").arg(fullPath), source);
+        throw Failure(InvalidDatabasePath, QStringLiteral("cannot open: %1 (a directory)").arg(fullPath), source, lcDb);
     case Format::Unreadable:
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(fullPath), source);
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(fullPath), source, lcDb);
     case Format::Unknown:
-        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1").arg(fullPath), source);
+        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1").arg(fullPath), source, lcDb);
     case Format::Access: return std::make_shared<SqliteDatabase>(imports_->connection(fullPath));
     case Format::Sqlite: break;
     }
@@ -66,13 +67,14 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
     if (rc != SQLITE_OK)
         throw Failure(CannotOpenDatabase,
                       QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))),
-                      source);
+                      source, lcDb);
     // Reading the schema finds a damaged header now rather than at the first query.
     char* error = nullptr;
     if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
         const QString why = QString::fromUtf8(error ? error : "unreadable");
         sqlite3_free(error);
-        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(fullPath, why), source);
+        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(fullPath, why), source,
+                      lcDb);
     }
     return std::make_shared<SqliteDatabase>(std::move(connection));
 }

@@ -38,15 +38,15 @@ Statement prepare(const Connection& c, const QString& sql, const QString& what)
         const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle()));
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
             throw Failure(UnrecognizedDatabaseFormat,
-                          QStringLiteral("not a database: %1 (%2)").arg(c.origin(), message), source);
+                          QStringLiteral("not a database: %1 (%2)").arg(c.origin(), message), source, lcDb);
         if (message.startsWith(QLatin1String("no such table")))
             throw Failure(NoSuchTableOrQuery, QStringLiteral("no such table or query %1 in %2").arg(what, c.origin()),
-                          source);
+                          source, lcDb);
         throw Failure(QueryFailed, QStringLiteral("cannot run the query %1 on %2: %3").arg(what, c.origin(), message),
-                      source);
+                      source, lcDb);
     }
     if (!s)
-        throw Failure(QueryFailed, QStringLiteral("empty query %1 on %2").arg(what, c.origin()), source);
+        throw Failure(QueryFailed, QStringLiteral("empty query %1 on %2").arg(what, c.origin()), source, lcDb);
     return s;
 }
 
@@ -69,7 +69,7 @@ void bind(sqlite3_stmt* s, int index, const Value& v)
         throw Failure(
             TooFewParameters,
             QStringLiteral("cannot bind parameter %1 (%2)").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc))),
-            source);
+            source, lcDb);
 }
 
 void bindAll(const Connection& c, sqlite3_stmt* s, const std::vector<Value>& parameters, const QString& what)
@@ -81,13 +81,13 @@ void bindAll(const Connection& c, sqlite3_stmt* s, const std::vector<Value>& par
                           .arg(what, c.origin())
                           .arg(expected)
                           .arg(parameters.size()),
-                      source);
+                      source, lcDb);
     for (size_t i = 0; i < parameters.size(); ++i) {
         try {
             bind(s, static_cast<int>(i) + 1, parameters[i]);
         } catch (const Failure& f) {
             throw Failure(f.number(), QStringLiteral("%1 of the query %2 on %3").arg(f.description(), what, c.origin()),
-                          source);
+                          source, lcDb);
         }
     }
 }
@@ -194,7 +194,7 @@ private:
             throw Failure(OdbcCallFailed,
                           QStringLiteral("cannot read %1 from %2: the query needs more work than its budget allows")
                               .arg(what_, connection_->origin()),
-                          source);
+                          source, lcDb);
         if (rc == SQLITE_DONE) {
             hasRow_ = false;
             row_.clear();
@@ -205,7 +205,7 @@ private:
                 rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? UnrecognizedDatabaseFormat : OdbcCallFailed,
                 QStringLiteral("cannot read %1 from %2: %3")
                     .arg(what_, connection_->origin(), QString::fromUtf8(sqlite3_errmsg(connection_->handle()))),
-                source);
+                source, lcDb);
         hasRow_ = true;
         row_.clear();
         const int n = sqlite3_column_count(s);
@@ -248,14 +248,15 @@ private:
         throw Failure(ItemNotFound,
                       QStringLiteral("Item not found in this collection: field '%1' of %2 in %3")
                           .arg(name, what_, connection_->origin()),
-                      source);
+                      source, lcDb);
     }
 
     void requireRow() const
     {
         if (!hasRow_)
             throw Failure(NoCurrentRecord,
-                          QStringLiteral("No current record in %1 of %2").arg(what_, connection_->origin()), source);
+                          QStringLiteral("No current record in %1 of %2").arg(what_, connection_->origin()), source,
+                          lcDb);
     }
 
     std::shared_ptr<Connection> connection_;

@@ -1,6 +1,5 @@
 #include "platform/hmi/broker_connection.h"
 
-#include "platform/hmi/report_categories.h"
 #include "src/shared/failure.h"
 
 #include <mosquitto.h>

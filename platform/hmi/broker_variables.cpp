@@ -11,7 +11,7 @@ BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& 
 {
     if (panel.isEmpty())
         throw Failure(TypeMismatch, QStringLiteral("a panel on a broker needs a panel name"),
-                      QStringLiteral("Tavro.BrokerVariables"));
+                      QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     const QString clientId = QStringLiteral("tavro-panel-%1-%2").arg(escapeTopicLevel(panel)).arg(::getpid());
     connection_ =
         std::make_unique<BrokerConnection>(settings, clientId, std::vector<QByteArray>{panelVariablesFilter(panel)},
@@ -53,10 +53,10 @@ Value BrokerVariables::read(const QString& name) const
                       .arg(connection_->settings().address(), QString::fromLatin1(variableTopic(panel_, name)))
                 : QStringLiteral("the broker at %1 is not reachable").arg(connection_->settings().address());
         throw Failure(ItemNotFound, QStringLiteral("unknown process variable: %1 (%2)").arg(name, why),
-                      QStringLiteral("Tavro.BrokerVariables"));
+                      QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     }
     if (!it->problem.isEmpty())
-        throw Failure(TypeMismatch, it->problem, QStringLiteral("Tavro.BrokerVariables"));
+        throw Failure(TypeMismatch, it->problem, QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     return it->value;
 }
 
@@ -70,7 +70,7 @@ void BrokerVariables::write(const QString& name, const Value& value)
         connection_->publish(variableTopic(panel_, stored), encodeVariablePayload(value), true);
     } catch (const Failure& f) {
         throw Failure(f.number(), QStringLiteral("process variable %1 not written: %2").arg(name, f.description()),
-                      QStringLiteral("Tavro.BrokerVariables"));
+                      QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     }
     if (it == entries_.end())
         it = entries_.insert(name.toLower(), Entry{name, value, QString()});

@@ -1,15 +1,10 @@
 #include "platform/hmi/desktop_services.h"
 
-#include "platform/hmi/report_categories.h"
-
 #include "src/shared/failure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-
-#include <cstdio>
-#include <dlfcn.h>
 
 namespace tavro::hmi {
 
@@ -27,27 +22,27 @@ Picture ImagePictureLoader::load(const QString& fullPath)
     const QByteArray format = reader.format().toLower();
     if (format != "bmp" && format != "gif" && format != "jpeg" && format != "jpg")
         throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath),
-                      QStringLiteral("Tavro.Pictures"));
+                      QStringLiteral("Tavro.Pictures"), lcMedia);
     const QSize size = reader.size();
     if (!size.isValid() || !reader.canRead())
         throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath),
-                      QStringLiteral("Tavro.Pictures"));
+                      QStringLiteral("Tavro.Pictures"), lcMedia);
     return Picture{fullPath, size};
 }
 
-QString LoadedModuleFile::fileName()
+QString ModuleFileName::fileName()
 {
-    Dl_info info{};
-    if (dladdr(address_, &info) == 0 || !info.dli_fname)
+    if (path_.isEmpty())
         throw Failure(FileNotFound, QStringLiteral("the module's file name is unknown"),
                       QStringLiteral("Tavro.Module"));
-    return QFile::decodeName(info.dli_fname);
+    return path_;
 }
 
-void RecordingMessageBoxes::show(const QString& text)
+void OperatorMessages::show(const QString& text)
 {
     texts_.append(text);
-    qCWarning(lcHmi).noquote() << QStringLiteral("message: ") + QString(text).replace(u'\n', u' ');
+    if (screen_)
+        screen_(text);
 }
 
 }  // namespace tavro::hmi

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace tavro::hmi {
 
 // Regular files only: directories, other non-regular files and hidden files (names beginning
@@ -19,24 +21,29 @@ public:
     Picture load(const QString& fullPath) override;
 };
 
-// The module's file name, found from an address inside the module.
-class LoadedModuleFile : public ModuleFile {
+// The file the controls' code runs from, as its loader found it: the module's own file, or for
+// tools and tests that link the code, the module file they stand for. The controls take their
+// name from it.
+class ModuleFileName : public ModuleFile {
 public:
-    explicit LoadedModuleFile(const void* addressInModule) : address_(addressInModule) {}
+    explicit ModuleFileName(QString path) : path_(std::move(path)) {}
     QString fileName() override;
 
 private:
-    const void* address_;
+    QString path_;
 };
 
-// Message boxes for a host without a screen: recorded and written to standard error, never
-// blocking.
-class RecordingMessageBoxes : public MessageBoxService {
+// Operator messages: every text recorded in order, and handed to the screen when there is an
+// operator to read it (a modal box, which blocks until it is answered). Without a screen the
+// messages only stay in the record.
+class OperatorMessages : public MessageBoxService {
 public:
+    explicit OperatorMessages(std::function<void(const QString&)> screen = nullptr) : screen_(std::move(screen)) {}
     void show(const QString& text) override;
     const QStringList& texts() const { return texts_; }
 
 private:
+    std::function<void(const QString&)> screen_;
     QStringList texts_;
 };
 

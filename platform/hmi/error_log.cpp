@@ -1,6 +1,6 @@
 #include "platform/hmi/error_log.h"
 
-#include "platform/hmi/report_categories.h"
+#include "src/shared/logging.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,15 +17,12 @@ void ErrorLog::add(const Report& r) noexcept
 {
     try {
         reports_.push_back(r);
-        // One line each, whatever the description holds.
-        QString text =
-            QStringLiteral("error %1: %2 [source %3] in %4%5")
-                .arg(r.number, 0, 'g', 10)
-                .arg(r.description, r.source, r.procedure, r.first ? QStringLiteral(" (first report)") : QString());
-        text.replace(u'\r', u' ').replace(u'\n', u' ');
-        if (echo_)
-            qCWarning(reportCategory(r.source, r.procedure)).noquote() << text;
         if (file_) {
+            // One line each, whatever the description holds.
+            const QString text = QStringLiteral("error %1: %2 [source %3] in %4%5")
+                                     .arg(r.number, 0, 'g', 10)
+                                     .arg(oneLine(r.description), oneLine(r.source), oneLine(r.procedure),
+                                          r.first ? QStringLiteral(" (first report)") : QString());
             const QByteArray line =
                 (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + text + u'\n').toUtf8();
             std::fputs(line.constData(), file_.get());

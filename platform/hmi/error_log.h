@@ -10,9 +10,9 @@
 
 namespace tavro::hmi {
 
-// Where the error sinks of a process write: one line per report as a warning of its area's
-// logging category (tavro.help, tavro.db, ...; reportCategory) and, if set, with its time to a
-// log file, and the reports kept in order for the host's dump.
+// Where the error sinks of a process write: one line per report with its time to the log file,
+// if one is set, and the reports kept in order for the host's dump. The reporting code has
+// logged each report already, under its own area.
 class ErrorLog {
 public:
     struct Report {
@@ -26,7 +26,6 @@ public:
     ErrorLog(const ErrorLog&) = delete;
     ErrorLog& operator=(const ErrorLog&) = delete;
     void setFile(const QString& path);
-    void setEcho(bool toStandardError) { echo_ = toStandardError; }
     void add(const Report& report) noexcept;
     void flush() noexcept;
     const std::vector<Report>& reports() const { return reports_; }
@@ -36,7 +35,6 @@ private:
         void operator()(std::FILE* file) const noexcept { std::fclose(file); }
     };
     std::unique_ptr<std::FILE, FileCloser> file_;
-    bool echo_ = true;
     std::vector<Report> reports_;
 };
 

@@ -17,7 +17,7 @@ QString Installation::resolve(const QString& relativeName) const
     name.replace(u'\\', u'/');
     const auto refuse = [&](const char* why) {
         return Failure(PathNotFound, QStringLiteral("Path not found: '%1' %2").arg(relativeName, QLatin1String(why)),
-                       QStringLiteral("Tavro.Installation"));
+                       QStringLiteral("Tavro.Installation"), lcHmi);
     };
     // A NUL or another control character (from a designation or a damaged file) names no file
     // a panel could hold, and the file system would cut the name at a NUL.

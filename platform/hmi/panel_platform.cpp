@@ -15,14 +15,14 @@ QString existingFolder(const QString& root)
     const QFileInfo info(root);
     if (!info.isDir())
         throw Failure(PathNotFound, QStringLiteral("installation folder not found: %1").arg(root),
-                      QStringLiteral("Tavro.Panel"));
+                      QStringLiteral("Tavro.Panel"), lcHmi);
     return info.absoluteFilePath();
 }
 
 }  // namespace
 
-PanelPlatform::PanelPlatform(const QString& root, const void* addressInModule)
-    : installation(existingFolder(root)), moduleFile(addressInModule)
+PanelPlatform::PanelPlatform(const QString& root, const QString& moduleFile)
+    : installation(existingFolder(root)), moduleFile(moduleFile)
 {
     const QString seed = QDir(installation.root()).filePath(QStringLiteral("variables.json"));
     if (QFileInfo::exists(seed))
@@ -63,7 +63,7 @@ std::unique_ptr<ProjectTexts> PanelPlatform::createProjectTexts()
     if (!projectEngine_) {
         if (!engineFactory_)
             throw Failure(CannotCreateObject, QStringLiteral("project texts: the panel has no database engine"),
-                          QStringLiteral("Tavro.Panel"));
+                          QStringLiteral("Tavro.Panel"), lcHmi);
         projectEngine_ = engineFactory_();
     }
     return std::make_unique<DatabaseProjectTexts>(

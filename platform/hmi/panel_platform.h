@@ -23,9 +23,9 @@ namespace tavro::hmi {
 class PanelPlatform {
 public:
     // Throws a Failure naming the folder or the seed file when the installation is unusable.
-    // For the controls' code in process, the module's file is found from an address inside its
-    // code; a host of the module itself passes none.
-    explicit PanelPlatform(const QString& root, const void* addressInModule = nullptr);
+    // moduleFile is the module the controls' code stands for when a tool or test runs it
+    // in process; a host of the module itself passes none.
+    explicit PanelPlatform(const QString& root, const QString& moduleFile = QString());
 
     Installation installation;
     VariableStore variables;
@@ -36,7 +36,7 @@ public:
     IniProfileReader profiles;
     NormalFileQuery files;
     ImagePictureLoader pictures;
-    LoadedModuleFile moduleFile;
+    ModuleFileName moduleFile;
     // The project file the notification control names, mapped into the installation unless a
     // file of its own is set.
     QString projectFile;

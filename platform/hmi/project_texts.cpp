@@ -52,7 +52,8 @@ QString projectFileInInstallation(const Installation& installation, const QStrin
     p.replace(u'/', u'\\');
     const QStringList parts = p.split(u'\\', Qt::SkipEmptyParts);
     if (parts.size() < 3 || parts.first().size() != 2 || parts.first()[1] != u':')
-        throw Failure(PathNotFound, QStringLiteral("not a project file path of a panel: %1").arg(panelPath), source);
+        throw Failure(PathNotFound, QStringLiteral("not a project file path of a panel: %1").arg(panelPath), source,
+                      lcHmi);
     return installation.resolve(parts.mid(2).join(u'\\'));
 }
 
@@ -64,13 +65,13 @@ void DatabaseProjectTexts::openProject(const QString& projectFile)
 void DatabaseProjectTexts::followUp()
 {
     if (!file_)
-        throw Failure(ObjectNotSet, QStringLiteral("no project is open"), source);
+        throw Failure(ObjectNotSet, QStringLiteral("no project is open"), source, lcHmi);
 }
 
 QString DatabaseProjectTexts::textByKey(std::int32_t language, const QString& key, std::int32_t)
 {
     if (!file_)
-        throw Failure(ObjectNotSet, QStringLiteral("no project is open"), source);
+        throw Failure(ObjectNotSet, QStringLiteral("no project is open"), source, lcHmi);
     QString k = key.startsWith(u'@') ? key.mid(1) : key;
     return file_->text(language, k).value_or(QString());
 }

@@ -49,7 +49,7 @@ Value VariableStore::read(const QString& name) const
     const auto it = entries_.constFind(name.toLower());
     if (it == entries_.constEnd())
         throw Failure(ItemNotFound, QStringLiteral("unknown process variable: %1").arg(name),
-                      QStringLiteral("Tavro.VariableStore"));
+                      QStringLiteral("Tavro.VariableStore"), lcHmi);
     return it->value;
 }
 

@@ -123,7 +123,7 @@ Value decodeVariablePayload(const QByteArray& payload, const QString& name)
 {
     const auto bad = [&](const QString& why) {
         return Failure(TypeMismatch, QStringLiteral("process variable %1 on the broker: %2").arg(name, why),
-                       QStringLiteral("Tavro.BrokerVariables"));
+                       QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     };
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);

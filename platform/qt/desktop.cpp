@@ -6,7 +6,7 @@
 
 namespace tavro::qt {
 
-void QtMessageBoxes::show(const QString& text)
+void showMessageBox(const QString& text)
 {
     QMessageBox::information(nullptr, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
 }

@@ -6,11 +6,8 @@
 
 namespace tavro::qt {
 
-// Modal message boxes with one OK button and the application's name as the title.
-class QtMessageBoxes : public MessageBoxService {
-public:
-    void show(const QString& text) override;
-};
+// A modal message box with one OK button and the application's name as the title.
+void showMessageBox(const QString& text);
 
 // The panel's display: twips per pixel from the screen's logical resolution (1440 / dots per
 // inch, 15 at 96) and the width the panel runs at, which the host decides.

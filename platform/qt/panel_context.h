@@ -2,7 +2,6 @@
 
 #include "src/shared/int16.h"
 #include "src/shared/hmi_services.h"
-#include "platform/hmi/panel_keys.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,7 +19,8 @@ inline QColor toQColor(Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0
 
 // What every widget of a panel shares: the scale between twips and pixels, the texts by key in
 // the current language, the font that stands in for the panel's font, where footer pictures
-// are found, the record of what was drawn on the control surfaces, and the keyboard's keys.
+// are found, where the web engine lies, and the record of what was drawn on the control
+// surfaces.
 struct PanelContext {
     float twipsPerPixel = 15.0f;
     std::shared_ptr<const LanguageTexts> texts;
@@ -32,9 +32,9 @@ struct PanelContext {
     std::function<QString(const QString&)> resolveFile;
     // The folder resolveFile resolves in: help pages are served from it and nowhere else.
     QString installationRoot;
+    // The web engine plugin's file, opened at the first page.
+    QString webEnginePlugin;
     QJsonArray drawing;
-    // The keyboard keys that press the help's keys.
-    hmi::PanelKeyMap keys = hmi::defaultPanelKeys();
 
     int pixels(float twips) const { return qRound(twips / twipsPerPixel); }
     // A panel font: a known family stays, a missing one becomes the substitute; the point

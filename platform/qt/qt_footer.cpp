@@ -96,10 +96,4 @@ Colour QtFooter::keyColor(std::uint8_t k) { return key(k).colour; }
 
 void QtFooter::setKeyCode(std::uint8_t k, std::int16_t code) { key(k).code = code; }
 
-void QtFooter::press(std::uint8_t k)
-{
-    if (k >= 1 && k <= 11 && keys_[k].button)
-        keys_[k].button->click();
-}
-
 }  // namespace tavro::qt

@@ -25,9 +25,6 @@ public:
     Colour keyColor(std::uint8_t key) override;
     void setKeyCode(std::uint8_t key, std::int16_t code) override;
     void onKeyClick(std::function<void(std::int16_t)> handler) override { click_ = std::move(handler); }
-    // Presses a key as the operator does, through the key's own click: a disabled key does
-    // nothing.
-    void press(std::uint8_t key);
 
     struct Key {
         QPointer<KeyButton> button;

@@ -31,7 +31,7 @@ QImage decodeToFit(const QString& file, QSize bound)
     QImage image = reader.read();
     if (image.isNull())
         throw Failure(481, QStringLiteral("Invalid picture: %1 (%2)").arg(file, reader.errorString()),
-                      QStringLiteral("Tavro.Pictures"));
+                      QStringLiteral("Tavro.Pictures"), lcMedia);
     return image;
 }
 

@@ -122,7 +122,7 @@ void QtVideoPlayer::setMovieWindowSize(int size)
     // 0 is the video's natural size; the other sizes are multiples the panel does not use.
     if (size != 0)
         throw Failure(InvalidPropertyValue, QStringLiteral("Invalid property value: MovieWindowSize %1").arg(size),
-                      QStringLiteral("ActiveMovie"));
+                      QStringLiteral("ActiveMovie"), lcMedia);
     if (natural_.isValid() && !natural_.isEmpty()) {
         width_ = natural_.width() * context_.twipsPerPixel;
         height_ = natural_.height() * context_.twipsPerPixel;

@@ -1,13 +1,13 @@
 #include "platform/qt/qt_web_browser.h"
 
-#include "platform/qt/qt_logging.h"
+#include "platform/qt/web_engine_diagnostics.h"
+#include "platform/qt/web_engine_plugin.h"
 
 #include "src/shared/failure.h"
 
 #include <QDir>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <optional>
 
 namespace tavro::qt {
@@ -32,7 +32,7 @@ QtWebBrowser::QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSp
 void QtWebBrowser::note(const QString& what)
 {
     refusals_ << what;
-    std::fprintf(stderr, "web page: %s\n", what.toLocal8Bit().constData());
+    qCWarning(lcWeb).noquote() << QStringLiteral("web page: ") + oneLine(what);
 }
 
 void QtWebBrowser::finishLoad()
@@ -46,21 +46,21 @@ void QtWebBrowser::finishLoad()
 void QtWebBrowser::Navigate(const QString& fullPath)
 {
     if (quit_)
-        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
+        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"), lcWeb);
     const QString root = context_.installationRoot;
     const QString relative = QDir(root).relativeFilePath(QDir::cleanPath(fullPath));
     if (root.isEmpty() || !context_.resolveFile || relative.startsWith(QLatin1String("..")) ||
         QDir::isAbsolutePath(relative))
         throw Failure(PathNotFound,
                       QStringLiteral("Path not found: the page %1 is not in the installation").arg(fullPath),
-                      QStringLiteral("WebBrowser"));
+                      QStringLiteral("WebBrowser"), lcWeb);
     page_ = fullPath;
     loaded_ = false;
     // The engine starts with the first page, and says a good deal about it.
     std::optional<WebEngineDiagnostics> diagnostics;
     if (!view_) {
         diagnostics.emplace();
-        PageConfinement confinement;
+        web::PageConfinement confinement;
         confinement.root = root;
         confinement.resolve = [resolve = context_.resolveFile](const QString& name, QString& why) {
             try {
@@ -73,7 +73,7 @@ void QtWebBrowser::Navigate(const QString& fullPath)
             return QString();
         };
         confinement.note = [this](const QString& what) { note(what); };
-        view_.reset(webEnginePlugin()(widget_, confinement));
+        view_.reset(webEnginePlugin(context_.webEnginePlugin)(widget_, confinement));
         widget_->layout()->addWidget(view_->widget());
         view_->onLoadFinished([this] {
             if (!loaded_)
@@ -87,7 +87,7 @@ void QtWebBrowser::Navigate(const QString& fullPath)
 void QtWebBrowser::Stop()
 {
     if (quit_)
-        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
+        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"), lcWeb);
     if (view_)
         view_->stop();
 }
@@ -95,7 +95,7 @@ void QtWebBrowser::Stop()
 void QtWebBrowser::Quit()
 {
     if (quit_)
-        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"));
+        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"), lcWeb);
     quit_ = true;
     budget_.stop();
     if (view_)

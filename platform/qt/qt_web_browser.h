@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/qt/qt_placed.h"
-#include "platform/qt/web_page_view.h"
+#include "platform/web/web_page_view.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -32,14 +32,14 @@ public:
     QString page() const { return page_; }
     bool loaded() const { return loaded_; }
     // What pages were refused or answered: requests outside the installation, dialogs,
-    // windows, downloads, a load past its budget. Each is also written to standard error.
+    // windows, downloads, a load past its budget. Each is also logged.
     const QStringList& refusals() const { return refusals_; }
 
 private:
     void note(const QString& what);
     void finishLoad();
 
-    std::unique_ptr<WebPageView> view_;
+    std::unique_ptr<web::WebPageView> view_;
     QTimer budget_;
     QStringList refusals_;
     QString page_;

@@ -5,7 +5,7 @@ namespace tavro {
 
 void Help::Untenanzeigen(const QString& Objektname, const QString& AccessName) noexcept
 {
-    Procedure p(global_, QStringLiteral("Untenanzeigen"));
+    Procedure p(global_, lcHelp, QStringLiteral("Untenanzeigen"));
     // The field is read under a trap of its own: no field, no record or a null value leave the
     // four lines empty without a report.
     QString s;
@@ -32,7 +32,7 @@ void Help::Untenanzeigen(const QString& Objektname, const QString& AccessName) n
 
 void Help::Rahmen(float x1, float y1, float x2, std::int16_t y2, Colour Farbe1, Colour Farbe2) noexcept
 {
-    Procedure p(global_, QStringLiteral("Rahmen"));
+    Procedure p(global_, lcHelp, QStringLiteral("Rahmen"));
     p([&] { surface().drawBox(x1, y1, x2, y1 + 15, Farbe1); });
     p([&] { surface().drawBox(x1, sub16(y2, 15), x2, y2, Farbe2); });
     p([&] { surface().drawLine(x1, y1, x1, y2, Farbe1); });

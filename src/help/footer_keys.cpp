@@ -9,7 +9,7 @@ namespace tavro {
 
 void Help::FußzeileAufbauen() noexcept
 {
-    Procedure p(global_, QStringLiteral("FußzeileAufbauen"));
+    Procedure p(global_, lcHelp, QStringLiteral("FußzeileAufbauen"));
     const HelpState& s = state_;
     const QString empty = QStringLiteral("Standard\\Empty.gif");
     const bool video = s.VideoVorhanden && s.VideoGeladen;
@@ -78,7 +78,7 @@ void Help::FußzeileAufbauen() noexcept
 
 void Help::FußzeileFreigabe(bool& Freigabe) noexcept
 {
-    Procedure p(global_, QStringLiteral("FußzeileFreigabe"));
+    Procedure p(global_, lcHelp, QStringLiteral("FußzeileFreigabe"));
     HelpState& s = state_;
     if (!Freigabe) {
         for (std::uint8_t k = 1; k <= 11; ++k) {
@@ -105,7 +105,7 @@ void Help::leaveHelp(Procedure& p, KeyOperation code)
 
 void Help::Fußzeile_TasteClick(std::int16_t Taste) noexcept
 {
-    Procedure p(global_, QStringLiteral("Fußzeile_TasteClick"));
+    Procedure p(global_, lcHelp, QStringLiteral("Fußzeile_TasteClick"));
     HelpState& s = state_;
     // The views a key leaves: the media views always, the notification view unless the key
     // opens it.
@@ -226,7 +226,7 @@ void Help::ActiveMovie_OpenComplete() noexcept
 
 void Help::Activemovie_StateChange(std::int32_t, std::int32_t newState) noexcept
 {
-    Procedure p(global_, QStringLiteral("Activemovie_StateChange"));
+    Procedure p(global_, lcHelp, QStringLiteral("Activemovie_StateChange"));
     if (state_.Modus != View::Video)
         return;
     const auto is = [&](PlayerState state) { return newState == static_cast<std::int32_t>(state); };

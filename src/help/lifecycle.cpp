@@ -7,7 +7,7 @@ namespace tavro {
 
 void Help::UserControl_Show() noexcept
 {
-    Procedure p(global_, QStringLiteral("UserControl_Show"));
+    Procedure p(global_, lcHelp, QStringLiteral("UserControl_Show"));
     HelpState& s = state_;
     MService& ini = module_.ini;
     // Without the file every entry reads as missing: no key is configured.
@@ -55,7 +55,7 @@ void Help::UserControl_Show() noexcept
 
 void Help::UserControl_Resize() noexcept
 {
-    Procedure p(global_, QStringLiteral("UserControl_Resize"));
+    Procedure p(global_, lcHelp, QStringLiteral("UserControl_Resize"));
     p([&] { surface().setHeight(designScreenHeight * global_.FaktorY); });
     p([&] { surface().setWidth(designScreenWidth * global_.FaktorX); });
 }

@@ -5,7 +5,7 @@ namespace tavro {
 
 void Help::VideoAnzeigen() noexcept
 {
-    Procedure p(global_, QStringLiteral("VideoAnzeigen"));
+    Procedure p(global_, lcHelp, QStringLiteral("VideoAnzeigen"));
     // The video keeps its natural size: one taller than the band overlaps heading and footer
     // by equal amounts. Playback starts with the play keys only.
     p([&] { player().setMovieWindowSize(0); });
@@ -21,7 +21,7 @@ void Help::VideoAnzeigen() noexcept
 // would only stay disabled, with no word anywhere why.
 void Help::ActiveMovie_Error(std::int32_t number, const QString& description, const QString& source) noexcept
 {
-    global_.FehlerMelden(number, description, source, QStringLiteral("ActiveMovie_Error"));
+    global_.FehlerMelden(number, description, source, QStringLiteral("ActiveMovie_Error"), lcMedia);
 }
 
 void Help::WebBrowser_DownloadComplete() noexcept { state_.BrowserLaedt = false; }

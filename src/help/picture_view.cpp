@@ -6,7 +6,7 @@ namespace tavro {
 
 void Help::BildAnzeigen() noexcept
 {
-    Procedure p(global_, QStringLiteral("BildAnzeigen"));
+    Procedure p(global_, lcHelp, QStringLiteral("BildAnzeigen"));
     // A picture that cannot be loaded leaves the box with its previous picture and size,
     // which the steps below place and show.
     p([&] { pictureBox().setPicture(module_.pictures().load(state_.BildDatei)); });

@@ -9,7 +9,7 @@ namespace tavro {
 
 void Help::UserControl_Initialize() noexcept
 {
-    Procedure p(global_, QStringLiteral("UserControl_Initialize"));
+    Procedure p(global_, lcHelp, QStringLiteral("UserControl_Initialize"));
     readEnvironment(p);
 
     findTopicFiles(p);

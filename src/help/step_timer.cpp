@@ -5,7 +5,7 @@ namespace tavro {
 
 void Help::TimerWeiterSchalt_Timer() noexcept
 {
-    Procedure p(global_, QStringLiteral("TimerWeiterSchalt_Timer"));
+    Procedure p(global_, lcHelp, QStringLiteral("TimerWeiterSchalt_Timer"));
     const HelpState& s = state_;
     // The footer is written only when a key's state changes. A failing read of the state
     // counts as "needs writing".

@@ -5,7 +5,7 @@ namespace tavro {
 
 void Help::UserControl_Terminate() noexcept
 {
-    Procedure p(global_, QStringLiteral("UserControl_Terminate"));
+    Procedure p(global_, lcHelp, QStringLiteral("UserControl_Terminate"));
     HelpState& s = state_;
     // No field is reset: a second run repeats the steps on the same flags.
     if (!s.HTMLVorhanden && (s.Fehlerart == 1 || s.Fehlerart == 2)) {

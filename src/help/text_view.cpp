@@ -41,7 +41,7 @@ void Help::ZeilenAufbauen(Procedure& p)
 
 void Help::TextAnzeigen() noexcept
 {
-    Procedure p(global_, QStringLiteral("TextAnzeigen"));
+    Procedure p(global_, lcHelp, QStringLiteral("TextAnzeigen"));
     HelpState& s = state_;
     for (int i = 1; i <= 20; ++i)
         p([&] {
@@ -56,7 +56,7 @@ void Help::TextAnzeigen() noexcept
 
 void Help::TexteDarstellen(bool Anzeigen) noexcept
 {
-    Procedure p(global_, QStringLiteral("TexteDarstellen"));
+    Procedure p(global_, lcHelp, QStringLiteral("TexteDarstellen"));
     MGlobal& g = global_;
     // A material change keeps the visibility of its text controls; its frames are still drawn
     // or erased.

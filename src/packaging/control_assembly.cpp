@@ -98,6 +98,8 @@ std::unique_ptr<SMSMail> createSMSMail(Module& module, ControlKit& kit)
     return control;
 }
 
+namespace {
+
 std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec& spec, ControlKit& kit,
                                                 SMSMail*& control)
 {
@@ -108,7 +110,9 @@ std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec&
     return embedded;
 }
 
-HelpControl::HelpControl(Module& module, ControlKit& kit, const NotificationMaker& makeNotification)
+}  // namespace
+
+HelpControl::HelpControl(Module& module, ControlKit& kit)
 {
     const ControlLayout layout = helpLayout();
     HelpChildren c;
@@ -116,7 +120,7 @@ HelpControl::HelpControl(Module& module, ControlKit& kit, const NotificationMake
     for (const ChildSpec& spec : layout.children) {
         switch (spec.kind) {
         case ChildKind::Timer: c.TimerWeiterSchalt = kit.makeTimer(spec); break;
-        case ChildKind::Notification: c.SMSMail = makeNotification(module, spec, kit, smsmail_); break;
+        case ChildKind::Notification: c.SMSMail = embedSMSMail(module, spec, kit, smsmail_); break;
         case ChildKind::PictureBox: c.BildBox = kit.makePictureBox(spec); break;
         case ChildKind::VideoPlayer: c.ActiveMovie = kit.makeVideoPlayer(spec); break;
         case ChildKind::TextControl:

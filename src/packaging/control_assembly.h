@@ -4,31 +4,23 @@
 #include "src/help/help.h"
 #include "src/smsmail/smsmail.h"
 
-#include <functional>
 #include <memory>
 
 namespace tavro {
 
-// Makes the Help control's notification child for its entry in the layout and tells which
-// SMSMail control is behind it (null when none could be made).
-using NotificationMaker =
-    std::function<std::unique_ptr<NotificationChild>(Module&, const ChildSpec&, ControlKit&, SMSMail*& control)>;
-
-// An SMSMail control made with the Help control's own kit, in a container of that kit.
-std::unique_ptr<NotificationChild> embedSMSMail(Module& module, const ChildSpec& spec, ControlKit& kit,
-                                                SMSMail*& control);
-
 // An SMSMail control with its children made for its design-time layout, initialised.
 std::unique_ptr<SMSMail> createSMSMail(Module& module, ControlKit& kit);
 
-// A Help control with its children and its embedded SMSMail control, as a host places it.
+// A Help control with its children and its embedded SMSMail control, as a host places it. The
+// SMSMail control is made with the Help control's own kit, in a container of that kit: the
+// module embeds it this way, and so does every test.
 // Creating it raises the initialisation of the embedded control, then of the Help control;
 // destroying it raises the termination of the Help control, then of the embedded one, also
 // when the Help control has terminated itself before. Does not take ownership of the module
 // or the kit.
 class HelpControl {
 public:
-    HelpControl(Module& module, ControlKit& kit, const NotificationMaker& makeNotification = embedSMSMail);
+    HelpControl(Module& module, ControlKit& kit);
     ~HelpControl();
     HelpControl(const HelpControl&) = delete;
     HelpControl& operator=(const HelpControl&) = delete;

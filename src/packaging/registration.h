@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,18 +26,5 @@ struct RegistrationEntry {
 // type library with its version; each interface with the type library marshaller; the type
 // library itself.
 std::vector<RegistrationEntry> registrationEntries(const LibraryDescription& library, const QString& modulePath);
-
-// The platform's class registry. Registering twice leaves one set of entries; removing takes
-// exactly these entries away and keeps everything else. Each answers S_OK, or a failure
-// HRESULT with the registry left as it was.
-class ClassRegistry {
-public:
-    virtual ~ClassRegistry() = default;
-    virtual HRESULT add(const std::vector<RegistrationEntry>& entries) noexcept = 0;
-    virtual HRESULT remove(const std::vector<RegistrationEntry>& entries) noexcept = 0;
-};
-
-// Defined by the composition linked into the module.
-std::unique_ptr<ClassRegistry> createClassRegistry();
 
 }  // namespace tavro::packaging

@@ -2,8 +2,8 @@
 
 namespace tavro {
 
-Failure::Failure(std::int32_t number, QString description, QString source)
-    : number_(number), description_(std::move(description)), source_(std::move(source)),
+Failure::Failure(std::int32_t number, QString description, QString source, LogArea area)
+    : number_(number), description_(std::move(description)), source_(std::move(source)), area_(area),
       what_(QStringLiteral("%1: %2").arg(number_).arg(description_).toStdString())
 {
 }

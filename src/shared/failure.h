@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/shared/logging.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -41,20 +43,24 @@ enum FailureNumber : std::int32_t {
 };
 
 // The one exception type that ports and conversions throw. The error convention catches it
-// (and any std::exception) and passes number, description and source to the error sink.
+// (and any std::exception) and passes number, description and source to the error sink. A
+// platform area that raises it names itself as the area its report is logged under; without
+// one the report goes under the area of the procedure that reports it.
 class Failure : public std::exception {
 public:
-    Failure(std::int32_t number, QString description, QString source = QStringLiteral("Tavro"));
+    Failure(std::int32_t number, QString description, QString source = QStringLiteral("Tavro"), LogArea area = nullptr);
 
     std::int32_t number() const noexcept { return number_; }
     const QString& description() const noexcept { return description_; }
     const QString& source() const noexcept { return source_; }
+    LogArea area() const noexcept { return area_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:
     std::int32_t number_;
     QString description_;
     QString source_;
+    LogArea area_;
     std::string what_;
 };
 

@@ -7,13 +7,12 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <cstdio>
 
 namespace tavro {
 
 QString MGlobal::HoleDateiNamen(const QString& name) noexcept
 {
-    Procedure p(*this, QStringLiteral("HoleDateiNamen"));
+    Procedure p(*this, lcShared, QStringLiteral("HoleDateiNamen"));
     QString path;
     p([&] { path = module_.application().path(name); });
     // An empty path (the application service failed and that was reported) shows no message:
@@ -24,13 +23,13 @@ QString MGlobal::HoleDateiNamen(const QString& name) noexcept
     // reports its own failure.
     if (p.test([&] { return module_.files().isNormalFile(path); }))
         return path;
-    p([&] { module_.messages().show(QStringLiteral("File '%1' can not be loaded !").arg(path)); });
+    p([&] { module_.showMessage(lcShared, QStringLiteral("File '%1' can not be loaded !").arg(path)); });
     return {};
 }
 
 QString MGlobal::HoleDateiNamenOhneFehler(const QString& name) noexcept
 {
-    Procedure p(*this, QStringLiteral("HoleDateiNamenOhneFehler"));
+    Procedure p(*this, lcShared, QStringLiteral("HoleDateiNamenOhneFehler"));
     QString path;
     p([&] { path = module_.application().path(name); });
     return path;
@@ -46,7 +45,7 @@ Picture MGlobal::HoleBild(const QString& name) noexcept
         QString path;
         Procedure::ignoringErrors([&] { path = module_.application().path(name); });
         Procedure::ignoringErrors(
-            [&] { module_.messages().show(QStringLiteral("Picture '%1' can not be loaded !").arg(path)); });
+            [&] { module_.showMessage(lcShared, QStringLiteral("Picture '%1' can not be loaded !").arg(path)); });
         result = {};
     }
     return result;
@@ -54,18 +53,19 @@ Picture MGlobal::HoleBild(const QString& name) noexcept
 
 QString MGlobal::HoleOCXNamen() noexcept
 {
-    Procedure p(*this, QStringLiteral("HoleOCXNamen"));
+    Procedure p(*this, lcShared, QStringLiteral("HoleOCXNamen"));
     QString result;
     p([&] { result = QFileInfo(module_.moduleFile().fileName()).completeBaseName(); });
     return result;
 }
 
-void MGlobal::FehlerMelden(double number, const QString& description, const QString& source,
-                           const QString& procedure) noexcept
+void MGlobal::FehlerMelden(double number, const QString& description, const QString& source, const QString& procedure,
+                           LogArea area) noexcept
 {
+    const QLoggingCategory& category = area ? area() : lcShared();
     if (reporting_) {
-        std::fprintf(stderr, "tavro: report while reporting, dropped: %s: %s\n", qPrintable(procedure),
-                     qPrintable(description));
+        qCWarning(category).noquote()
+            << QStringLiteral("report while reporting, dropped: %1 in %2").arg(oneLine(description), procedure);
         return;
     }
     reporting_ = true;
@@ -77,6 +77,10 @@ void MGlobal::FehlerMelden(double number, const QString& description, const QStr
                 throw Failure(CannotCreateObject, QStringLiteral("the error sink cannot be created"));
             firstCall = true;
         }
+        qCWarning(category).noquote() << QStringLiteral("error %1: %2 [source %3] in %4%5")
+                                             .arg(number, 0, 'g', 10)
+                                             .arg(oneLine(description), oneLine(source), procedure,
+                                                  firstCall ? QStringLiteral(" (first report)") : QString());
         double n = number;
         QString d = description, s = source, pr = procedure;
         FehlerObjekt->ErrMessage(n, d, s, pr, firstCall);
@@ -84,11 +88,14 @@ void MGlobal::FehlerMelden(double number, const QString& description, const QStr
         if (FehlerAnzahl < 32767)
             ++FehlerAnzahl;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tavro: the error sink failed (%s); report lost: %g %s [%s] in %s\n", e.what(), number,
-                     qPrintable(description), qPrintable(source), qPrintable(procedure));
+        qCWarning(category).noquote() << QStringLiteral("the error sink failed (%1); report lost: %2 %3 [%4] in %5")
+                                             .arg(QString::fromLocal8Bit(e.what()))
+                                             .arg(number, 0, 'g', 10)
+                                             .arg(oneLine(description), oneLine(source), procedure);
     } catch (...) {
-        std::fprintf(stderr, "tavro: the error sink failed; report lost: %g %s in %s\n", number,
-                     qPrintable(description), qPrintable(procedure));
+        qCWarning(category).noquote() << QStringLiteral("the error sink failed; report lost: %1 %2 in %3")
+                                             .arg(number, 0, 'g', 10)
+                                             .arg(oneLine(description), procedure);
     }
     reporting_ = false;
 }
@@ -104,7 +111,7 @@ void MGlobal::closeErrorSink() noexcept
 
 void MGlobal::HoleAufloesung(std::int16_t designWidth) noexcept
 {
-    Procedure p(*this, QStringLiteral("HoleAufloesung"));
+    Procedure p(*this, lcShared, QStringLiteral("HoleAufloesung"));
     std::int16_t designHeight = 0;
     p([&] {
         switch (designWidth) {
@@ -163,7 +170,7 @@ void MGlobal::PosObjekt(PlacedControl* control, Twips height, Twips left, Twips 
                         std::int16_t minimumFontSize, std::int16_t designWidth, std::int16_t xPixelBase,
                         std::int16_t yPixelBase, RightToLeftAlignment keepAlignment) noexcept
 {
-    Procedure p(*this, QStringLiteral("PosObjekt"));
+    Procedure p(*this, lcShared, QStringLiteral("PosObjekt"));
     float qX = 0.0f, qY = 0.0f;
     p([&] { qX = quantum(TwipsProPixelX, xPixelBase); });
     p([&] { qY = quantum(TwipsProPixelY, yPixelBase); });
@@ -222,7 +229,7 @@ void MGlobal::PosObjekt(PlacedControl* control, Twips height, Twips left, Twips 
 std::int16_t MGlobal::KorrekturTwipPix(float value, Axis horizontal, std::int16_t xPixelBase,
                                        std::int16_t yPixelBase) noexcept
 {
-    Procedure p(*this, QStringLiteral("KorrekturTwipPix"));
+    Procedure p(*this, lcShared, QStringLiteral("KorrekturTwipPix"));
     std::int16_t result = 0;
     float q = 0.0f;
     p([&] {

@@ -3,6 +3,7 @@
 #include "src/shared/controls.h"
 #include "src/shared/hmi_services.h"
 #include "src/shared/int16.h"
+#include "src/shared/logging.h"
 #include "src/shared/os_services.h"
 
 #include <QString>
@@ -34,10 +35,10 @@ public:
     Picture HoleBild(const QString& name) noexcept;
     QString HoleOCXNamen() noexcept;
 
-    // The error routine. Never throws and never re-enters: a failure of the sink itself is
-    // written to standard error and swallowed.
-    void FehlerMelden(double number, const QString& description, const QString& source,
-                      const QString& procedure) noexcept;
+    // The error routine: logs the report as one warning of the area and hands it to the sink.
+    // Never throws and never re-enters: a failure of the sink itself is logged and swallowed.
+    void FehlerMelden(double number, const QString& description, const QString& source, const QString& procedure,
+                      LogArea area) noexcept;
     // Closing the sink at a control's termination, with all errors ignored.
     void closeErrorSink() noexcept;
 

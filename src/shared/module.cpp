@@ -55,6 +55,11 @@ std::unique_ptr<ErrorSink> Module::createErrorSink()
 }
 
 MessageBoxService& Module::messages() { return require(services_.messages, "message box"); }
+void Module::showMessage(LogArea area, const QString& text)
+{
+    qCWarning(area()).noquote() << QStringLiteral("message: ") + oneLine(text);
+    messages().show(text);
+}
 PictureLoader& Module::pictures() { return require(services_.pictures, "picture loader"); }
 FileQuery& Module::files() { return require(services_.files, "file query"); }
 ModuleFile& Module::moduleFile() { return require(services_.moduleFile, "module file"); }

@@ -3,6 +3,7 @@
 #include "src/shared/controls.h"
 #include "src/shared/database.h"
 #include "src/shared/hmi_services.h"
+#include "src/shared/logging.h"
 #include "src/shared/mglobal.h"
 #include "src/shared/mservice.h"
 #include "src/shared/os_services.h"
@@ -45,6 +46,8 @@ public:
     std::unique_ptr<ProjectTexts> createProjectTexts();
 
     MessageBoxService& messages();
+    // An operator message: logged as one line of the area, then shown.
+    void showMessage(LogArea area, const QString& text);
     PictureLoader& pictures();
     FileQuery& files();
     ModuleFile& moduleFile();

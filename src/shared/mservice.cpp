@@ -12,7 +12,7 @@ namespace tavro {
 
 bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, NotFoundMessage ShowMessage)
 {
-    Procedure p(module_.global, QStringLiteral("OpenIni"));
+    Procedure p(module_.global, lcShared, QStringLiteral("OpenIni"));
     bool result = false;
     IniZeilenAnzahl = 0;
     p([&] {
@@ -22,7 +22,7 @@ bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, Not
         QFile file(IniDatei);
         if (IniDatei.isEmpty() || QFileInfo(IniDatei).isDir() || !file.open(QIODevice::ReadOnly)) {
             if (ShowMessage == NotFoundMessage::Shown)
-                p([&] { module_.messages().show(QStringLiteral("File '%1' not found").arg(IniDatei)); });
+                p([&] { module_.showMessage(lcShared, QStringLiteral("File '%1' not found").arg(IniDatei)); });
             IniGeladen = true;
             return false;
         }
@@ -62,7 +62,7 @@ void MService::CloseIni() noexcept { IniGeladen = false; }
 
 QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, NotFoundMessage ShowMessage) noexcept
 {
-    Procedure p(module_.global, QStringLiteral("FindeIniEintrag"));
+    Procedure p(module_.global, lcShared, QStringLiteral("FindeIniEintrag"));
     QString result;
     bool found = false;
     p([&] {
@@ -81,7 +81,8 @@ QString MService::FindeIniEintrag(const QString& Section, const QString& Entry, 
     });
     if (!found && ShowMessage == NotFoundMessage::Shown)
         p([&] {
-            module_.messages().show(
+            module_.showMessage(
+                lcShared,
                 QStringLiteral("Section [%1] or Entry '%2' in file '%3' not found").arg(Section, Entry, IniDatei));
         });
     return result;
@@ -100,7 +101,7 @@ bool MService::InputIniBoolean(const QString& Section, const QString& Entry, Not
 bool MService::LoadIniBoolean(const QString& Section, const QString& Entry, const QString& Dateiname,
                               NameResolution ResolveName, NotFoundMessage ShowMessage) noexcept
 {
-    Procedure p(module_.global, QStringLiteral("LoadIniBoolean"));
+    Procedure p(module_.global, lcShared, QStringLiteral("LoadIniBoolean"));
     QString path = Dateiname;
     if (ResolveName == NameResolution::InInstallation)
         p([&] { path = module_.application().path(Dateiname); });
@@ -113,7 +114,8 @@ bool MService::LoadIniBoolean(const QString& Section, const QString& Entry, cons
     value = value.toUpper();
     if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE") && ShowMessage == NotFoundMessage::Shown)
         p([&] {
-            module_.messages().show(
+            module_.showMessage(
+                lcShared,
                 QStringLiteral("File '%1' or Section [%2] or Entry '%3' not found").arg(Dateiname, Section, Entry));
         });
     return value == QLatin1String("TRUE");

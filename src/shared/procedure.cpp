@@ -9,11 +9,11 @@ void Procedure::report(std::exception_ptr failure) noexcept
     try {
         std::rethrow_exception(failure);
     } catch (const Failure& f) {
-        global_.FehlerMelden(f.number(), f.description(), f.source(), name_);
+        global_.FehlerMelden(f.number(), f.description(), f.source(), name_, f.area() ? f.area() : area_);
     } catch (const std::exception& e) {
-        global_.FehlerMelden(InternalError, QString::fromLocal8Bit(e.what()), QStringLiteral("Tavro"), name_);
+        global_.FehlerMelden(InternalError, QString::fromLocal8Bit(e.what()), QStringLiteral("Tavro"), name_, area_);
     } catch (...) {
-        global_.FehlerMelden(InternalError, QStringLiteral("Internal error"), QStringLiteral("Tavro"), name_);
+        global_.FehlerMelden(InternalError, QStringLiteral("Internal error"), QStringLiteral("Tavro"), name_, area_);
     }
 }
 

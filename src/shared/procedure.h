@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/shared/failure.h"
+#include "src/shared/logging.h"
 
 #include <QString>
 
@@ -14,13 +15,14 @@ class MGlobal;
 // The error convention: a procedure's steps run one by one; a failing step is reported under
 // the procedure's name and the next step runs. A value the failing step was to assign keeps
 // its old value, because the assignment happens inside the step after the value is computed.
+// Its reports are logged under its control's area unless the failure names an area of its own.
 //
-//     Procedure p(global, u"TextAnzeigen");
+//     Procedure p(global, lcHelp, u"TextAnzeigen");
 //     p([&] { footer.setKeyEnabled(5, true); });
 //     if (p.test([&] { return ErsteZeile > 0; })) ...   // a failing condition counts as true
 class Procedure {
 public:
-    Procedure(MGlobal& global, QString name) : global_(global), name_(std::move(name)) {}
+    Procedure(MGlobal& global, LogArea area, QString name) : global_(global), area_(area), name_(std::move(name)) {}
 
     const QString& name() const { return name_; }
 
@@ -60,6 +62,7 @@ public:
 
 private:
     MGlobal& global_;
+    LogArea area_;
     QString name_;
 };
 

@@ -43,7 +43,7 @@ QString SMSMail::requestVariable(const QString& designation)
 
 void SMSMail::Start(std::int16_t, const QString& MaschinenBezeichnung, std::int16_t, AutomationBool value) noexcept
 {
-    Procedure p(global_, QStringLiteral("Start"));
+    Procedure p(global_, lcSmsMail, QStringLiteral("Start"));
     state_.Gestartet = value;
     p([&] { state_.HilfeFehler = module_.variables().read(QStringLiteral("Ch-1.intern<.hilfe_fehler>")).toInt16(); });
     state_.MaschinenBezeichnung = MaschinenBezeichnung;
@@ -53,7 +53,7 @@ void SMSMail::Start(std::int16_t, const QString& MaschinenBezeichnung, std::int1
 
 void SMSMail::Senden_Click(std::int16_t Index) noexcept
 {
-    Procedure p(global_, QStringLiteral("Senden_Click"));
+    Procedure p(global_, lcSmsMail, QStringLiteral("Senden_Click"));
     const QString prefix = Index >= 1 && Index <= 4 ? QLatin1String(keyPrefixes[Index]) : QString();
     std::unique_ptr<ProjectTexts> texts;
     const auto project = [&]() -> ProjectTexts& {
@@ -83,7 +83,7 @@ void SMSMail::Senden_Click(std::int16_t Index) noexcept
 
 void SMSMail::WartenTimer_Timer() noexcept
 {
-    Procedure p(global_, QStringLiteral("WartenTimer_Timer"));
+    Procedure p(global_, lcSmsMail, QStringLiteral("WartenTimer_Timer"));
     if (state_.Gestartet != automationTrue)
         return;
     Value request;
@@ -112,7 +112,7 @@ void SMSMail::WartenTimer_Timer() noexcept
 
 void SMSMail::UserControl_Initialize() noexcept
 {
-    Procedure p(global_, QStringLiteral("UserControl_Initialize"));
+    Procedure p(global_, lcSmsMail, QStringLiteral("UserControl_Initialize"));
     global_.HoleAufloesung(1280);
     state_.OCXName = global_.HoleOCXNamen();
     for (int k = 1; k <= 4; ++k)
@@ -133,7 +133,7 @@ void SMSMail::UserControl_Initialize() noexcept
 
 void SMSMail::UserControl_Resize() noexcept
 {
-    Procedure p(global_, QStringLiteral("UserControl_Resize"));
+    Procedure p(global_, lcSmsMail, QStringLiteral("UserControl_Resize"));
     p([&] { surface().clear(); });
     p([&] { Rahmen(0, 0, surface().width(), roundToInt16(surface().height() - 30)); });
 }
@@ -148,13 +148,13 @@ void SMSMail::UserControl_Terminate() noexcept
 
 void SMSMail::BackColor(Colour value) noexcept
 {
-    Procedure p(global_, QStringLiteral("BackColor"));
+    Procedure p(global_, lcSmsMail, QStringLiteral("BackColor"));
     p([&] { surface().setBackColor(value); });
 }
 
 void SMSMail::Rahmen(float x1, float y1, float x2, std::int16_t y2) noexcept
 {
-    Procedure p(global_, QStringLiteral("Rahmen"));
+    Procedure p(global_, lcSmsMail, QStringLiteral("Rahmen"));
     // The right edges lie inside x2, so that with x2 the control's width both stay on the
     // surface.
     p([&] { surface().drawBox(x1, y1, x2, y1 + 15, white); });

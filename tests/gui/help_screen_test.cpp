@@ -2,6 +2,7 @@
 // sees in each view.
 #include "tests/support/test_helpers.h"
 #include "in_process_panel.h"
+#include "src/module/key_press.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ struct Screen {
     }
     qt::MadeControls& made() { return host->help()->made(); }
     const HelpState& state() { return host->help()->control().help().state(); }
+    // A footer key pressed as the operator presses it.
+    bool press(int key) { return module::pressKey(made(), {hmi::PanelKey::Target::Footer, key}); }
     QImage image()
     {
         QCoreApplication::processEvents();
@@ -140,17 +143,17 @@ TEST(HelpScreen, videoOpensPlaysAndSwapsKeysSevenAndEight)
     ASSERT_TRUE(waitUntil(15000, [&] { return video->opened(); }));
     EXPECT_TRUE(s.state().VideoGeladen);
     auto* footer = s.made().footer;
-    footer->press(1);
+    s.press(1);
     EXPECT_FLOAT_EQ(video->width(), 5280);
     EXPECT_FLOAT_EQ(video->height(), 4320);
-    footer->press(7);
+    s.press(7);
     ASSERT_TRUE(waitUntil(10000, [&] { return video->state() == 2; }));
     EXPECT_FALSE(footer->keyEnabled(7));
     EXPECT_TRUE(footer->keyEnabled(8));
     waitUntil(600, [] { return false; });
     // A frame is on the screen: not the background colour in the middle of the video.
     EXPECT_NE(QColor(s.image().pixel(640, 5505 / 15 + 144)), QColor(0, 0, 0xC0));
-    footer->press(8);
+    s.press(8);
     ASSERT_TRUE(waitUntil(5000, [&] { return video->state() == 0; }));
     EXPECT_TRUE(footer->keyEnabled(7));
     EXPECT_FALSE(footer->keyEnabled(8));
@@ -187,7 +190,7 @@ TEST(HelpScreen, arabicPanelMirrorsTheAlignment)
 TEST(HelpScreen, notificationKeysSendAndWait)
 {
     Screen s;
-    s.made().footer->press(4);
+    s.press(4);
     auto* key = s.made().notificationKeys.at(3);
     ASSERT_TRUE(key->button()->isEnabled());
     key->button()->click();
@@ -271,11 +274,11 @@ TEST_P(FullScreenVideo, isLeftAsTheNormalPlayKeyLeavesIt)
     auto* video = s.made().video;
     ASSERT_TRUE(waitUntil(15000, [&] { return video->opened(); }));
     auto* footer = s.made().footer;
-    footer->press(1);
+    s.press(1);
     QWidget* picture = s.host->help()->findChild<QWidget*>(QStringLiteral("ActiveMovie"));
     ASSERT_TRUE(picture);
     const QRect inTheBand = picture->geometry();
-    footer->press(6);
+    s.press(6);
     ASSERT_TRUE(waitUntil(10000, [&] { return video->state() == 2; }));
     ASSERT_TRUE(video->coversTheControl());
     EXPECT_EQ(picture->geometry(), s.host->help()->rect());

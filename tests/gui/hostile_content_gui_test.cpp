@@ -3,6 +3,7 @@
 // installation, open dialogs or never finish.
 #include "tests/support/test_helpers.h"
 #include "in_process_panel.h"
+#include "src/module/key_press.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ struct Screen {
     }
     qt::MadeControls& made() { return host->help()->made(); }
     const HelpState& state() { return host->help()->control().help().state(); }
+    // A footer key pressed as the operator presses it.
+    bool press(int key) { return module::pressKey(made(), {hmi::PanelKey::Target::Footer, key}); }
     const std::vector<hmi::ErrorLog::Report>& reports() { return host->platform().errors.reports(); }
     QImage image()
     {
@@ -94,7 +97,7 @@ TEST_P(GiantPicture, isShownAtItsSizeOrReported)
     Installation installation;
     installation.write(QStringLiteral("Program/Help/M1/Alarms/Picture/7.jpg"), c.bytes());
     Screen s(installation, 7);
-    s.made().footer->press(2);
+    s.press(2);
     ASSERT_EQ(s.state().Modus, View::Picture);
     QStringList procedures;
     for (const auto& r : s.reports())

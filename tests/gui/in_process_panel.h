@@ -1,14 +1,15 @@
 #pragma once
 
-// A help screen with the controls' code in process, for tests that look inside the control:
-// its record of made children and its state. The panel host itself runs the module.
+// A help screen made the way the module makes it, in process, for tests that look inside the
+// control: its record of made children and its state. The site is the panel host's own, over
+// the HMI substitutes; only the class factory and the binary interface are left out.
 
-#include "platform/hmi/desktop_services.h"
 #include "platform/hmi/panel_platform.h"
-#include "platform/qt/desktop.h"
-#include "platform/qt/help_widget.h"
+#include "src/module/help_view.h"
+#include "tavro/com_ptr.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -19,26 +20,25 @@ namespace tavro::testing {
 class InProcessPanel {
 public:
     // The installation in root, with process variables set as a command line sets them (text
-    // values). The error log does not echo.
+    // values). Operator messages are recorded, not shown.
     explicit InProcessPanel(const QString& root, const std::vector<std::pair<QString, QString>>& sets = {},
                             int language = 1033);
     ~InProcessPanel();
 
     void setVariable(const QString& name, const QString& value);
-    // Creates the Help control for the current fault, at the effective resolution.
+    // Creates the Help control for the current fault, at the effective resolution, with a
+    // fresh module state.
     void createHelp();
-    qt::HelpWidget* help() { return widget_.get(); }
+    module::HelpWidget* help() { return view_ ? view_->widget() : nullptr; }
     hmi::PanelPlatform& platform() { return platform_; }
-    const QStringList& messages() const { return messages_.texts(); }
+    const QStringList& messages() const;
 
 private:
     int language_;
     hmi::PanelPlatform platform_;
-    hmi::RecordingMessageBoxes messages_;
-    std::unique_ptr<qt::PanelScreen> screen_;
-    std::unique_ptr<Module> module_;
-    qt::PanelContext context_;
-    std::unique_ptr<qt::HelpWidget> widget_;
+    std::shared_ptr<module::ModuleInstance> instance_;
+    std::unique_ptr<module::HelpView> view_;
+    QStringList noMessages_;
 };
 
 }  // namespace tavro::testing

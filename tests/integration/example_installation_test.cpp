@@ -3,7 +3,6 @@
 #include "src/packaging/control_assembly.h"
 #include "platform/db/file_database_engine.h"
 #include "platform/hmi/panel_platform.h"
-#include "src/packaging/module_entry.h"
 #include "tests/support/recording_controls.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ namespace {
 
 struct ExampleHelp {
     hmi::PanelPlatform platform;
-    hmi::RecordingMessageBoxes messages;
+    hmi::OperatorMessages messages;
     hmi::FixedScreen screen{15, 1280};
     std::unique_ptr<Module> module;
     CallLog log;
@@ -25,9 +24,8 @@ struct ExampleHelp {
 
     explicit ExampleHelp(int fault, int width = 1280, int machine = 1,
                          const QString& root = QStringLiteral(TAVRO_EXAMPLE))
-        : platform(root, moduleAddress())
+        : platform(root, QStringLiteral(TAVRO_MODULE_FILE))
     {
-        platform.errors.setEcho(false);
         platform.variables.write(QStringLiteral("Ch-1.intern<.hilfe_fehler>"), Value(fault));
         platform.variables.write(QStringLiteral("parameter<.aufloesung>"), Value(width));
         platform.variables.write(QStringLiteral("Ch-1.intern<.aktuelle_maschine>"), Value(machine));

@@ -18,7 +18,6 @@ struct SiteOnExample {
 
     explicit SiteOnExample(SiteSettings settings = {})
     {
-        platform.errors.setEcho(false);
         site = makePanelSite(platform, std::move(settings), nullptr, 1031, nullptr);
     }
     ComPtr<ITavroVariableService> variables()

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+#include <QStringList>
+
 using namespace tavro;
 using namespace tavro::testing;
 
 TEST(ErrorConvention, reportsAFailingStepAndGoesOnWithTheNext)
 {
     TestModule t;
-    Procedure p(t.module->global, QStringLiteral("TextAnzeigen"));
+    Procedure p(t.module->global, lcHelp, QStringLiteral("TextAnzeigen"));
     int value = 1;
     p([&] { value = Value("x").toInt16(); });  // fails before the assignment
     p([&] { value += 1; });
@@ -23,7 +26,7 @@ TEST(ErrorConvention, reportsAFailingStepAndGoesOnWithTheNext)
 TEST(ErrorConvention, aFailingConditionTakesTheThenBranch)
 {
     TestModule t;
-    Procedure p(t.module->global, QStringLiteral("P"));
+    Procedure p(t.module->global, lcHelp, QStringLiteral("P"));
     EXPECT_TRUE(p.test([] { return Value::null().toBool(); }));
     EXPECT_FALSE(p.test([] { return false; }));
     EXPECT_EQ(t.env.reports.size(), 1u);
@@ -41,8 +44,8 @@ TEST(FehlerMelden, firstReportCreatesTheSinkAndLaterOnesReuseIt)
 {
     TestModule t;
     auto& g = t.module->global;
-    g.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("A"));
-    g.FehlerMelden(9, QStringLiteral("Subscript"), QStringLiteral("Tavro"), QStringLiteral("B"));
+    g.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("A"), lcHelp);
+    g.FehlerMelden(9, QStringLiteral("Subscript"), QStringLiteral("Tavro"), QStringLiteral("B"), lcHelp);
     ASSERT_EQ(t.env.reports.size(), 2u);
     EXPECT_TRUE(t.env.reports[0].first);
     EXPECT_FALSE(t.env.reports[1].first);
@@ -53,7 +56,7 @@ TEST(FehlerMelden, firstReportCreatesTheSinkAndLaterOnesReuseIt)
     g.closeErrorSink();
     EXPECT_EQ(t.env.closeMeCalls, 1);
     EXPECT_EQ(g.FehlerObjekt, nullptr);
-    g.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("C"));
+    g.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("C"), lcHelp);
     EXPECT_EQ(t.env.sinksCreated, 2);
     EXPECT_TRUE(t.env.reports.back().first);
 
@@ -69,11 +72,11 @@ TEST(FehlerMelden, aFailingSinkIsSwallowedAndTheCountStopsAtItsLimit)
     TestModule t;
     auto& g = t.module->global;
     t.env.sinkFails = true;
-    g.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("A"));
+    g.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("A"), lcHelp);
     EXPECT_EQ(g.FehlerAnzahl, 0);
     t.env.sinkFails = false;
     g.FehlerAnzahl = 32767;
-    g.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("A"));
+    g.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("A"), lcHelp);
     EXPECT_EQ(g.FehlerAnzahl, 32767);
 }
 
@@ -83,6 +86,74 @@ TEST(FehlerMelden, noSinkAtAllNeverEndsTheHost)
     ModuleServices services = env.services();
     services.createErrorSink = [] { return std::unique_ptr<ErrorSink>(); };
     Module module(std::move(services));
-    module.global.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("A"));
+    module.global.FehlerMelden(6, QStringLiteral("Overflow"), QStringLiteral("Tavro"), QStringLiteral("A"), lcHelp);
     EXPECT_EQ(module.global.FehlerAnzahl, 0);
+}
+
+namespace {
+
+// Qt's messages while it lives, as "category|text".
+struct CapturedMessages {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    CapturedMessages()
+    {
+        lines.clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
+            lines << QString::fromLatin1(c.category) + u'|' + m;
+        });
+    }
+    ~CapturedMessages()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+};
+
+}  // namespace
+
+// The area that raised a failure names the category its report is logged under; a failure of
+// no area goes under the area of the procedure that reports it. Each is one line.
+TEST(FehlerMelden, eachReportIsOneWarningOfTheAreaThatRaisedIt)
+{
+    CapturedMessages captured;
+    TestModule t;
+    const struct {
+        LogArea procedure;
+        LogArea raisedBy;
+        const char* category;
+    } cases[] = {
+        {lcHelp, lcDb, "tavro.db"},          {lcHelp, lcHmi, "tavro.hmi"},          {lcHelp, lcMedia, "tavro.media"},
+        {lcHelp, lcWeb, "tavro.web"},        {lcSmsMail, nullptr, "tavro.smsmail"}, {lcHelp, nullptr, "tavro.help"},
+        {lcShared, nullptr, "tavro.shared"},
+    };
+    for (const auto& c : cases) {
+        Procedure p(t.module->global, c.procedure, QStringLiteral("P"));
+        p([&] { throw Failure(3024, QStringLiteral("cannot open:\nx.mdb"), QStringLiteral("S"), c.raisedBy); });
+    }
+    ASSERT_EQ(captured.lines.size(), static_cast<qsizetype>(std::size(cases)));
+    for (qsizetype i = 0; i < captured.lines.size(); ++i) {
+        EXPECT_TRUE(captured.lines[i].startsWith(QString::fromUtf8(cases[i].category) + u'|'))
+            << captured.lines[i].toStdString();
+        EXPECT_TRUE(captured.lines[i].contains(QStringLiteral("error 3024: cannot open: x.mdb [source S] in P")))
+            << captured.lines[i].toStdString();
+    }
+    // The logging rules turn an area off; the report still reaches the sink.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavro.db.warning=false"));
+    captured.lines.clear();
+    Procedure p(t.module->global, lcHelp, QStringLiteral("P"));
+    p([] { throw Failure(3024, QStringLiteral("x"), QStringLiteral("Tavro.Database"), lcDb); });
+    p([] { throw Failure(91, QStringLiteral("y")); });
+    EXPECT_EQ(captured.lines, QStringList{QStringLiteral("tavro.help|error 91: y [source Tavro] in P")});
+    EXPECT_EQ(t.env.reports.size(), std::size(cases) + 2);
+}
+
+// Operator messages are logged by the code that shows them, one line each, and still shown.
+TEST(OperatorMessages, areLoggedUnderTheShowingArea)
+{
+    CapturedMessages captured;
+    TestModule t;
+    t.module->showMessage(lcShared, QStringLiteral("File 'a\nb' not found"));
+    EXPECT_EQ(captured.lines, QStringList{QStringLiteral("tavro.shared|message: File 'a b' not found")});
+    EXPECT_EQ(t.env.messages, QStringList{QStringLiteral("File 'a\nb' not found")});
 }

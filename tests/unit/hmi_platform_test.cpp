@@ -1,6 +1,5 @@
 #include "platform/hmi/desktop_services.h"
 #include "platform/hmi/error_log.h"
-#include "platform/hmi/report_categories.h"
 #include "src/shared/failure.h"
 #include "platform/hmi/installation.h"
 #include "tests/support/call_log.h"
@@ -184,7 +183,6 @@ TEST(FileQuery, onlyVisibleRegularFilesCount)
 TEST(ErrorLog, keepsEveryReportInOrder)
 {
     ErrorLog log;
-    log.setEcho(false);
     LoggingErrorSink sink(log);
     double n = 6;
     QString d = "Overflow", s = "Tavro", p = "PosObjekt";
@@ -193,63 +191,4 @@ TEST(ErrorLog, keepsEveryReportInOrder)
     ASSERT_EQ(log.reports().size(), 1u);
     EXPECT_EQ(log.reports()[0].procedure, QStringLiteral("PosObjekt"));
     EXPECT_TRUE(log.reports()[0].first);
-}
-
-namespace {
-
-// Qt's messages while it lives, as "category|text".
-struct CapturedMessages {
-    static inline QStringList lines;
-    QtMessageHandler previous;
-    CapturedMessages()
-    {
-        lines.clear();
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
-            lines << QString::fromLatin1(c.category) + u'|' + m;
-        });
-    }
-    ~CapturedMessages()
-    {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-};
-
-}  // namespace
-
-TEST(ErrorLog, eachReportIsOneWarningOfItsAreasCategory)
-{
-    CapturedMessages captured;
-    ErrorLog log;
-    const struct {
-        const char* source;
-        const char* procedure;
-        const char* category;
-    } cases[] = {
-        {"Tavro.Database", "UserControl_Initialize", "tavro.db"},
-        {"Tavro.VariableStore", "HoleAufloesung", "tavro.hmi"},
-        {"ActiveMovie", "VideoAnzeigen", "tavro.media"},
-        {"Tavro.Pictures", "BildAnzeigen", "tavro.media"},
-        {"WebBrowser", "UserControl_Terminate", "tavro.web"},
-        {"Tavro", "Senden_Click", "tavro.smsmail"},
-        {"Tavro", "TextAnzeigen", "tavro.help"},
-    };
-    for (const auto& c : cases)
-        log.add({3024, QStringLiteral("cannot open:\nx.mdb"), QString::fromUtf8(c.source),
-                 QString::fromUtf8(c.procedure), false});
-    ASSERT_EQ(captured.lines.size(), static_cast<qsizetype>(std::size(cases)));
-    for (qsizetype i = 0; i < captured.lines.size(); ++i) {
-        EXPECT_TRUE(captured.lines[i].startsWith(QString::fromUtf8(cases[i].category) + u'|'))
-            << captured.lines[i].toStdString();
-        EXPECT_FALSE(captured.lines[i].contains(u'\n')) << captured.lines[i].toStdString();
-        EXPECT_TRUE(captured.lines[i].contains(QStringLiteral("error 3024: cannot open: x.mdb [source ")))
-            << captured.lines[i].toStdString();
-    }
-    // The logging rules turn an area off; the report is still kept for the host.
-    QLoggingCategory::setFilterRules(QStringLiteral("tavro.db.warning=false"));
-    captured.lines.clear();
-    log.add({3024, QStringLiteral("x"), QStringLiteral("Tavro.Database"), QStringLiteral("p"), false});
-    log.add({91, QStringLiteral("y"), QStringLiteral("Tavro"), QStringLiteral("p"), false});
-    EXPECT_EQ(captured.lines, QStringList{QStringLiteral("tavro.help|error 91: y [source Tavro] in p")});
-    EXPECT_EQ(log.reports().size(), std::size(cases) + 2);
 }

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "src/module/event_connection_point.h"
+#include "src/module/module_file.h"
+#include "src/module/module_instance.h"
+#include "src/module/module_object.h"
+#include "src/packaging/dispatch.h"
+#include "src/packaging/type_description.h"
+#include "src/shared/logging.h"
+#include "tavro/site.h"
+#include "tavro/diagnostics.h"
+#include "tavro/tavro.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace tavro::module {
+
+using namespace tavro::packaging;
+
+// A control of either class: its dual interface over the described members, its event
+// connection point and the container protocol, over the view the control lives in.
+template <class Dual, class View>
+class ControlObject : public Dual, public IConnectionPointContainer, public ITavroControl, private ModuleObject {
+public:
+    explicit ControlObject(const ClassDescription& c) : class_(c) {}
+    virtual ~ControlObject()
+    {
+        // The control terminates with its view, while the module state is still there.
+        view_.reset();
+        instance_.reset();
+        site_.reset();
+    }
+
+    // IUnknown
+    HRESULT QueryInterface(REFIID riid, void** object) noexcept override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || findDefaultInterface(class_, riid))
+            *object = static_cast<Dual*>(this);
+        else if (riid == IID_IConnectionPointContainer)
+            *object = static_cast<IConnectionPointContainer*>(this);
+        else if (riid == IID_ITavroControl)
+            *object = static_cast<ITavroControl*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() noexcept override { return addReference(); }
+    ULONG Release() noexcept override { return releaseReference(); }
+
+    // IDispatch
+    HRESULT GetTypeInfoCount(UINT* count) noexcept override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) noexcept override
+    {
+        if (!info)
+            return E_POINTER;
+        *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) noexcept override
+    {
+        return idsOfNames(class_.defaultInterface, riid, names, count, ids);
+    }
+    HRESULT Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
+                   UINT* argumentError) noexcept override
+    {
+        // Bad calls are answered before the state is looked at, the same with or without a site.
+        const HRESULT status = invoke(class_.defaultInterface, member, riid, flags, parameters, result, argumentError,
+                                      [this](const MemberDescription& m, CallArguments& a) {
+                                          if (view_)
+                                              call(m, a);
+                                          else
+                                              notSited_ = true;
+                                      });
+        if (notSited_) {
+            notSited_ = false;
+            return E_UNEXPECTED;
+        }
+        return status;
+    }
+
+    // IConnectionPointContainer
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) noexcept override
+    {
+        if (points)
+            *points = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) noexcept override
+    {
+        if (!point)
+            return E_POINTER;
+        *point = nullptr;
+        if (!isEventInterface(class_, riid))
+            return CONNECT_E_NOCONNECTION;
+        if (!events_)
+            events_ = std::make_unique<EventConnectionPoint>(*this, class_.eventInterface.iid);
+        events_->AddRef();
+        *point = events_.get();
+        return S_OK;
+    }
+
+    // ITavroControl
+    HRESULT SetSite(ITavroSite* site) noexcept override
+    {
+        if (!site)
+            return E_POINTER;
+        if (site_)
+            return E_UNEXPECTED;
+        if (!QCoreApplication::instance())
+            return E_UNEXPECTED;
+        try {
+            site_ = ComPtr<ITavroSite>::share(site);
+            instance_ = ModuleInstance::acquire(site, moduleFilePath());
+            view_ = std::make_unique<View>(*instance_, SiteAccess(site));
+            return S_OK;
+        } catch (const std::exception& e) {
+            qCWarning(lcHmi).noquote()
+                << QStringLiteral("%1 cannot be sited: %2").arg(class_.progId, QString::fromLocal8Bit(e.what()));
+        }
+        view_.reset();
+        instance_.reset();
+        site_.reset();
+        return E_FAIL;
+    }
+    HRESULT GetSite(ITavroSite** site) noexcept override
+    {
+        if (!site)
+            return E_POINTER;
+        *site = site_.get();
+        if (!*site)
+            return E_FAIL;
+        site_->AddRef();
+        return S_OK;
+    }
+    HRESULT SetExtent(FLOAT width, FLOAT height) noexcept override
+    {
+        if (!view_)
+            return E_UNEXPECTED;
+        view_->setExtent(width, height);
+        return S_OK;
+    }
+    HRESULT GetExtent(FLOAT* width, FLOAT* height) noexcept override
+    {
+        if (!width || !height)
+            return E_POINTER;
+        if (!view_)
+            return E_UNEXPECTED;
+        *width = view_->width();
+        *height = view_->height();
+        return S_OK;
+    }
+    HRESULT Show() noexcept override
+    {
+        if (!view_)
+            return E_UNEXPECTED;
+        view_->show();
+        return S_OK;
+    }
+    HRESULT GetWidget(void** widget) noexcept override
+    {
+        if (!widget)
+            return E_POINTER;
+        *widget = view_ ? view_->widget() : nullptr;
+        return view_ ? S_OK : E_UNEXPECTED;
+    }
+
+protected:
+    // The dual interface's members go through Invoke, so that both ways of calling behave alike.
+    HRESULT callByReference(DISPID id, WORD flags, VARIANT* reversed, UINT count, bool namedPut)
+    {
+        DISPID put = DISPID_PROPERTYPUT;
+        DISPPARAMS parameters{reversed, namedPut ? &put : nullptr, count, namedPut ? 1u : 0u};
+        return Invoke(id, IID_NULL, 0x409, flags, &parameters, nullptr, nullptr, nullptr);
+    }
+    static VARIANT reference(VARTYPE type, void* pointer)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BYREF | type;
+        v.byref = pointer;
+        return v;
+    }
+
+    virtual void call(const MemberDescription& member, CallArguments& arguments) = 0;
+
+    const ClassDescription& class_;
+    ComPtr<ITavroSite> site_;
+    std::shared_ptr<ModuleInstance> instance_;
+    std::unique_ptr<View> view_;
+
+private:
+    bool notSited_ = false;
+    std::unique_ptr<EventConnectionPoint> events_;
+};
+
+}  // namespace tavro::module

@@ -1,0 +1,235 @@
+#include "src/module/help_diagnostics.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QJsonArray>
+#include <QPointer>
+#include <QThread>
+
+namespace tavro::module {
+
+namespace {
+
+QJsonValue colour(Colour c) { return static_cast<qint64>(c); }
+
+QJsonValue fileOrNull(const QString& file) { return file.isEmpty() ? QJsonValue() : QJsonValue(file); }
+
+// A child as the dump shows it: its place, and what each kind of child adds.
+template <class Port>
+QJsonObject placed(const qt::QtPlaced<Port>& c)
+{
+    return QJsonObject{
+        {"left", c.left()}, {"top", c.top()}, {"width", c.width()}, {"height", c.height()}, {"visible", c.visible()}};
+}
+
+QJsonObject describe(const qt::QtTextControl& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("text", c.shownText());
+    o.insert("foreColor", colour(c.foreColor()));
+    o.insert("backColor", colour(c.backColor()));
+    o.insert("alignment", c.alignment());
+    o.insert("fontClass", c.fontClass().isEmpty() ? QJsonValue() : QJsonValue(c.fontClass()));
+    o.insert("fontSize", c.fontSize());
+    return o;
+}
+
+QJsonObject describe(const qt::QtKey& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("enabled", c.enabled());
+    o.insert("picture", fileOrNull(c.picture()));
+    return o;
+}
+
+QJsonObject describe(const qt::QtPictureBox& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("backColor", colour(c.backColor()));
+    o.insert("picture", fileOrNull(c.picture()));
+    return o;
+}
+
+QJsonObject describe(const qt::QtVideoPlayer& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("fileName", c.fileName());
+    o.insert("opened", c.opened());
+    o.insert("state", c.state());
+    return o;
+}
+
+QJsonObject describe(const qt::QtWebBrowser& c)
+{
+    QJsonObject o = placed(c);
+    o.insert("page", fileOrNull(c.page()));
+    o.insert("loaded", c.loaded());
+    return o;
+}
+
+template <class Port>
+QJsonObject describe(const qt::QtPlaced<Port>& c)
+{
+    return placed(c);
+}
+
+QJsonArray footerKeys(const qt::QtFooter& footer)
+{
+    QJsonArray a;
+    for (std::uint8_t k = 1; k <= 11; ++k) {
+        const qt::QtFooter::Key& key = footer.keyAt(k);
+        a.append(QJsonObject{{"key", k},
+                             {"picture", fileOrNull(key.picture)},
+                             {"enabled", key.enabled},
+                             {"color", colour(key.colour)},
+                             {"code", key.code}});
+    }
+    return a;
+}
+
+QJsonObject helpState(const HelpState& s)
+{
+    QJsonArray lines;
+    for (int i = 0; i < s.ZeilenAnzahl && i < static_cast<int>(s.Zeilen.size()); ++i)
+        lines.append(s.Zeilen[static_cast<size_t>(i)]);
+    QJsonArray keys, colours;
+    for (int k = 1; k <= 10; ++k)
+        keys.append(QJsonObject{{"Bild", s.Tasten[static_cast<size_t>(k)].Bild},
+                                {"Aktiv", s.Tasten[static_cast<size_t>(k)].Aktiv}});
+    for (int k = 1; k <= 11; ++k)
+        colours.append(colour(s.TastenFarben[static_cast<size_t>(k)]));
+    return QJsonObject{
+        {"OCXName", s.OCXName},
+        {"SprachName", s.SprachName},
+        {"SMSMailVorhanden", s.SMSMailVorhanden},
+        {"HinterHilfe", s.HinterHilfe},
+        {"FarbeAlarm", colour(s.FarbeAlarm)},
+        {"FarbeWarnung", colour(s.FarbeWarnung)},
+        {"Hintergrundfarbe", colour(s.Hintergrundfarbe)},
+        {"Maschine", s.Maschine},
+        {"Fehlernummer", s.Fehlernummer},
+        {"Fehlerart", s.Fehlerart},
+        {"FehlerartName", s.FehlerartName},
+        {"MaschinenBezeichnung", s.MaschinenBezeichnung},
+        {"HTMLVorhanden", s.HTMLVorhanden},
+        {"HTMLDatei", s.HTMLDatei},
+        {"VideoVorhanden", s.VideoVorhanden},
+        {"VideoDatei", s.VideoDatei},
+        {"BildVorhanden", s.BildVorhanden},
+        {"BildDatei", s.BildDatei},
+        {"Datenbank", s.Datenbank != nullptr},
+        {"Datensatz", s.Datensatz != nullptr},
+        {"Zeilen", lines},
+        {"ZeilenAnzahl", s.ZeilenAnzahl},
+        {"ErsteZeile", s.ErsteZeile},
+        {"BrowserLaedt", s.BrowserLaedt},
+        {"VideoGeladen", s.VideoGeladen},
+        {"Modus", static_cast<int>(s.Modus)},
+        {"Tasten", keys},
+        {"TastenFarben", colours},
+    };
+}
+
+// Notes when a page's surface last painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* surface) : surface_(surface)
+    {
+        if (surface_)
+            surface_->installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        if (surface_)
+            surface_->removeEventFilter(this);
+    }
+    bool stillSincePainting(int ms) const { return sincePaint_.isValid() && sincePaint_.elapsed() >= ms; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            sincePaint_.start();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> surface_;
+    QElapsedTimer sincePaint_;
+};
+
+// A page paints in the web engine's own processes, in several frames.
+constexpr int pageStillMs = 300;
+
+}  // namespace
+
+QJsonObject describeHelp(const HelpWidget& w, const Module& module)
+{
+    const HelpControl& control = w.control();
+    const MGlobal& g = module.global;
+    QJsonObject children;
+    for (const auto& [name, child] : w.made().children)
+        children.insert(name, std::visit([](const auto* c) { return describe(*c); }, child));
+    QJsonObject smsmail;
+    if (const SMSMail* s = control.smsmail())
+        smsmail = QJsonObject{{"Gestartet", s->state().Gestartet},
+                              {"HilfeFehler", s->state().HilfeFehler},
+                              {"MaschinenBezeichnung", s->state().MaschinenBezeichnung}};
+    const PanelContext& context = w.context();
+    const ControlSurface* surface = control.help().children().surface.get();
+    return QJsonObject{
+        {"state", helpState(control.help().state())},
+        {"module", QJsonObject{{"Aufloesung", g.Aufloesung},
+                               {"FaktorX", g.FaktorX},
+                               {"FaktorY", g.FaktorY},
+                               {"TwipsProPixelX", g.TwipsProPixelX},
+                               {"TwipsProPixelY", g.TwipsProPixelY},
+                               {"Arabisch", g.Arabisch},
+                               {"FehlerAnzahl", g.FehlerAnzahl}}},
+        {"control", QJsonObject{{"width", surface ? surface->width() : w.width() * context.twipsPerPixel},
+                                {"height", surface ? surface->height() : w.height() * context.twipsPerPixel},
+                                {"backColor", colour(w.backColor())}}},
+        {"children", children},
+        {"footer", w.made().footer ? footerKeys(*w.made().footer) : QJsonArray()},
+        {"smsmail", smsmail},
+        {"drawing", context.drawing},
+    };
+}
+
+bool tickTimer(MadeControls& made, const QString& name)
+{
+    const auto it = made.timers.find(name);
+    if (it == made.timers.end())
+        return false;
+    it->second->fire();
+    return true;
+}
+
+bool waitForVideo(MadeControls& made, int ms)
+{
+    waitFor(ms, [&] { return !made.video || made.video->opened(); });
+    return !made.video || made.video->opened();
+}
+
+bool waitForPage(MadeControls& made, int ms)
+{
+    QtWebBrowser* browser = made.browser;
+    if (!browser || !browser->pageWidget())
+        return true;
+    PaintWatch watch(browser->pageWidget());
+    waitFor(ms, [&] { return browser->loaded() && watch.stillSincePainting(pageStillMs); });
+    return browser->loaded();
+}
+
+void waitFor(int ms, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && !(done && done())) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+}  // namespace tavro::module

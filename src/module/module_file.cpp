@@ -1,0 +1,30 @@
+#include "src/module/module_file.h"
+
+#include "platform/web/web_page_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace tavro::module {
+
+namespace {
+const char moduleMarker = 0;
+}
+
+QString moduleFilePath()
+{
+    Dl_info info{};
+    if (dladdr(&moduleMarker, &info) == 0 || !info.dli_fname)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath();
+}
+
+QString webEnginePluginBeside(const QString& moduleFile)
+{
+    return QDir(QFileInfo(moduleFile).absolutePath()).filePath(QLatin1String(web::webEnginePluginFile));
+}
+
+}  // namespace tavro::module

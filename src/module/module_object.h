@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tavro/com.h"
+
+namespace tavro::module {
+
+using namespace tavro::com;
+
+// Live objects of the module (controls, class factories, connection points) and server locks,
+// for DllCanUnloadNow.
+void lockServer(bool lock) noexcept;
+bool moduleInUse() noexcept;
+
+// The reference count of one of the module's COM objects: a live object of the module from its
+// construction to its destruction, deleted with its last reference.
+class ModuleObject {
+protected:
+    ModuleObject() noexcept;
+    virtual ~ModuleObject();
+    ULONG addReference() noexcept { return ++refs_; }
+    ULONG releaseReference() noexcept
+    {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    ULONG refs_ = 1;
+};
+
+// Hands out a new object as the interface asked for, with one reference: E_OUTOFMEMORY when the
+// object could not be made, and no object (the interface's failure) when it lacks that
+// interface.
+template <class T>
+HRESULT answer(T* made, REFIID riid, void** object) noexcept
+{
+    if (!object) {
+        if (made)
+            made->Release();
+        return E_POINTER;
+    }
+    *object = nullptr;
+    if (!made)
+        return E_OUTOFMEMORY;
+    const HRESULT status = made->QueryInterface(riid, object);
+    made->Release();
+    return status;
+}
+
+}  // namespace tavro::module

@@ -1,0 +1,64 @@
+#include "src/module/site_context.h"
+
+#include "src/module/module_file.h"
+#include "src/shared/logging.h"
+
+#include <QDir>
+
+namespace tavro::module {
+
+namespace {
+
+// The texts of the HMI's display language, as the site gives them.
+class SiteLanguageTexts : public LanguageTexts {
+public:
+    explicit SiteLanguageTexts(SiteAccess site) : site_(std::move(site)) {}
+    std::int32_t language() const override { return site_.language(); }
+    QString textForKey(const QString& key) const override { return site_.textForKey(key).value_or(key); }
+    QString display(const QString& text) const override
+    {
+        if (!text.startsWith(u'@'))
+            return text;
+        return site_.textForKey(text.mid(1)).value_or(text);
+    }
+
+private:
+    SiteAccess site_;
+};
+
+}  // namespace
+
+void setUpPanelContext(qt::PanelContext& context, ModuleInstance& instance, const SiteAccess& site)
+{
+    Module& module = instance.module();
+    context.twipsPerPixel = instance.platform().twipsPerPixel();
+    context.texts = std::make_shared<SiteLanguageTexts>(site);
+    if (auto font = site.ambientText("FontSubstitute"); font && !font->isEmpty())
+        context.fontSubstitute = *font;
+    // Footer pictures are files of the HMI installation, found through its application service.
+    context.resolveFile = [&module](const QString& name) { return module.application().path(name); };
+    // Help pages are served from the installation only: the folder the application service
+    // resolves "." into. Without one the browser refuses every page and says so.
+    try {
+        context.installationRoot = QDir::cleanPath(module.application().path(QStringLiteral(".")));
+    } catch (const std::exception&) {
+    }
+    context.webEnginePlugin = webEnginePluginBeside(instance.platform().moduleFile());
+}
+
+hmi::PanelKeyMap panelKeys(const SiteAccess& site)
+{
+    const auto changes = site.ambientText("Keys");
+    if (!changes)
+        return hmi::defaultPanelKeys();
+    QString bad;
+    if (auto changed = hmi::changedPanelKeys(hmi::defaultPanelKeys(), *changes, bad))
+        return std::move(*changed);
+    qCWarning(lcHelp).noquote()
+        << QStringLiteral("ambient property \"Keys\": \"%1\" is not understood; the default keys hold").arg(bad);
+    return hmi::defaultPanelKeys();
+}
+
+QWidget* parentWidget(const SiteAccess& site) { return static_cast<QWidget*>(site.parentWidget()); }
+
+}  // namespace tavro::module
