@@ -45,6 +45,9 @@ for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/include/tavro/tavr
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
 grep -q "/qt6/plugins/designer/libtavro_designer_plugin.so\$" <<<"$contents" || fail "the package lacks the Designer plugin"
+# The controls' code is in the package once: the module, and no second copy for the programs.
+[ "$(grep -c '/Tavro\.so$' <<<"$contents")" -eq 1 ] || fail "the package holds the module more than once"
+if grep -q 'in-process' <<<"$contents"; then fail "the package holds an in-process copy of the controls' code"; fi
 dpkg-deb --ctrl-tarfile "$deb" | tar -tf - | grep -q '^\./prerm$' || fail "the package does not unregister the module"
 dpkg-deb --field "$deb" Depends | grep -q libqt6core6 || fail "the package's dependencies were not worked out"
 if command -v lintian >/dev/null; then

@@ -236,7 +236,7 @@ private:
         } catch (const Failure& f) {
             throw Failure(f.number(),
                           QStringLiteral("%1 on %2 of %3").arg(f.description(), what_, connection_->origin()),
-                          f.source());
+                          f.source(), lcDb);
         }
     }
 

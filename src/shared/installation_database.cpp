@@ -13,7 +13,7 @@ std::shared_ptr<Database> openInstallationDatabase(Workspace& workspace, const Q
         return workspace.OpenDatabase(resolvedPath);
     } catch (const Failure& f) {
         throw Failure(f.number(), QStringLiteral("cannot open: %1 (not in the installation)").arg(installationName),
-                      f.source());
+                      f.source(), f.area());
     }
 }
 
