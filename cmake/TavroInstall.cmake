@@ -22,6 +22,10 @@ if(TARGET TavroWebEngine)
   install(TARGETS TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_INPROCESSDIR} COMPONENT runtime)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# What a host needs of the class registry, behind the public headers: Tavro::ClassRegistry.
+install(TARGETS tavro_platform_registry EXPORT TavroTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  COMPONENT development)
+install(EXPORT TavroTargets NAMESPACE Tavro:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavro COMPONENT development)
 foreach(program tavro-panel tavro-check tavro-notify)
   if(TARGET ${program})
     # Installed, the programs find the module where it is installed.

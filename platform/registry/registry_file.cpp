@@ -291,30 +291,4 @@ QString registrationPath()
     return set.isEmpty() ? userRegistryPath() : set;
 }
 
-std::optional<ServerEntry> findInprocServer(const QString& progIdOrClsid, QString* problem)
-{
-    for (const QString& path : {registrationPath(), systemRegistryPath()}) {
-        QString why;
-        const auto file = RegistryFile::load(path, &why);
-        if (!file) {
-            if (problem && problem->isEmpty())
-                *problem = why;
-            continue;
-        }
-        QString clsid = progIdOrClsid;
-        if (!clsid.startsWith(u'{')) {
-            const auto found =
-                file->string(QStringLiteral("HKEY_CLASSES_ROOT\\%1\\CLSID").arg(progIdOrClsid), QString());
-            if (!found)
-                continue;
-            clsid = *found;
-        }
-        const auto module =
-            file->string(QStringLiteral("HKEY_CLASSES_ROOT\\CLSID\\%1\\InprocServer32").arg(clsid), QString());
-        if (module)
-            return ServerEntry{clsid, *module};
-    }
-    return std::nullopt;
-}
-
 }  // namespace tavro::registry

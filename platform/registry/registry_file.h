@@ -76,13 +76,4 @@ QString systemRegistryPath();
 // The file registration writes: TAVRO_REGISTRY, else the user's.
 QString registrationPath();
 
-// The in-process server registered for a ProgID or a class identifier ("{...}"): the user's
-// entries over the system's. Null when neither file has it; a damaged file counts as empty and
-// is named in *problem.
-struct ServerEntry {
-    QString clsid;
-    QString module;
-};
-std::optional<ServerEntry> findInprocServer(const QString& progIdOrClsid, QString* problem = nullptr);
-
 }  // namespace tavro::registry

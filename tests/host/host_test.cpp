@@ -1,12 +1,13 @@
-// The module as a host sees it: registered into a registry file, loaded by the path the
-// registry names, its controls created by ProgID and by class id through the class factory,
-// sited, called by dispatch id. This test links none of the controls' code: only the public
-// headers, the registry file reader and Qt.
+// The module as a host sees it: registered into a registry file, found through the class
+// registry, loaded by the path the registry names, its controls created by ProgID and by class
+// id through the class factory, sited, called by dispatch id. This test links none of the
+// controls' code: only the public headers, the class registry library behind them and Qt.
 #include "test_site.h"
 
+#include "tavro/class_registry.h"
 #include "tavro/com_ptr.h"
 #include "tavro/diagnostics.h"
-#include "platform/registry/registry_file.h"
+#include "tavro/loaded_module.h"
 #include "tavro/tavro.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dlfcn.h>
-
 #include <optional>
+#include <string>
 
 using namespace tavro::com;
 using namespace tavro::host_test;
@@ -46,38 +46,26 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// The module, loaded as a host loads it: by the path its registration names.
-struct LoadedModule {
-    void* handle = nullptr;
-    DllCanUnloadNowFunction canUnloadNow = nullptr;
-    DllGetClassObjectFunction getClassObject = nullptr;
-    DllRegisterServerFunction registerServer = nullptr;
-    DllUnregisterServerFunction unregisterServer = nullptr;
-
-    explicit LoadedModule(const QString& path)
-    {
-        handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
-        canUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
-        getClassObject = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
-        registerServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle, "DllRegisterServer"));
-        unregisterServer = reinterpret_cast<DllUnregisterServerFunction>(dlsym(handle, "DllUnregisterServer"));
-    }
+// The module stays loaded for the whole run, as in a host.
+struct TestModule {
+    LoadedModule entries;
+    std::string problem;  // why it did not load
+    TestModule() { loadModule(TAVRO_MODULE, &entries, &problem); }
 };
 
-// The module stays loaded for the whole run, as in a host.
-LoadedModule& module()
+const TestModule& testModule()
 {
-    static LoadedModule loaded(QStringLiteral(TAVRO_MODULE));
+    static const TestModule loaded;
     return loaded;
 }
+
+const LoadedModule& module() { return testModule().entries; }
 
 class Host : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(module().handle) << dlerror();
+        ASSERT_TRUE(module().getClassObject) << testModule().problem;
         registryFile = dir.filePath(QStringLiteral("classes.reg"));
         qputenv("TAVRO_REGISTRY", QFile::encodeName(registryFile));
         record.root = QStringLiteral(TAVRO_EXAMPLE);
@@ -89,18 +77,22 @@ protected:
     // A control by ProgID or class id, through the registry and the class factory, sited.
     HRESULT create(const QString& progIdOrClsid, REFIID riid, void** object, bool site = true)
     {
-        const auto entry = tavro::registry::findInprocServer(progIdOrClsid);
-        if (!entry)
-            return CLASS_E_CLASSNOTAVAILABLE;
-        EXPECT_EQ(LoadedModule(entry->module).handle, module().handle);
-        CLSID clsid;
-        EXPECT_TRUE(parseGuid(entry->clsid.toLatin1().constData(), clsid));
-        ComPtr<IClassFactory> factory;
-        if (HRESULT hr = module().getClassObject(clsid, IID_IClassFactory, factory.putVoid()); FAILED(hr))
-            return hr;
+        const std::string name = progIdOrClsid.toStdString();
+        std::string problem;
+        // The registration names the module this test loaded, so the process runs one copy.
+        const auto registered = findClass(name, &problem);
+        if (!registered) {
+            ADD_FAILURE() << problem;
+            return REGDB_E_CLASSNOTREG;
+        }
+        LoadedModule named;
+        EXPECT_EQ(loadModule(registered->module, &named, &problem), S_OK) << problem;
+        EXPECT_EQ(named.getClassObject, module().getClassObject);
         ComPtr<ITavroControl> control;
-        if (HRESULT hr = factory->CreateInstance(nullptr, IID_ITavroControl, control.putVoid()); FAILED(hr))
+        if (HRESULT hr = createInstance(name, IID_ITavroControl, control.putVoid(), &problem); FAILED(hr)) {
+            ADD_FAILURE() << problem;
             return hr;
+        }
         if (site) {
             if (HRESULT hr = control->SetSite(makeSite(record, &parent).get()); FAILED(hr))
                 return hr;

@@ -1,5 +1,7 @@
 // Registry files in the text format of registry exports.
 #include "platform/registry/registry_file.h"
+#include "tavro/class_registry.h"
+#include "tavro/tavro.h"
 
 #include <gtest/gtest.h>
 
@@ -109,14 +111,14 @@ TEST(RegistryFile, lookupsSeeTheNamedFileOverTheSystemOne)
                    QString(), QStringLiteral("/opt/Tavro.so"));
     ASSERT_TRUE(file.save(path, nullptr));
     qputenv("TAVRO_REGISTRY", path.toLocal8Bit());
-    const auto byProgId = findInprocServer(QStringLiteral("Tavro.Help"));
-    const auto byClsid = findInprocServer(QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
-    const auto unknown = findInprocServer(QStringLiteral("Tavro.Nothing"));
+    const auto byProgId = tavro::com::findClass("Tavro.Help", nullptr);
+    const auto byClsid = tavro::com::findClass("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}", nullptr);
+    const auto unknown = tavro::com::findClass("Tavro.Nothing", nullptr);
     qunsetenv("TAVRO_REGISTRY");
     ASSERT_TRUE(byProgId);
-    EXPECT_EQ(byProgId->module, QStringLiteral("/opt/Tavro.so"));
+    EXPECT_EQ(byProgId->module, "/opt/Tavro.so");
     ASSERT_TRUE(byClsid);
-    EXPECT_EQ(byClsid->clsid, QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
+    EXPECT_EQ(byClsid->clsid, tavro::com::CLSID_Help);
     EXPECT_FALSE(unknown);
 }
 
