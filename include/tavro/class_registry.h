@@ -5,9 +5,11 @@
 // COM's CoCreateInstance does for an in-process server.
 //
 // The registry is two files in the text format of registry exports. Lookups read the first
-// and then the system's: the first is the file TAVRO_REGISTRY names, else the user's,
+// and then the system's: the first is the file TAVRO_REGISTRY names; else, for a program or a
+// module that runs where its build tree made it, that build's own registry; else the user's,
 // $XDG_DATA_HOME/tavro/classes.reg (~/.local/share/tavro/classes.reg). Registration writes the
-// first.
+// first. An installed program therefore reads the user's and the system's registry, and a
+// program run from a build tree the module that build registered.
 //
 // Names, file names and the texts of problems are in the system's 8-bit encoding, as the file
 // system and the loader take them.
