@@ -12,6 +12,10 @@ if(TARGET tavro_module)
   install(TARGETS tavro_module TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# What a host needs of the class registry, behind the public headers: Tavro::ClassRegistry.
+install(TARGETS tavro_platform_registry EXPORT TavroTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  COMPONENT development)
+install(EXPORT TavroTargets NAMESPACE Tavro:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavro COMPONENT development)
 # The programs carry what they use of the controls' code; tavro-panel loads the module the
 # class registry names, like any host.
 foreach(program tavro-panel tavro-check tavro-notify)

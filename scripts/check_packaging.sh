@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks what a build installs, as someone building on it would: installs the build into a
 # folder of its own, builds the consumer project of tests/consumer against that tree with
-# find_package(Tavro) and runs it; makes the Debian package and checks its contents, and runs
-# lintian on it where lintian is installed. Usage: scripts/check_packaging.sh BUILD_DIR
-# (a build that is already built). Its output goes to BUILD_DIR/packaging.log, shown on failure.
+# find_package(Tavro), checks that the installed tavro-panel reads the user's class registry,
+# registers the installed module and runs the consumer and the installed tavro-panel on it;
+# makes the Debian package and checks its contents, and runs lintian on it where lintian is
+# installed. Usage: scripts/check_packaging.sh BUILD_DIR (a build that is already built). Its
+# output goes to BUILD_DIR/packaging.log, shown on failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -18,18 +20,29 @@ fail() {
 
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "cmake --install failed"
-for f in bin/tavro-panel lib/tavro/Tavro.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h lib/cmake/Tavro/TavroConfig.cmake \
-  lib/cmake/Tavro/TavroConfigVersion.cmake share/tavro/examples/panel/variables.json share/doc/tavro/README.md; do
+for f in bin/tavro-panel lib/tavro/Tavro.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h \
+  include/tavro/class_registry.h lib/libtavro-class-registry.a lib/cmake/Tavro/TavroConfig.cmake \
+  lib/cmake/Tavro/TavroTargets.cmake lib/cmake/Tavro/TavroConfigVersion.cmake \
+  share/tavro/examples/panel/variables.json share/doc/tavro/README.md; do
   [ -e "$stage/$f" ] || fail "the installed tree lacks $f"
 done
 consumer=$build/consumer
 cmake -S "$here/tests/consumer" -B "$consumer" -DCMAKE_PREFIX_PATH="$stage" >>"$log" 2>&1 &&
   cmake --build "$consumer" >>"$log" 2>&1 || fail "the consumer project does not build against the installed tree"
-"$consumer/tavro_consumer" >>"$log" 2>&1 || fail "the consumer cannot load the installed module"
+# An installed program reads the user's registry, not the build's, even installed into the
+# build tree.
+home=$(mktemp -d)
+unregistered=$(env -u TAVRO_REGISTRY -u XDG_DATA_HOME HOME="$home" \
+  "$stage/bin/tavro-panel" --headless --root "$stage/share/tavro/examples/panel" 2>&1) && status=0 || status=$?
+echo "$unregistered" >>"$log"
+rm -rf "$home"
+[ "$status" = 1 ] && grep -qF "is not registered in $home/.local/share/tavro/classes.reg or" <<<"$unregistered" ||
+  fail "the installed tavro-panel does not read the user's class registry"
 export TAVRO_REGISTRY=$build/stage-classes.reg
 rm -f "$TAVRO_REGISTRY"
 "$stage/bin/tavro-panel" --register --module "$stage/lib/tavro/Tavro.so" >>"$log" 2>&1 ||
   fail "the installed tavro-panel cannot register the installed module"
+"$consumer/tavro_consumer" >>"$log" 2>&1 || fail "the consumer cannot find and load the installed module"
 "$stage/bin/tavro-panel" --headless --strict --root "$stage/share/tavro/examples/panel" >>"$log" 2>&1 ||
   fail "the installed tavro-panel does not show the installed example"
 "$stage/bin/tavro-panel" --unregister --module "$stage/lib/tavro/Tavro.so" >>"$log" 2>&1 ||

@@ -1,16 +1,15 @@
 #include "apps/panel/module_tool.h"
 
 #include "apps/panel/module_resources_reader.h"
-#include "platform/registry/registry_file.h"
-#include "tavro/com.h"
+#include "tavro/class_registry.h"
+#include "tavro/loaded_module.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
-#include <dlfcn.h>
-
 #include <cstdio>
+#include <string>
 
 namespace tavro::panel {
 
@@ -18,28 +17,21 @@ namespace {
 
 int registration(const QString& file, bool add)
 {
-    const QString path = QFileInfo(file).absoluteFilePath();
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        std::fprintf(stderr, "tavro-panel: cannot load the module %s: %s\n", path.toLocal8Bit().constData(), dlerror());
+    com::LoadedModule module;
+    std::string problem;
+    if (com::FAILED(com::loadModule(QFile::encodeName(file).toStdString(), &module, &problem))) {
+        std::fprintf(stderr, "tavro-panel: %s\n", problem.c_str());
         return ExitFailure;
     }
     const char* name = add ? "DllRegisterServer" : "DllUnregisterServer";
-    auto entry = reinterpret_cast<com::DllRegisterServerFunction>(dlsym(handle, name));
-    if (!entry) {
-        std::fprintf(stderr, "tavro-panel: %s has no %s\n", path.toLocal8Bit().constData(), name);
-        return ExitFailure;
-    }
-    const com::HRESULT status = entry();
-    const QString registry = registry::registrationPath();
+    const com::HRESULT status = add ? module.registerServer() : module.unregisterServer();
+    const std::string registry = com::registrationFile();
     if (com::FAILED(status)) {
         std::fprintf(stderr, "tavro-panel: %s failed with 0x%08X for %s\n", name, static_cast<unsigned>(status),
-                     registry.toLocal8Bit().constData());
+                     registry.c_str());
         return ExitFailure;
     }
-    std::printf("%s %s in %s\n", add ? "registered" : "unregistered", path.toLocal8Bit().constData(),
-                registry.toLocal8Bit().constData());
-    // The module stays loaded until the process ends, as COM leaves it.
+    std::printf("%s %s in %s\n", add ? "registered" : "unregistered", module.file.c_str(), registry.c_str());
     return ExitDone;
 }
 

@@ -2,8 +2,8 @@
 
 #include "src/shared/failure.h"
 #include "src/shared/variant.h"
+#include "tavro/com_object.h"
 
-#include <atomic>
 #include <new>
 
 namespace tavro::panel {
@@ -11,39 +11,6 @@ namespace tavro::panel {
 namespace {
 
 using namespace tavro::com;
-
-// Reference counting and QueryInterface for one of the site's objects of one interface.
-template <class Interface, const IID& iid>
-class SiteObject : public Interface {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) noexcept override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == iid) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() noexcept override { return ++refs_; }
-    ULONG Release() noexcept override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    SiteObject() = default;
-    virtual ~SiteObject() = default;
-
-private:
-    std::atomic<ULONG> refs_{1};
-};
 
 // A failure of the HMI as the caller reads it from its EXCEPINFO.
 HRESULT failed(EXCEPINFO* info, std::int32_t number, const QString& description, const QString& source) noexcept
@@ -94,7 +61,7 @@ HRESULT handOut(Interface** out, Make&& make) noexcept
     }
 }
 
-class VariableServiceObject : public SiteObject<ITavroVariableService, IID_ITavroVariableService> {
+class VariableServiceObject : public ComObject<Implements<ITavroVariableService, IID_ITavroVariableService>> {
 public:
     explicit VariableServiceObject(std::unique_ptr<VariableService> service) : service_(std::move(service)) {}
     HRESULT Read(BSTR name, VARIANT* value, EXCEPINFO* failure) noexcept override
@@ -115,7 +82,7 @@ private:
     std::unique_ptr<VariableService> service_;
 };
 
-class ApplicationServiceObject : public SiteObject<ITavroApplicationService, IID_ITavroApplicationService> {
+class ApplicationServiceObject : public ComObject<Implements<ITavroApplicationService, IID_ITavroApplicationService>> {
 public:
     explicit ApplicationServiceObject(std::unique_ptr<ApplicationService> service) : service_(std::move(service)) {}
     HRESULT Path(BSTR relativeName, BSTR* fullPath, EXCEPINFO* failure) noexcept override
@@ -134,7 +101,7 @@ private:
     std::unique_ptr<ApplicationService> service_;
 };
 
-class ProjectTextsObject : public SiteObject<ITavroProjectTexts, IID_ITavroProjectTexts> {
+class ProjectTextsObject : public ComObject<Implements<ITavroProjectTexts, IID_ITavroProjectTexts>> {
 public:
     explicit ProjectTextsObject(std::unique_ptr<ProjectTexts> texts) : texts_(std::move(texts)) {}
     HRESULT OpenProject(BSTR projectFile, EXCEPINFO* failure) noexcept override
@@ -161,7 +128,7 @@ private:
     std::unique_ptr<ProjectTexts> texts_;
 };
 
-class LanguageObject : public SiteObject<ITavroLanguage, IID_ITavroLanguage> {
+class LanguageObject : public ComObject<Implements<ITavroLanguage, IID_ITavroLanguage>> {
 public:
     LanguageObject(std::shared_ptr<const hmi::ProjectTextFile> texts, std::int32_t language)
         : texts_(std::move(texts)), language_(language)
@@ -196,7 +163,7 @@ private:
 };
 
 // The HMI's error sink, whose two operations the controls call by name.
-class ErrorSinkObject : public SiteObject<IDispatch, IID_IDispatch> {
+class ErrorSinkObject : public ComObject<Implements<IDispatch, IID_IDispatch>> {
 public:
     explicit ErrorSinkObject(std::unique_ptr<ErrorSink> sink) : sink_(std::move(sink)) {}
 
@@ -308,7 +275,7 @@ private:
     std::unique_ptr<ErrorSink> sink_;
 };
 
-class PanelSite : public SiteObject<ITavroSite, IID_ITavroSite> {
+class PanelSite : public ComObject<Implements<ITavroSite, IID_ITavroSite>> {
 public:
     PanelSite(hmi::PanelPlatform& platform, SiteSettings settings, std::shared_ptr<const hmi::ProjectTextFile> texts,
               std::int32_t language, QWidget* parent)

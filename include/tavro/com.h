@@ -84,6 +84,11 @@ constexpr HRESULT CONNECT_E_CANNOTCONNECT = static_cast<HRESULT>(0x80040202u);
 constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
 // The registry file is not in the format of a registry export (ERROR_BADDB).
 constexpr HRESULT REGDB_E_DAMAGED = static_cast<HRESULT>(0x800703F1u);
+// What creating an object through the class registry gives when the class is not registered,
+// when its module cannot be loaded, and when the module lacks an entry point of a server.
+constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+constexpr HRESULT CO_E_DLLNOTFOUND = static_cast<HRESULT>(0x800401F8u);
+constexpr HRESULT CO_E_ERRORINDLL = static_cast<HRESULT>(0x800401F9u);
 
 // Invoke's kinds of call and the named argument of a property put.
 constexpr WORD DISPATCH_METHOD = 1;

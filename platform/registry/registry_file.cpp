@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <dlfcn.h>
+
 namespace tavro::registry {
 
 namespace {
@@ -285,36 +287,55 @@ QString userRegistryPath()
 
 QString systemRegistryPath() { return QStringLiteral(TAVRO_SYSTEM_REGISTRY); }
 
+QString buildRegistryPath() { return QStringLiteral(TAVRO_BUILD_REGISTRY); }
+
+bool liesInBuildTree(const QString& file, const QString& buildTree)
+{
+    const QString real = QFileInfo(file).canonicalFilePath();
+    const QString top = QFileInfo(buildTree).canonicalFilePath();
+    if (real.isEmpty() || top.isEmpty() || !real.startsWith(top + u'/'))
+        return false;
+    // CMake builds a target into a folder that holds its CMakeFiles; an installation into the
+    // build tree makes folders of its own, without.
+    QString folder = QFileInfo(real).path();
+    if (!QFileInfo(folder + QStringLiteral("/CMakeFiles")).isDir())
+        return false;
+    // Another project's build tree inside this one (a host built against an installation
+    // staged here) has a cache of its own.
+    for (; folder != top; folder = QFileInfo(folder).path())
+        if (QFileInfo::exists(folder + QStringLiteral("/CMakeCache.txt")))
+            return false;
+    return true;
+}
+
+namespace {
+
+// The program that runs, or the module this code is compiled into.
+bool runsFromBuildTree()
+{
+    static const bool asBuilt = [] {
+        const QString buildTree = QStringLiteral(TAVRO_BUILD_TREE);
+        if (liesInBuildTree(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), buildTree))
+            return true;
+        // For the program itself the loader names the file as it was started, which may be
+        // relative; /proc/self/exe has answered for it.
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<const void*>(&runsFromBuildTree), &info) || !info.dli_fname)
+            return false;
+        const QString self = QFile::decodeName(info.dli_fname);
+        return QDir::isAbsolutePath(self) && liesInBuildTree(self, buildTree);
+    }();
+    return asBuilt;
+}
+
+}  // namespace
+
 QString registrationPath()
 {
     const QString set = qEnvironmentVariable("TAVRO_REGISTRY");
-    return set.isEmpty() ? userRegistryPath() : set;
-}
-
-std::optional<ServerEntry> findInprocServer(const QString& progIdOrClsid, QString* problem)
-{
-    for (const QString& path : {registrationPath(), systemRegistryPath()}) {
-        QString why;
-        const auto file = RegistryFile::load(path, &why);
-        if (!file) {
-            if (problem && problem->isEmpty())
-                *problem = why;
-            continue;
-        }
-        QString clsid = progIdOrClsid;
-        if (!clsid.startsWith(u'{')) {
-            const auto found =
-                file->string(QStringLiteral("HKEY_CLASSES_ROOT\\%1\\CLSID").arg(progIdOrClsid), QString());
-            if (!found)
-                continue;
-            clsid = *found;
-        }
-        const auto module =
-            file->string(QStringLiteral("HKEY_CLASSES_ROOT\\CLSID\\%1\\InprocServer32").arg(clsid), QString());
-        if (module)
-            return ServerEntry{clsid, *module};
-    }
-    return std::nullopt;
+    if (!set.isEmpty())
+        return set;
+    return runsFromBuildTree() ? buildRegistryPath() : userRegistryPath();
 }
 
 }  // namespace tavro::registry

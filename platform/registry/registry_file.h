@@ -69,20 +69,18 @@ private:
 
 // Where the class registry lies. The user's file follows the XDG base-directory rules
 // ($XDG_DATA_HOME/tavro/classes.reg, else ~/.local/share/tavro/classes.reg); the system's lies
-// in the installation prefix's state folder. TAVRO_REGISTRY, when set, names the file that
-// registration writes and that lookups read in place of the user's.
+// in the installation prefix's state folder; the build tree's at the top of the build tree.
 QString userRegistryPath();
 QString systemRegistryPath();
-// The file registration writes: TAVRO_REGISTRY, else the user's.
+QString buildRegistryPath();
+// The file registration writes and lookups read before the system's: the one TAVRO_REGISTRY
+// names; else the build tree's for a program or module that runs where the build tree made it
+// (a build tree works as built, and an installed program reads the user's); else the user's.
 QString registrationPath();
 
-// The in-process server registered for a ProgID or a class identifier ("{...}"): the user's
-// entries over the system's. Null when neither file has it; a damaged file counts as empty and
-// is named in *problem.
-struct ServerEntry {
-    QString clsid;
-    QString module;
-};
-std::optional<ServerEntry> findInprocServer(const QString& progIdOrClsid, QString* problem = nullptr);
+// True when the real path of file lies in a folder that the build in buildTree builds into:
+// one of its folders holding CMakeFiles, and not within another build tree inside it. A
+// program installed into the build tree (a staging folder) is an installed program.
+bool liesInBuildTree(const QString& file, const QString& buildTree);
 
 }  // namespace tavro::registry

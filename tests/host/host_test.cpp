@@ -1,11 +1,13 @@
-// The module as a host sees it: registered into a registry file, loaded by the path the
-// registry names, its controls created by ProgID and by class id through the class factory,
-// sited, called by dispatch id. This test links none of the controls' code: only the public
-// headers, the registry file reader and Qt.
+// The module as a host sees it: registered into a registry file, found through the class
+// registry, loaded by the path the registry names, its controls created by ProgID and by class
+// id through the class factory, sited, called by dispatch id. This test links none of the
+// controls' code: only the public headers, the class registry library behind them and Qt.
 #include "test_site.h"
 
+#include "tavro/class_registry.h"
+#include "tavro/com_ptr.h"
 #include "tavro/diagnostics.h"
-#include "platform/registry/registry_file.h"
+#include "tavro/loaded_module.h"
 #include "tavro/tavro.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dlfcn.h>
-
 #include <optional>
+#include <string>
 
 using namespace tavro::com;
 using namespace tavro::host_test;
@@ -45,56 +46,26 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-template <class T>
-struct Ref {
-    T* p = nullptr;
-    ~Ref() { reset(); }
-    void reset()
-    {
-        if (p)
-            p->Release();
-        p = nullptr;
-    }
-    void** out()
-    {
-        reset();
-        return reinterpret_cast<void**>(&p);
-    }
-    T* operator->() const { return p; }
-};
-
-// The module, loaded as a host loads it: by the path its registration names.
-struct LoadedModule {
-    void* handle = nullptr;
-    DllCanUnloadNowFunction canUnloadNow = nullptr;
-    DllGetClassObjectFunction getClassObject = nullptr;
-    DllRegisterServerFunction registerServer = nullptr;
-    DllUnregisterServerFunction unregisterServer = nullptr;
-
-    explicit LoadedModule(const QString& path)
-    {
-        handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
-        canUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
-        getClassObject = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
-        registerServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(handle, "DllRegisterServer"));
-        unregisterServer = reinterpret_cast<DllUnregisterServerFunction>(dlsym(handle, "DllUnregisterServer"));
-    }
-};
-
 // The module stays loaded for the whole run, as in a host.
-LoadedModule& module()
+struct TestModule {
+    LoadedModule entries;
+    std::string problem;  // why it did not load
+    TestModule() { loadModule(TAVRO_MODULE, &entries, &problem); }
+};
+
+const TestModule& testModule()
 {
-    static LoadedModule loaded(QStringLiteral(TAVRO_MODULE));
+    static const TestModule loaded;
     return loaded;
 }
+
+const LoadedModule& module() { return testModule().entries; }
 
 class Host : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(module().handle) << dlerror();
+        ASSERT_TRUE(module().getClassObject) << testModule().problem;
         registryFile = dir.filePath(QStringLiteral("classes.reg"));
         qputenv("TAVRO_REGISTRY", QFile::encodeName(registryFile));
         record.root = QStringLiteral(TAVRO_EXAMPLE);
@@ -106,22 +77,24 @@ protected:
     // A control by ProgID or class id, through the registry and the class factory, sited.
     HRESULT create(const QString& progIdOrClsid, REFIID riid, void** object, bool site = true)
     {
-        const auto entry = tavro::registry::findInprocServer(progIdOrClsid);
-        if (!entry)
-            return CLASS_E_CLASSNOTAVAILABLE;
-        EXPECT_EQ(LoadedModule(entry->module).handle, module().handle);
-        CLSID clsid;
-        EXPECT_TRUE(parseGuid(entry->clsid.toLatin1().constData(), clsid));
-        Ref<IClassFactory> factory;
-        if (HRESULT hr = module().getClassObject(clsid, IID_IClassFactory, factory.out()); FAILED(hr))
+        const std::string name = progIdOrClsid.toStdString();
+        std::string problem;
+        // The registration names the module this test loaded, so the process runs one copy.
+        const auto registered = findClass(name, &problem);
+        if (!registered) {
+            ADD_FAILURE() << problem;
+            return REGDB_E_CLASSNOTREG;
+        }
+        LoadedModule named;
+        EXPECT_EQ(loadModule(registered->module, &named, &problem), S_OK) << problem;
+        EXPECT_EQ(named.getClassObject, module().getClassObject);
+        ComPtr<ITavroControl> control;
+        if (HRESULT hr = createInstance(name, IID_ITavroControl, control.putVoid(), &problem); FAILED(hr)) {
+            ADD_FAILURE() << problem;
             return hr;
-        Ref<ITavroControl> control;
-        if (HRESULT hr = factory->CreateInstance(nullptr, IID_ITavroControl, control.out()); FAILED(hr))
-            return hr;
+        }
         if (site) {
-            Ref<ITavroSite> s;
-            s.p = makeSite(record, &parent);
-            if (HRESULT hr = control->SetSite(s.p); FAILED(hr))
+            if (HRESULT hr = control->SetSite(makeSite(record, &parent).get()); FAILED(hr))
                 return hr;
         }
         return control->QueryInterface(riid, object);
@@ -244,10 +217,10 @@ TEST_F(Host, aDamagedOrUnwritableRegistryFailsAndStaysAsItWas)
 TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
 {
     ASSERT_EQ(module().registerServer(), S_OK);
-    Ref<IDispatch> help;
-    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID__Help, help.out()), S_OK);
-    Ref<ITavroControl> control;
-    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.out()), S_OK);
+    ComPtr<IDispatch> help;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID__Help, help.putVoid()), S_OK);
+    ComPtr<ITavroControl> control;
+    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.putVoid()), S_OK);
     ASSERT_EQ(control->Show(), S_OK);
     parent.show();
     QCoreApplication::processEvents();
@@ -265,7 +238,7 @@ TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
     x2.bstrVal = bstr(QStringLiteral("4500"));
     SHORT y2 = 11385;
     LONG green = 0x00FF00, red = 0x0000FF;
-    ASSERT_EQ(call(help.p, DISPID_Help_Rahmen, DISPATCH_METHOD,
+    ASSERT_EQ(call(help.get(), DISPID_Help_Rahmen, DISPATCH_METHOD,
                    {reference(VT_I4, &red), reference(VT_I4, &green), reference(VT_I2, &y2), reference(VT_VARIANT, &x2),
                     reference(VT_VARIANT, &y1), reference(VT_VARIANT, &x1)}),
               S_OK);
@@ -279,7 +252,7 @@ TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
 
     // Untenanzeigen: the sensor group shows the topic's CPU field.
     BSTR group = bstr(QStringLiteral("Sensor")), field = bstr(QStringLiteral("CPU"));
-    ASSERT_EQ(call(help.p, DISPID_Help_Untenanzeigen, DISPATCH_METHOD,
+    ASSERT_EQ(call(help.get(), DISPID_Help_Untenanzeigen, DISPATCH_METHOD,
                    {reference(VT_BSTR, &field), reference(VT_BSTR, &group)}),
               S_OK);
     SysFreeString(group);
@@ -288,7 +261,7 @@ TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
     EXPECT_EQ(labelText(parent, QStringLiteral("Sensor(1)")), labelText(parent, QStringLiteral("CPU(1)")));
 
     // FußzeileFreigabe, through the dual interface's vtable: locking disables every key.
-    auto* dual = reinterpret_cast<ITavroHelp*>(help.p);
+    auto* dual = reinterpret_cast<ITavroHelp*>(help.get());
     auto* exitKey = parent.findChild<QAbstractButton*>(QStringLiteral("key11"));
     ASSERT_TRUE(exitKey);
     EXPECT_TRUE(exitKey->isEnabled());
@@ -296,7 +269,7 @@ TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
     ASSERT_EQ(dual->FußzeileFreigabe(&freigabe), S_OK);
     EXPECT_FALSE(exitKey->isEnabled());
     freigabe = VARIANT_TRUE;
-    ASSERT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &freigabe)}), S_OK);
+    ASSERT_EQ(call(help.get(), DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &freigabe)}), S_OK);
     EXPECT_TRUE(record.errors.empty()) << record.errors.front().description.toStdString();
 
     help.reset();
@@ -307,19 +280,19 @@ TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
 TEST_F(Host, helpDiagnosticsDescribeTheScreenAndTakeTheOperatorsSteps)
 {
     ASSERT_EQ(module().registerServer(), S_OK);
-    Ref<ITavroDiagnostics> unsited;
-    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, unsited.out(), false), S_OK);
+    ComPtr<ITavroDiagnostics> unsited;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, unsited.putVoid(), false), S_OK);
     BSTR json = nullptr;
     EXPECT_EQ(unsited->Describe(&json), E_UNEXPECTED);
     EXPECT_EQ(unsited->PressFooterKey(11), E_UNEXPECTED);
     unsited.reset();
-    Ref<IUnknown> smsmail;
-    EXPECT_EQ(create(QStringLiteral("Tavro.SMSMail"), IID_ITavroDiagnostics, smsmail.out()), E_NOINTERFACE);
+    ComPtr<IUnknown> smsmail;
+    EXPECT_EQ(create(QStringLiteral("Tavro.SMSMail"), IID_ITavroDiagnostics, smsmail.putVoid()), E_NOINTERFACE);
 
-    Ref<ITavroDiagnostics> help;
-    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, help.out()), S_OK);
-    Ref<ITavroControl> control;
-    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.out()), S_OK);
+    ComPtr<ITavroDiagnostics> help;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, help.putVoid()), S_OK);
+    ComPtr<ITavroControl> control;
+    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.putVoid()), S_OK);
     ASSERT_EQ(control->Show(), S_OK);
     parent.show();
     QCoreApplication::processEvents();
@@ -373,8 +346,8 @@ TEST_F(Host, theSitesAmbientKeysChangeWhichKeyboardKeysPressTheHelpsKeys)
         if (c.keys)
             record.ambientTexts.insert(QStringLiteral("Keys"), *c.keys);
         const LoggedWarnings warnings;
-        Ref<ITavroControl> control;
-        ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroControl, control.out()), S_OK);
+        ComPtr<ITavroControl> control;
+        ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroControl, control.putVoid()), S_OK);
         ASSERT_EQ(control->Show(), S_OK);
         parent.show();
         parent.activateWindow();
@@ -411,34 +384,34 @@ TEST_F(Host, theOperatorMessagesOfTheModuleAreInEveryHelpControlsDescription)
     const QJsonArray shown{QStringLiteral("Picture '%1' can not be loaded !").arg(esms),
                            QStringLiteral("Picture '%1' can not be loaded !").arg(mmail)};
 
-    Ref<ITavroDiagnostics> first;
-    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, first.out()), S_OK);
-    EXPECT_EQ(describe(first.p).value("messages"), QJsonValue(shown));
+    ComPtr<ITavroDiagnostics> first;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, first.putVoid()), S_OK);
+    EXPECT_EQ(describe(first.get()).value("messages"), QJsonValue(shown));
     // A second control of the same module state carries the first one's messages and its own.
-    Ref<ITavroDiagnostics> second;
-    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, second.out()), S_OK);
-    EXPECT_EQ(describe(second.p).value("messages"), QJsonValue(QJsonArray{shown[0], shown[1], shown[0], shown[1]}));
-    EXPECT_EQ(describe(first.p).value("messages"), describe(second.p).value("messages"));
+    ComPtr<ITavroDiagnostics> second;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, second.putVoid()), S_OK);
+    EXPECT_EQ(describe(second.get()).value("messages"), QJsonValue(QJsonArray{shown[0], shown[1], shown[0], shown[1]}));
+    EXPECT_EQ(describe(first.get()).value("messages"), describe(second.get()).value("messages"));
     first.reset();
     second.reset();
     EXPECT_EQ(module().canUnloadNow(), S_OK);
 
     // A new module state starts without messages.
     record.root = QStringLiteral(TAVRO_EXAMPLE);
-    Ref<ITavroDiagnostics> later;
-    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, later.out()), S_OK);
-    EXPECT_EQ(describe(later.p).value("messages"), QJsonValue(QJsonArray()));
+    ComPtr<ITavroDiagnostics> later;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, later.putVoid()), S_OK);
+    EXPECT_EQ(describe(later.get()).value("messages"), QJsonValue(QJsonArray()));
 }
 
 TEST_F(Host, smsmailByClassIdAnswersItsEarlierInterfaceAndTakesStartAsAPropertyPut)
 {
     ASSERT_EQ(module().registerServer(), S_OK);
-    Ref<IDispatch> current, earlier;
-    ASSERT_EQ(create(QStringLiteral("{0FD5A4CD-6C6D-46B5-B31B-516387FF2A3F}"), IID__SMSMail, current.out()), S_OK);
-    ASSERT_EQ(current->QueryInterface(IID_SMSMail___v0, earlier.out()), S_OK);
-    EXPECT_EQ(earlier.p, current.p);
-    Ref<ITavroControl> control;
-    ASSERT_EQ(current->QueryInterface(IID_ITavroControl, control.out()), S_OK);
+    ComPtr<IDispatch> current, earlier;
+    ASSERT_EQ(create(QStringLiteral("{0FD5A4CD-6C6D-46B5-B31B-516387FF2A3F}"), IID__SMSMail, current.putVoid()), S_OK);
+    ASSERT_EQ(current->QueryInterface(IID_SMSMail___v0, earlier.putVoid()), S_OK);
+    EXPECT_EQ(earlier.get(), current.get());
+    ComPtr<ITavroControl> control;
+    ASSERT_EQ(current->QueryInterface(IID_ITavroControl, control.putVoid()), S_OK);
     ASSERT_EQ(control->SetExtent(19200, 9315), S_OK);
     ASSERT_EQ(control->Show(), S_OK);
 
@@ -448,20 +421,21 @@ TEST_F(Host, smsmailByClassIdAnswersItsEarlierInterfaceAndTakesStartAsAPropertyP
     VariantInit(&value);
     value.vt = VT_BOOL;
     value.boolVal = VARIANT_TRUE;
-    ASSERT_EQ(call(earlier.p, DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
+    ASSERT_EQ(call(earlier.get(), DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
                    {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)},
                    true),
               S_OK);
     SysFreeString(designation);
     LONG grey = 0x808080;
-    ASSERT_EQ(call(earlier.p, DISPID_SMSMail_BackColor, DISPATCH_PROPERTYPUT, {reference(VT_I4, &grey)}, true), S_OK);
+    ASSERT_EQ(call(earlier.get(), DISPID_SMSMail_BackColor, DISPATCH_PROPERTYPUT, {reference(VT_I4, &grey)}, true),
+              S_OK);
     VARIANT zero, width, top;
     for (VARIANT* v : {&zero, &width, &top})
         VariantInit(v);
     width.vt = VT_I4;
     width.lVal = 19200;
     SHORT bottom = 9000;
-    ASSERT_EQ(call(earlier.p, DISPID_SMSMail_Rahmen, DISPATCH_METHOD,
+    ASSERT_EQ(call(earlier.get(), DISPID_SMSMail_Rahmen, DISPATCH_METHOD,
                    {reference(VT_I2, &bottom), reference(VT_VARIANT, &width), reference(VT_VARIANT, &top),
                     reference(VT_VARIANT, &zero)}),
               S_OK);
@@ -483,27 +457,26 @@ TEST_F(Host, aHostConnectedToTheEventInterfacesReceivesNothingAndCanLeave)
     for (const auto& [progId, events, earlierEvents] :
          {std::tuple{QStringLiteral("Tavro.Help"), DIID___Help, DIID___Help},
           std::tuple{QStringLiteral("Tavro.SMSMail"), DIID___SMSMail, DIID___SMSMail_v0}}) {
-        Ref<IConnectionPointContainer> container;
-        ASSERT_EQ(create(progId, IID_IConnectionPointContainer, container.out()), S_OK);
+        ComPtr<IConnectionPointContainer> container;
+        ASSERT_EQ(create(progId, IID_IConnectionPointContainer, container.putVoid()), S_OK);
         for (const IID& iid : {events, earlierEvents}) {
-            Ref<IConnectionPoint> point;
-            ASSERT_EQ(container->FindConnectionPoint(iid, &point.p), S_OK);
+            ComPtr<IConnectionPoint> point;
+            ASSERT_EQ(container->FindConnectionPoint(iid, point.put()), S_OK);
             IID got;
             ASSERT_EQ(point->GetConnectionInterface(&got), S_OK);
             EXPECT_EQ(got, events);
             // The sink: any dispatch object of the host; the site's error sink will do.
-            Ref<ITavroSite> site;
-            site.p = makeSite(record, &parent);
-            Ref<IDispatch> sink;
-            ASSERT_EQ(site->CreateErrorSink(&sink.p), S_OK);
+            const ComPtr<ITavroSite> site = makeSite(record, &parent);
+            ComPtr<IDispatch> sink;
+            ASSERT_EQ(site->CreateErrorSink(sink.put()), S_OK);
             DWORD cookie = 0;
-            ASSERT_EQ(point->Advise(sink.p, &cookie), S_OK);
+            ASSERT_EQ(point->Advise(sink.get(), &cookie), S_OK);
             EXPECT_NE(cookie, 0u);
             EXPECT_EQ(point->Unadvise(cookie + 100), CONNECT_E_NOCONNECTION);
             EXPECT_EQ(point->Unadvise(cookie), S_OK);
         }
-        Ref<IConnectionPoint> none;
-        EXPECT_EQ(container->FindConnectionPoint(IID__Help, &none.p), CONNECT_E_NOCONNECTION);
+        ComPtr<IConnectionPoint> none;
+        EXPECT_EQ(container->FindConnectionPoint(IID__Help, none.put()), CONNECT_E_NOCONNECTION);
     }
     EXPECT_EQ(record.errors.size(), 0u);
     EXPECT_EQ(module().canUnloadNow(), S_OK);
@@ -518,8 +491,8 @@ TEST_F(Host, anErrorSinkThatChangesItsInOutTextsAsComDoesIsSafe)
                             {QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QVariant(99999)});
     record.rewrittenProcedure = QStringLiteral("seen by the HMI");
     for (int round = 0; round < 2; ++round) {
-        Ref<ITavroControl> control;
-        ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroControl, control.out()), S_OK);
+        ComPtr<ITavroControl> control;
+        ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroControl, control.putVoid()), S_OK);
         ASSERT_EQ(control->Show(), S_OK);
         QCoreApplication::processEvents();
     }
@@ -535,50 +508,51 @@ TEST_F(Host, badCallsGetHresultsNeverACrash)
     EXPECT_EQ(module().getClassObject(IID__Help, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(module().getClassObject(CLSID_Help, IID_IClassFactory, nullptr), E_POINTER);
-    Ref<IClassFactory> factory;
-    ASSERT_EQ(module().getClassObject(CLSID_Help, IID_IClassFactory, factory.out()), S_OK);
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(module().getClassObject(CLSID_Help, IID_IClassFactory, factory.putVoid()), S_OK);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IConnectionPoint, &object), E_NOINTERFACE);
-    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.p), IID_IUnknown, &object),
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.get()), IID_IUnknown, &object),
               CLASS_E_NOAGGREGATION);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
 
     // An unsited control refuses its members but answers bad calls the same way.
-    Ref<IDispatch> unsited;
-    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_IDispatch, unsited.out(), false), S_OK);
+    ComPtr<IDispatch> unsited;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_IDispatch, unsited.putVoid(), false), S_OK);
     VARIANT_BOOL f = VARIANT_TRUE;
-    EXPECT_EQ(call(unsited.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &f)}), E_UNEXPECTED);
-    EXPECT_EQ(call(unsited.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {}), DISP_E_BADPARAMCOUNT);
-    Ref<ITavroControl> unsitedControl;
-    ASSERT_EQ(unsited->QueryInterface(IID_ITavroControl, unsitedControl.out()), S_OK);
+    EXPECT_EQ(call(unsited.get(), DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &f)}),
+              E_UNEXPECTED);
+    EXPECT_EQ(call(unsited.get(), DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {}), DISP_E_BADPARAMCOUNT);
+    ComPtr<ITavroControl> unsitedControl;
+    ASSERT_EQ(unsited->QueryInterface(IID_ITavroControl, unsitedControl.putVoid()), S_OK);
     EXPECT_EQ(unsitedControl->SetSite(nullptr), E_POINTER);
     EXPECT_EQ(unsitedControl->Show(), E_UNEXPECTED);
 
-    Ref<IDispatch> help;
-    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID__Help, help.out()), S_OK);
+    ComPtr<IDispatch> help;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID__Help, help.putVoid()), S_OK);
     EXPECT_EQ(help->QueryInterface(IID_IClassFactory, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(help->QueryInterface(IID__Help, nullptr), E_POINTER);
-    Ref<ITavroControl> control;
-    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.out()), S_OK);
-    Ref<ITavroSite> another;
-    another.p = makeSite(record, &parent);
-    EXPECT_EQ(control->SetSite(another.p), E_UNEXPECTED);  // set once only
+    ComPtr<ITavroControl> control;
+    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.putVoid()), S_OK);
+    const ComPtr<ITavroSite> another = makeSite(record, &parent);
+    EXPECT_EQ(control->SetSite(another.get()), E_UNEXPECTED);  // set once only
     EXPECT_EQ(control->GetExtent(nullptr, nullptr), E_POINTER);
 
     LONG wrong = 0;
     UINT argumentError = 99;
-    EXPECT_EQ(
-        call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_I4, &wrong)}, false, &argumentError),
-        DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(call(help.get(), DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_I4, &wrong)}, false,
+                   &argumentError),
+              DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argumentError, 0u);
-    EXPECT_EQ(
-        call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &f), reference(VT_BOOL, &f)}),
-        DISP_E_BADPARAMCOUNT);
-    EXPECT_EQ(call(help.p, 0x60030009, DISPATCH_METHOD, {}), DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(call(help.p, DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, nullptr)}), E_POINTER);
+    EXPECT_EQ(call(help.get(), DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD,
+                   {reference(VT_BOOL, &f), reference(VT_BOOL, &f)}),
+              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(call(help.get(), 0x60030009, DISPATCH_METHOD, {}), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(call(help.get(), DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, nullptr)}),
+              E_POINTER);
     EXPECT_EQ(help->Invoke(DISPID_Help_Rahmen, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
               E_POINTER);
-    auto* dual = reinterpret_cast<ITavroHelp*>(help.p);
+    auto* dual = reinterpret_cast<ITavroHelp*>(help.get());
     EXPECT_EQ(dual->Untenanzeigen(nullptr, nullptr), E_POINTER);
     LPOLESTR names[1] = {const_cast<LPOLESTR>(u"untenANZEIGEN")};
     DISPID id = 0;

@@ -1,5 +1,7 @@
 #include "test_site.h"
 
+#include "tavro/com_object.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -24,31 +26,9 @@ HRESULT fail(EXCEPINFO* e, WORD number, const QString& description)
     return DISP_E_EXCEPTION;
 }
 
-template <class Interface>
-class Object : public Interface, public Counted {
+class Variables : public ComObject<Implements<ITavroVariableService, IID_ITavroVariableService>> {
 public:
-    explicit Object(const IID& iid) : iid_(iid) {}
-    HRESULT QueryInterface(REFIID riid, void** object) noexcept override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (riid != IID_IUnknown && riid != iid_)
-            return E_NOINTERFACE;
-        *object = static_cast<Interface*>(this);
-        addRef();
-        return S_OK;
-    }
-    ULONG AddRef() noexcept override { return addRef(); }
-    ULONG Release() noexcept override { return release(); }
-
-private:
-    IID iid_;
-};
-
-class Variables : public Object<ITavroVariableService> {
-public:
-    explicit Variables(HmiRecord& r) : Object(IID_ITavroVariableService), r_(r) {}
+    explicit Variables(HmiRecord& r) : r_(r) {}
     HRESULT Read(BSTR name, VARIANT* value, EXCEPINFO* e) noexcept override
     {
         if (!value)
@@ -85,9 +65,9 @@ private:
     HmiRecord& r_;
 };
 
-class Application : public Object<ITavroApplicationService> {
+class Application : public ComObject<Implements<ITavroApplicationService, IID_ITavroApplicationService>> {
 public:
-    explicit Application(HmiRecord& r) : Object(IID_ITavroApplicationService), r_(r) {}
+    explicit Application(HmiRecord& r) : r_(r) {}
     HRESULT Path(BSTR relativeName, BSTR* fullPath, EXCEPINFO* e) noexcept override
     {
         if (!fullPath)
@@ -121,9 +101,9 @@ private:
 };
 
 // Called by name, as the panel's runtime offers it.
-class ErrorSink : public Object<IDispatch> {
+class ErrorSink : public ComObject<Implements<IDispatch, IID_IDispatch>> {
 public:
-    explicit ErrorSink(HmiRecord& r) : Object(IID_IDispatch), r_(r) {}
+    explicit ErrorSink(HmiRecord& r) : r_(r) {}
     HRESULT GetTypeInfoCount(UINT* count) noexcept override
     {
         *count = 0;
@@ -158,9 +138,9 @@ private:
     HmiRecord& r_;
 };
 
-class Site : public Object<ITavroSite> {
+class Site : public ComObject<Implements<ITavroSite, IID_ITavroSite>> {
 public:
-    Site(HmiRecord& r, QWidget* parent) : Object(IID_ITavroSite), r_(r), parent_(parent) {}
+    Site(HmiRecord& r, QWidget* parent) : r_(r), parent_(parent) {}
     HRESULT GetVariableService(ITavroVariableService** s) noexcept override
     {
         *s = new Variables(r_);
@@ -215,7 +195,10 @@ private:
 
 }  // namespace
 
-ITavroSite* makeSite(HmiRecord& record, QWidget* parent) { return new Site(record, parent); }
+ComPtr<ITavroSite> makeSite(HmiRecord& record, QWidget* parent)
+{
+    return ComPtr<ITavroSite>::adopt(new Site(record, parent));
+}
 
 void seedVariables(HmiRecord& record, const QString& jsonFile)
 {

@@ -4,6 +4,7 @@
 // headers alone: a site with a variable store, an application service over an installation
 // folder, and an error sink that keeps its reports.
 
+#include "tavro/com_ptr.h"
 #include "tavro/site.h"
 
 #include <QHash>
@@ -20,23 +21,6 @@ using namespace tavro::com;
 
 QString text(BSTR b);
 BSTR bstr(const QString& s);
-
-// Reference counting for a test object that implements one or more interfaces.
-class Counted {
-public:
-    virtual ~Counted() = default;
-    ULONG addRef() { return ++refs_; }
-    ULONG release()
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    ULONG refs_ = 1;
-};
 
 struct ErrorReport {
     double number;
@@ -57,8 +41,8 @@ struct HmiRecord {
     QString rewrittenProcedure;
 };
 
-// A new site over the record, placing controls in parent. The caller releases it.
-ITavroSite* makeSite(HmiRecord& record, QWidget* parent);
+// A new site over the record, placing controls in parent.
+ComPtr<ITavroSite> makeSite(HmiRecord& record, QWidget* parent);
 
 // Seeds the variables from an installation's "variables.json".
 void seedVariables(HmiRecord& record, const QString& jsonFile);

@@ -1,10 +1,12 @@
 // tavro-panel's module actions: the module's resources read from its file, and registration
-// into the registry file TAVRO_REGISTRY names; and the host finding its control there.
+// into the registry file TAVRO_REGISTRY names, else the build tree's own; and the host finding
+// its control there.
 #include "apps/panel/module_resources_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,13 +17,10 @@ struct ToolRun {
     QString out, err;
 };
 
-ToolRun host(const QStringList& arguments, const QString& registry = QString())
+ToolRun run(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!registry.isEmpty())
-        env.insert(QStringLiteral("TAVRO_REGISTRY"), registry);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(TAVRO_PANEL_BINARY), arguments);
     ToolRun r;
     if (!p.waitForFinished(60000))
@@ -30,6 +29,14 @@ ToolRun host(const QStringList& arguments, const QString& registry = QString())
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
+}
+
+ToolRun host(const QStringList& arguments, const QString& registry = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!registry.isEmpty())
+        env.insert(QStringLiteral("TAVRO_REGISTRY"), registry);
+    return run(arguments, env);
 }
 
 TEST(ModuleInfo, printsTheTypeLibraryInterfaceListsVersionAndBitmaps)
@@ -134,6 +141,26 @@ TEST(ModuleRegistration, theHostMakesItsControlOnlyFromTheModuleTheRegistryNames
     const ToolRun moved = host(run, registry);
     EXPECT_EQ(moved.exitCode, 1);
     EXPECT_TRUE(moved.err.contains(QStringLiteral("cannot load the module ") + gone)) << moved.err.toStdString();
+}
+
+TEST(ModuleRegistration, aProgramOfTheBuildTreeRegistersIntoAndReadsTheBuildsOwnRegistry)
+{
+    // No TAVRO_REGISTRY, and a home without any registry of its own.
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TAVRO_REGISTRY"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+
+    // The build registered this module already: registering it again leaves the file as it was.
+    const ToolRun registered = run({QStringLiteral("--register")}, env);
+    ASSERT_EQ(registered.exitCode, 0) << registered.err.toStdString();
+    EXPECT_TRUE(registered.out.contains(QStringLiteral(" in " TAVRO_BUILD_REGISTRY))) << registered.out.toStdString();
+    const ToolRun shown =
+        run({QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE)}, env);
+    EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    for (const char* user : {"data/tavro", ".local/share/tavro"})
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(QLatin1String(user)))) << user;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Registry files in the text format of registry exports.
 #include "platform/registry/registry_file.h"
+#include "tavro/class_registry.h"
+#include "tavro/tavro.h"
 
 #include <gtest/gtest.h>
 
@@ -109,15 +111,58 @@ TEST(RegistryFile, lookupsSeeTheNamedFileOverTheSystemOne)
                    QString(), QStringLiteral("/opt/Tavro.so"));
     ASSERT_TRUE(file.save(path, nullptr));
     qputenv("TAVRO_REGISTRY", path.toLocal8Bit());
-    const auto byProgId = findInprocServer(QStringLiteral("Tavro.Help"));
-    const auto byClsid = findInprocServer(QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
-    const auto unknown = findInprocServer(QStringLiteral("Tavro.Nothing"));
+    const auto byProgId = tavro::com::findClass("Tavro.Help", nullptr);
+    const auto byClsid = tavro::com::findClass("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}", nullptr);
+    const auto unknown = tavro::com::findClass("Tavro.Nothing", nullptr);
     qunsetenv("TAVRO_REGISTRY");
     ASSERT_TRUE(byProgId);
-    EXPECT_EQ(byProgId->module, QStringLiteral("/opt/Tavro.so"));
+    EXPECT_EQ(byProgId->module, "/opt/Tavro.so");
     ASSERT_TRUE(byClsid);
-    EXPECT_EQ(byClsid->clsid, QStringLiteral("{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}"));
+    EXPECT_EQ(byClsid->clsid, tavro::com::CLSID_Help);
     EXPECT_FALSE(unknown);
+}
+
+TEST(RegistryLocation, aFileRunsAsBuiltOnlyInAFolderTheBuildTreeBuildsInto)
+{
+    QTemporaryDir dir;
+    const QString build = dir.filePath(QStringLiteral("build"));
+    const auto make = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+    };
+    make(build + QStringLiteral("/CMakeCache.txt"));
+    for (const char* folder : {"apps/panel", "src", "consumer"})
+        QDir().mkpath(build + u'/' + QLatin1String(folder) + QStringLiteral("/CMakeFiles"));
+    make(build + QStringLiteral("/consumer/CMakeCache.txt"));
+    for (const char* file : {"apps/panel/tavro-panel", "src/Tavro.so", "stage/bin/tavro-panel",
+                             "stage/lib/tavro/Tavro.so", "consumer/tavro_consumer"})
+        make(build + u'/' + QLatin1String(file));
+    // A folder of another build, outside this one.
+    QDir().mkpath(dir.filePath(QStringLiteral("elsewhere/CMakeFiles")));
+    make(dir.filePath(QStringLiteral("elsewhere/tavro-panel")));
+    QFile::link(build + QStringLiteral("/apps/panel/tavro-panel"), dir.filePath(QStringLiteral("linked-panel")));
+
+    const struct {
+        QString file;
+        bool asBuilt;
+    } cases[] = {
+        {build + QStringLiteral("/apps/panel/tavro-panel"), true},
+        {build + QStringLiteral("/src/Tavro.so"), true},
+        // Through a link from outside: its real path decides.
+        {dir.filePath(QStringLiteral("linked-panel")), true},
+        {build + QStringLiteral("/apps/panel/../panel/tavro-panel"), true},
+        // Installed into the build tree.
+        {build + QStringLiteral("/stage/bin/tavro-panel"), false},
+        {build + QStringLiteral("/stage/lib/tavro/Tavro.so"), false},
+        // Built by another project whose build tree lies inside this one.
+        {build + QStringLiteral("/consumer/tavro_consumer"), false},
+        {dir.filePath(QStringLiteral("elsewhere/tavro-panel")), false},
+        {build + QStringLiteral("/apps/panel/missing"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(liesInBuildTree(c.file, build), c.asBuilt) << c.file.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// The host's side of the class registry: finding a class, loading its module, making an
+// object, and what a host is told when one of these cannot be done.
+#include "tavro/class_registry.h"
+#include "tavro/com_ptr.h"
+#include "tavro/loaded_module.h"
+#include "tavro/site.h"
+#include "tavro/tavro.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
+
+#include <string>
+
+using namespace tavro::com;
+
+namespace {
+
+const QByteArray header = "Windows Registry Editor Version 5.00\n\n";
+
+// A registry in which ProgID is registered with a class id and a module file.
+QByteArray registration(const char* progId, const char* clsid, const QString& module)
+{
+    return header + QByteArray("[HKEY_CLASSES_ROOT\\") + progId + "\\CLSID]\n@=\"" + clsid +
+           "\"\n\n[HKEY_CLASSES_ROOT\\CLSID\\" + clsid + "\\InprocServer32]\n@=\"" + module.toUtf8() + "\"\n\n";
+}
+
+class ClassRegistry : public ::testing::Test {
+protected:
+    void SetUp() override { qputenv("TAVRO_REGISTRY", QFile::encodeName(registryFile)); }
+    void TearDown() override { qunsetenv("TAVRO_REGISTRY"); }
+    void write(const QByteArray& text)
+    {
+        QFile f(registryFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QTemporaryDir dir;
+    QString registryFile = dir.filePath(QStringLiteral("classes.reg"));
+};
+
+TEST_F(ClassRegistry, findsTheClassAndModuleOfAProgIdAndOfAClassId)
+{
+    write(registration("Tavro.Help", "{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}", QStringLiteral(TAVRO_MODULE)));
+    EXPECT_EQ(registrationFile(), registryFile.toStdString());
+    for (const char* name : {"Tavro.Help", "{5a345e6a-3b06-11d4-8afa-0020cb081f7a}"}) {
+        SCOPED_TRACE(name);
+        std::string problem;
+        const auto found = findClass(name, &problem);
+        ASSERT_TRUE(found) << problem;
+        EXPECT_EQ(found->clsid, CLSID_Help);
+        EXPECT_EQ(found->module, TAVRO_MODULE);
+        ComPtr<ITavroControl> control;
+        ASSERT_EQ(createInstance(name, IID_ITavroControl, control.putVoid(), &problem), S_OK) << problem;
+        EXPECT_TRUE(control);
+    }
+}
+
+TEST_F(ClassRegistry, whatCannotBeCreatedIsNamedWithItsResult)
+{
+    const QString gone = dir.filePath(QStringLiteral("gone/Tavro.so"));
+    const QString notAModule = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    const std::string files = registryFile.toStdString() + " or " + systemRegistryFile();
+    const struct {
+        const char* name;
+        QByteArray registry;
+        HRESULT result;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"Tavro.Help",
+         header,
+         REGDB_E_CLASSNOTREG,
+         {"Tavro.Help is not registered in " + files, "register the module with tavro-panel --register"}},
+        {"Tavro.Help",
+         header + "[HKEY_CLASSES_ROOT\\X]\n\"broken=\n",
+         REGDB_E_CLASSNOTREG,
+         {"Tavro.Help is not registered in " + files, "registry file " + registryFile.toStdString() + ", line 4"}},
+        {"Tavro.Help",
+         registration("Tavro.Help", "{not a class id}", QStringLiteral(TAVRO_MODULE)),
+         REGDB_E_CLASSNOTREG,
+         {"Tavro.Help is registered in " + registryFile.toStdString() +
+          " with the class id \"{not a class id}\", "
+          "which is none"}},
+        {"Tavro.Help",
+         registration("Tavro.Help", "{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}", gone),
+         CO_E_DLLNOTFOUND,
+         {"cannot load the module " + gone.toStdString() + ": ", "No such file"}},
+        {"Tavro.Help",
+         registration("Tavro.Help", "{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}", notAModule),
+         CO_E_ERRORINDLL,
+         {"the module " + notAModule.toStdString() + " has no DllGetClassObject"}},
+        {"Tavro.Other",
+         registration("Tavro.Other", "{00000000-0000-0000-0000-00000000A11C}", QStringLiteral(TAVRO_MODULE)),
+         CLASS_E_CLASSNOTAVAILABLE,
+         {"the module " TAVRO_MODULE " has no class factory for Tavro.Other {00000000-0000-0000-0000-00000000A11C} "
+          "(0x80040111)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told.front());
+        write(c.registry);
+        std::string problem;
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(createInstance(c.name, IID_ITavroControl, &object, &problem), c.result);
+        EXPECT_EQ(object, nullptr);
+        for (const std::string& part : c.told)
+            EXPECT_NE(problem.find(part), std::string::npos) << problem;
+    }
+}
+
+TEST_F(ClassRegistry, aModuleLoadedTwiceIsOneModule)
+{
+    LoadedModule first, second;
+    std::string problem;
+    ASSERT_EQ(loadModule(TAVRO_MODULE, &first, &problem), S_OK) << problem;
+    ASSERT_EQ(loadModule(TAVRO_MODULE, &second, &problem), S_OK) << problem;
+    EXPECT_EQ(first.file, TAVRO_MODULE);
+    EXPECT_EQ(first.getClassObject, second.getClassObject);
+    EXPECT_EQ(first.canUnloadNow, second.canUnloadNow);
+    EXPECT_TRUE(first.registerServer && first.unregisterServer);
+    EXPECT_EQ(loadModule(TAVRO_MODULE, nullptr, &problem), E_POINTER);
+}
+
+}  // namespace
