@@ -1,6 +1,7 @@
 #include "src/module/class_factory.h"
 
 #include "src/module/module_object.h"
+#include "tavro/com_object.h"
 
 #include <new>
 
@@ -8,22 +9,9 @@ namespace tavro::module {
 
 namespace {
 
-class ClassFactory final : public IClassFactory, private ModuleObject {
+class ClassFactory final : public ComObject<Implements<IClassFactory, IID_IClassFactory>>, private ModuleObject {
 public:
     explicit ClassFactory(const ModuleClass& c) : class_(c) {}
-    HRESULT QueryInterface(REFIID riid, void** object) noexcept override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory)
-            return E_NOINTERFACE;
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() noexcept override { return addReference(); }
-    ULONG Release() noexcept override { return releaseReference(); }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) noexcept override
     {
         if (!object)

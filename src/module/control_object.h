@@ -7,6 +7,7 @@
 #include "src/packaging/dispatch.h"
 #include "src/packaging/type_description.h"
 #include "src/shared/logging.h"
+#include "tavro/com_object.h"
 #include "tavro/site.h"
 #include "tavro/diagnostics.h"
 #include "tavro/tavro.h"
@@ -22,7 +23,10 @@ using namespace tavro::packaging;
 // A control of either class: its dual interface over the described members, its event
 // connection point and the container protocol, over the view the control lives in.
 template <class Dual, class View>
-class ControlObject : public Dual, public IConnectionPointContainer, public ITavroControl, private ModuleObject {
+class ControlObject : public ComObject<Implements<Dual, IID_IDispatch>,
+                                       Implements<IConnectionPointContainer, IID_IConnectionPointContainer>,
+                                       Implements<ITavroControl, IID_ITavroControl>>,
+                      private ModuleObject {
 public:
     explicit ControlObject(const ClassDescription& c) : class_(c) {}
     virtual ~ControlObject()
@@ -33,25 +37,11 @@ public:
         site_.reset();
     }
 
-    // IUnknown
-    HRESULT QueryInterface(REFIID riid, void** object) noexcept override
+    // The dual interface under its own and its earlier identifiers.
+    void* findInterface(REFIID riid) noexcept override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || findDefaultInterface(class_, riid))
-            *object = static_cast<Dual*>(this);
-        else if (riid == IID_IConnectionPointContainer)
-            *object = static_cast<IConnectionPointContainer*>(this);
-        else if (riid == IID_ITavroControl)
-            *object = static_cast<ITavroControl*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+        return findDefaultInterface(class_, riid) ? static_cast<Dual*>(this) : nullptr;
     }
-    ULONG AddRef() noexcept override { return addReference(); }
-    ULONG Release() noexcept override { return releaseReference(); }
 
     // IDispatch
     HRESULT GetTypeInfoCount(UINT* count) noexcept override

@@ -16,13 +16,16 @@ class HelpObject final : public ControlObject<ITavroHelp, HelpView>, public ITav
 public:
     using ControlObject::ControlObject;
 
+    // The diagnostics are an interface of the Help control only.
+    void* findInterface(REFIID riid) noexcept override
+    {
+        if (riid == IID_ITavroDiagnostics)
+            return static_cast<ITavroDiagnostics*>(this);
+        return ControlObject::findInterface(riid);
+    }
     HRESULT QueryInterface(REFIID riid, void** object) noexcept override
     {
-        if (!object || riid != IID_ITavroDiagnostics)
-            return ControlObject::QueryInterface(riid, object);
-        *object = static_cast<ITavroDiagnostics*>(this);
-        AddRef();
-        return S_OK;
+        return ControlObject::QueryInterface(riid, object);
     }
     ULONG AddRef() noexcept override { return ControlObject::AddRef(); }
     ULONG Release() noexcept override { return ControlObject::Release(); }

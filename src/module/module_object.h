@@ -11,23 +11,12 @@ using namespace tavro::com;
 void lockServer(bool lock) noexcept;
 bool moduleInUse() noexcept;
 
-// The reference count of one of the module's COM objects: a live object of the module from its
-// construction to its destruction, deleted with its last reference.
+// One of the module's COM objects (its reference count is ComObject's): a live object of the
+// module from its construction to its destruction, which keeps the module loaded.
 class ModuleObject {
 protected:
     ModuleObject() noexcept;
-    virtual ~ModuleObject();
-    ULONG addReference() noexcept { return ++refs_; }
-    ULONG releaseReference() noexcept
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    ULONG refs_ = 1;
+    ~ModuleObject();
 };
 
 // Hands out a new object as the interface asked for, with one reference: E_OUTOFMEMORY when the
