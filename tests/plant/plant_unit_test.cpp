@@ -261,13 +261,19 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
         const char* json;
         const char* named;
     };
-    for (const Case& c : {Case{R"({"outbox": 3})", "outbox"}, Case{R"({"broker": {}})", "outbox"},
-                          Case{R"({"outbox": "o", "mail": {"url": "http://x"}})", "mail.url"},
-                          Case{R"({"outbox": "o", "sms": {"url": "http://x", "command": ["a"]}})", "sms"},
-                          Case{R"({"outbox": "o", "sms": {"command": "send {to}"}})", "sms.command"},
-                          Case{R"({"outbox": "o", "machines": {"M1": {"SMS 3": ["1"]}}})", "SMS 3"},
-                          Case{R"({"outbox": "o", "broker": {"address": "h:x"}})", "h:x"},
-                          Case{R"({"outbox": "o", "broker": {"tls": {"cert": "c"}}})", "broker.tls"}}) {
+    for (const Case& c :
+         {Case{R"({"outbox": 3})", "outbox"}, Case{R"({"broker": {}})", "outbox"},
+          Case{R"({"outbox": "o", "mail": {"url": "http://x"}})", "mail.url"},
+          Case{R"({"outbox": "o", "sms": {"url": "http://x", "command": ["a"]}})", "sms"},
+          Case{R"({"outbox": "o", "sms": {"command": "send {to}"}})", "sms.command"},
+          Case{R"({"outbox": "o", "machines": {"M1": {"SMS 3": ["1"]}}})", "SMS 3"},
+          Case{R"({"outbox": "o", "broker": {"address": "h:x"}})", "h:x"},
+          Case{R"({"outbox": "o", "broker": {"tls": {"cert": "c"}}})", "broker.tls"},
+          Case{R"({"outbox": "o", "retry": {"first": "soon"}})", R"("retry.first" must be a number)"},
+          Case{R"({"outbox": "o", "retry": {"attempts": 0}})", R"("retry.attempts" must be a positive)"},
+          Case{R"({"outbox": "o", "mail": "smtp://x"})", R"("mail" must be an object)"},
+          Case{R"({"outbox": "o", "mail": {"starttls": 1}})", R"("mail.starttls" must be true or false)"},
+          Case{R"({"outbox": "o", "machines": {"M1": ["a@b.test"]}})", R"("machines.M1" must be)"}}) {
         QTemporaryDir dir;
         try {
             readGatewayConfig(writeConfig(dir, c.json));
