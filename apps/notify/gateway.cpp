@@ -1,6 +1,7 @@
 #include "apps/notify/gateway.h"
 
 #include "src/shared/failure.h"
+#include "apps/notify/gateway_log.h"
 #include "apps/notify/mail_sender.h"
 #include "apps/notify/sms_sender.h"
 #include "platform/hmi/variable_topics.h"
@@ -14,19 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace tavro::notify {
-
-void logLine(const QString& line)
-{
-    static std::mutex m;
-    const QByteArray text =
-        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + " " + line.toUtf8() + "\n";
-    std::lock_guard lock(m);
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
-    std::fflush(stderr);
-}
 
 Gateway::Gateway(GatewayConfig config) : config_(std::move(config)), intake_(config_.outbox)
 {

@@ -48,8 +48,4 @@ private:
     std::unique_ptr<hmi::BrokerConnection> connection_;
 };
 
-// One line to standard error with the time. Callers never pass an address, a password or a
-// token.
-void logLine(const QString& line);
-
 }  // namespace tavro::notify

@@ -1,6 +1,7 @@
 // tavro-notify: the notification gateway of a plant of panels.
 #include "src/shared/failure.h"
 #include "apps/notify/gateway.h"
+#include "apps/notify/gateway_log.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
