@@ -1,5 +1,6 @@
 // tavro-notify: the notification gateway of a plant of panels.
 #include "src/shared/failure.h"
+#include "apps/notify/clock.h"
 #include "apps/notify/gateway.h"
 #include "apps/notify/gateway_log.h"
 
@@ -83,7 +84,8 @@ int main(int argc, char** argv)
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     try {
-        notify::Gateway gateway(notify::readGatewayConfig(file));
+        const notify::SystemClock clock;
+        notify::Gateway gateway(notify::readGatewayConfig(file), clock);
         int signal = 0;
         sigwait(&stop, &signal);
         notify::logLine(QStringLiteral("tavro-notify: stopping"));
