@@ -25,9 +25,7 @@ public:
     JsonConfiguration(QJsonObject object, QString file, QString path = QString());
 
     const QJsonObject& json() const { return object_; }
-    const QString& file() const { return file_; }
     QStringList keys() const { return object_.keys(); }
-    bool contains(const QString& key) const { return object_.contains(key); }
 
     // Null counts as absent: the empty text.
     QString text(const QString& key) const;
