@@ -1,6 +1,8 @@
 #include "apps/notify/gateway.h"
 
 #include "src/shared/failure.h"
+#include "apps/notify/delivery_dispatcher.h"
+#include "apps/notify/gateway_log.h"
 #include "apps/notify/mail_sender.h"
 #include "apps/notify/sms_sender.h"
 #include "platform/hmi/variable_topics.h"
@@ -8,27 +10,16 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 
 namespace tavro::notify {
 
-void logLine(const QString& line)
-{
-    static std::mutex m;
-    const QByteArray text =
-        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + " " + line.toUtf8() + "\n";
-    std::lock_guard lock(m);
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
-    std::fflush(stderr);
-}
-
-Gateway::Gateway(GatewayConfig config) : config_(std::move(config)), intake_(config_.outbox)
+Gateway::Gateway(GatewayConfig config, const Clock& clock)
+    : config_(std::move(config)), clock_(clock), intake_(config_.outbox, clock_)
 {
     mail_ = std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds);
     if (!config_.sms.command.isEmpty())
@@ -161,7 +152,7 @@ RequestPlan Gateway::plan(const QString& panel, const QString& designation, cons
         return p;
     }
     const QString summary = request->summary(designation);
-    const QString taken = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    const QString taken = QDateTime::fromMSecsSinceEpoch(clock_.nowMs(), QTimeZone::utc()).toString(Qt::ISODate);
     QString body = summary;
     if (mail) {
         body = QStringLiteral("Machine: %1\nPanel: %2\n").arg(designation, panel);
@@ -191,79 +182,39 @@ void Gateway::deliverAll()
 {
     std::unique_ptr<Outbox> outbox;
     try {
-        outbox = std::make_unique<Outbox>(config_.outbox);
+        outbox = std::make_unique<Outbox>(config_.outbox, clock_);
     } catch (const Failure& f) {
         logLine(QStringLiteral("delivery stopped: %1").arg(f.description()));
         return;
     }
+    DeliveryDispatcher dispatcher(*outbox, *mail_, *sms_, config_.retry, clock_,
+                                  [this](const QString& panel, const QString& variable, const QString& key,
+                                         const QString& state,
+                                         const QString& reason) { report(panel, variable, key, state, reason); });
+    const auto stopping = [this] {
+        std::lock_guard stop(mutex_);
+        return stopping_;
+    };
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         work_ = false;
         lock.unlock();
         std::optional<std::int64_t> next;
         try {
-            for (const Delivery& d : outbox->due(QDateTime::currentMSecsSinceEpoch(), 50)) {
-                deliver(*outbox, d);
-                std::lock_guard stop(mutex_);
-                if (stopping_)
-                    break;
-            }
-            next = outbox->nextDue();
+            next = dispatcher.sendDue(50, stopping);
         } catch (const Failure& f) {
             logLine(QStringLiteral("delivery: %1").arg(f.description()));
-            next = QDateTime::currentMSecsSinceEpoch() + 1000;
+            next = clock_.nowMs() + 1000;
         }
         lock.lock();
         if (stopping_ || work_)
             continue;
-        if (next && *next <= QDateTime::currentMSecsSinceEpoch())
+        const std::int64_t now = clock_.nowMs();
+        if (next && *next <= now)
             continue;
-        const auto wait = next ? std::chrono::milliseconds(*next - QDateTime::currentMSecsSinceEpoch())
-                               : std::chrono::milliseconds(60000);
+        const auto wait = next ? std::chrono::milliseconds(*next - now) : std::chrono::milliseconds(60000);
         wake_.wait_for(lock, wait, [&] { return stopping_ || work_; });
     }
-}
-
-void Gateway::deliver(Outbox& outbox, const Delivery& d)
-{
-    DeliverySender& sender = d.plan.channel == Channel::Mail ? *mail_ : *sms_;
-    const SendResult result = sender.send(d);
-    const int attempts = d.attempts + 1;
-    const QString who = QStringLiteral("request %1 %2 #%3").arg(d.requestKey, d.plan.list).arg(d.plan.position);
-    bool settled = false;
-    switch (result.outcome) {
-    case SendResult::Outcome::Sent:
-        outbox.markSent(d.id);
-        logLine(QStringLiteral("panel %1: %2 sent").arg(d.panel, who));
-        settled = true;
-        break;
-    case SendResult::Outcome::Retry:
-        if (attempts < config_.retry.attempts) {
-            const double delay =
-                std::min(config_.retry.maxSeconds, config_.retry.firstSeconds * std::pow(2.0, attempts - 1));
-            outbox.markRetry(d.id, attempts,
-                             QDateTime::currentMSecsSinceEpoch() + static_cast<std::int64_t>(delay * 1000),
-                             result.error);
-            logLine(QStringLiteral("panel %1: %2 attempt %3 failed: %4; next in %5 s")
-                        .arg(d.panel, who)
-                        .arg(attempts)
-                        .arg(result.error)
-                        .arg(delay, 0, 'f', 1));
-            break;
-        }
-        [[fallthrough]];
-    case SendResult::Outcome::Permanent:
-        outbox.markFailed(d.id, attempts, result.error);
-        logLine(QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4")
-                    .arg(d.panel, who)
-                    .arg(attempts)
-                    .arg(result.error));
-        report(d.panel, d.variable, d.requestKey, QStringLiteral("failed"),
-               QStringLiteral("%1 #%2: %3").arg(d.plan.list).arg(d.plan.position).arg(result.error));
-        break;
-    }
-    if (settled && outbox.requestState(d.requestKey) == QLatin1String("sent"))
-        report(d.panel, d.variable, d.requestKey, QStringLiteral("sent"), QString());
 }
 
 void Gateway::report(const QString& panel, const QString& variable, const QString& key, const QString& state,

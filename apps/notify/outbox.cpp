@@ -2,7 +2,6 @@
 
 #include "src/shared/failure.h"
 
-#include <QDateTime>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -60,7 +59,7 @@ const char* channelName(Channel c) { return c == Channel::Sms ? "sms" : "mail"; 
 
 }  // namespace
 
-Outbox::Outbox(const QString& file) : file_(file)
+Outbox::Outbox(const QString& file, const Clock& clock) : file_(file), clock_(clock)
 {
     if (sqlite3_open_v2(file.toUtf8().constData(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
@@ -130,7 +129,7 @@ TakenRequest Outbox::take(const QString& panel, const QString& variable, const Q
         const char* state = p.state == RequestPlan::State::Pending    ? "pending"
                             : p.state == RequestPlan::State::Rejected ? "rejected"
                                                                       : "failed";
-        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        const std::int64_t now = clock_.nowMs();
         Statement insert(db_,
                          "INSERT INTO requests (key, panel, variable, text, received, state, reason)"
                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
@@ -166,14 +165,14 @@ void Outbox::markEmptied(const QString& panel, const QString& variable)
     s.bind(1, panel).bind(2, variable).step();
 }
 
-std::vector<Delivery> Outbox::due(std::int64_t nowMs, int limit)
+std::vector<Delivery> Outbox::due(int limit)
 {
     Statement s(db_,
                 "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
                 " d.body, d.attempts FROM deliveries d JOIN requests r ON r.id = d.request"
                 " WHERE d.state = 'pending' AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2",
                 file_);
-    s.bind(1, nowMs).bind(2, static_cast<std::int64_t>(limit));
+    s.bind(1, clock_.nowMs()).bind(2, static_cast<std::int64_t>(limit));
     std::vector<Delivery> out;
     while (s.step()) {
         Delivery d;

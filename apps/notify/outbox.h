@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/notify/clock.h"
 #include "apps/notify/notification_request.h"
 
 #include <QString>
@@ -45,11 +46,12 @@ struct Delivery {
 
 // Requests the gateway has taken and the deliveries still owed, in one SQLite file. Every
 // change is committed durably before the call returns, so a request taken survives a crash
-// of the gateway or of the machine. One object per thread; several may share the file.
+// of the gateway or of the machine. One object per thread; several may share the file. The
+// times it stores (when a request was taken, when a delivery is due) are the clock's.
 class Outbox {
 public:
     // Opens or creates the file. Throws a Failure naming it when it cannot be used.
-    explicit Outbox(const QString& file);
+    Outbox(const QString& file, const Clock& clock);
     ~Outbox();
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;
@@ -62,8 +64,9 @@ public:
     // The variable has been seen empty: its last request is taken for good.
     void markEmptied(const QString& panel, const QString& variable);
 
-    // Deliveries whose time has come, oldest first.
-    std::vector<Delivery> due(std::int64_t nowMs, int limit);
+    // Deliveries whose time has come, oldest first. A new request's deliveries are due when it
+    // is taken.
+    std::vector<Delivery> due(int limit);
     // When the next pending delivery is due; nullopt when none is pending.
     std::optional<std::int64_t> nextDue();
 
@@ -79,6 +82,7 @@ public:
 private:
     void exec(const char* sql);
     QString file_;
+    const Clock& clock_;
     sqlite3* db_ = nullptr;
 };
 

@@ -2,44 +2,7 @@
 
 #include "src/shared/failure.h"
 
-#include <QFile>
-#include <QJsonDocument>
-
 namespace tavro::hmi {
-
-namespace {
-
-Failure configurationFailure(const QString& file, const QString& what)
-{
-    return Failure(TypeMismatch, QStringLiteral("%1: %2").arg(file, what), QStringLiteral("Tavro.Broker"));
-}
-
-QString text(const QJsonObject& object, const char* key, const QString& file, const QString& where)
-{
-    const QJsonValue v = object.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return QString();
-    if (!v.isString())
-        throw configurationFailure(file, QStringLiteral("%1.%2 must be a text").arg(where, QLatin1String(key)));
-    return v.toString();
-}
-
-int number(const QJsonObject& object, const char* key, int fallback, int low, int high, const QString& file,
-           const QString& where)
-{
-    const QJsonValue v = object.value(QLatin1String(key));
-    if (v.isUndefined())
-        return fallback;
-    const double d = v.toDouble(-1.0);
-    if (!v.isDouble() || d < low || d > high || d != static_cast<int>(d))
-        throw configurationFailure(file, QStringLiteral("%1.%2 must be a whole number from %3 to %4")
-                                             .arg(where, QLatin1String(key))
-                                             .arg(low)
-                                             .arg(high));
-    return static_cast<int>(d);
-}
-
-}  // namespace
 
 void setBrokerAddress(BrokerSettings& settings, const QString& address)
 {
@@ -71,50 +34,33 @@ void setBrokerAddress(BrokerSettings& settings, const QString& address)
     settings.port = p;
 }
 
-void readBrokerSettings(BrokerSettings& settings, const QJsonObject& broker, const QString& file)
+void readBrokerSettings(BrokerSettings& settings, const QJsonObject& object, const QString& file)
 {
-    const QString where = QStringLiteral("broker");
-    const QString address = text(broker, "address", file, where);
+    const JsonConfiguration broker(object, file, QStringLiteral("broker"));
+    const QString address = broker.text(QStringLiteral("address"));
     if (!address.isEmpty()) {
         try {
             setBrokerAddress(settings, address);
-        } catch (const Failure& f) {
-            throw configurationFailure(file, f.description());
+        } catch (const Failure&) {
+            throw broker.failure(QStringLiteral("address"), QStringLiteral("is not HOST[:PORT]: %1").arg(address));
         }
     }
-    settings.username = text(broker, "username", file, where);
-    settings.password = text(broker, "password", file, where);
-    const QJsonObject tls = broker.value(QLatin1String("tls")).toObject();
-    settings.caFile = text(tls, "ca", file, QStringLiteral("broker.tls"));
-    settings.caPath = text(tls, "capath", file, QStringLiteral("broker.tls"));
-    settings.certFile = text(tls, "cert", file, QStringLiteral("broker.tls"));
-    settings.keyFile = text(tls, "key", file, QStringLiteral("broker.tls"));
+    settings.username = broker.text(QStringLiteral("username"));
+    settings.password = broker.text(QStringLiteral("password"));
+    const JsonConfiguration tls = broker.object(QStringLiteral("tls"));
+    settings.caFile = tls.text(QStringLiteral("ca"));
+    settings.caPath = tls.text(QStringLiteral("capath"));
+    settings.certFile = tls.text(QStringLiteral("cert"));
+    settings.keyFile = tls.text(QStringLiteral("key"));
     if (settings.certFile.isEmpty() != settings.keyFile.isEmpty())
-        throw configurationFailure(file, QStringLiteral("broker.tls needs both cert and key, or neither"));
+        throw tls.failure(QStringLiteral("needs both cert and key, or neither"));
     if (!settings.certFile.isEmpty() && !settings.tls())
-        throw configurationFailure(file, QStringLiteral("broker.tls has a client certificate but no ca or capath"));
-    settings.keepAliveSeconds = number(broker, "keepalive", settings.keepAliveSeconds, 5, 3600, file, where);
-    const QJsonObject reconnect = broker.value(QLatin1String("reconnect")).toObject();
-    settings.reconnectMinSeconds =
-        number(reconnect, "min", settings.reconnectMinSeconds, 1, 3600, file, QStringLiteral("broker.reconnect"));
-    settings.reconnectMaxSeconds = number(reconnect, "max", settings.reconnectMaxSeconds, settings.reconnectMinSeconds,
-                                          3600, file, QStringLiteral("broker.reconnect"));
-}
-
-QJsonObject readConfigurationFile(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Failure(FileNotFound, QStringLiteral("cannot open the configuration file: %1").arg(file),
-                      QStringLiteral("Tavro.Broker"));
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        throw Failure(
-            TypeMismatch,
-            QStringLiteral("not a JSON object: %1 (%2 at offset %3)").arg(file, error.errorString()).arg(error.offset),
-            QStringLiteral("Tavro.Broker"));
-    return doc.object();
+        throw tls.failure(QStringLiteral("has a client certificate but no ca or capath"));
+    settings.keepAliveSeconds = broker.wholeNumber(QStringLiteral("keepalive"), settings.keepAliveSeconds, 5, 3600);
+    const JsonConfiguration reconnect = broker.object(QStringLiteral("reconnect"));
+    settings.reconnectMinSeconds = reconnect.wholeNumber(QStringLiteral("min"), settings.reconnectMinSeconds, 1, 3600);
+    settings.reconnectMaxSeconds =
+        reconnect.wholeNumber(QStringLiteral("max"), settings.reconnectMaxSeconds, settings.reconnectMinSeconds, 3600);
 }
 
 }  // namespace tavro::hmi

@@ -1,5 +1,8 @@
 #pragma once
 
+// readBrokerSettings takes the "broker" object of a file that readConfigurationFile has read.
+#include "platform/hmi/json_configuration.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -34,8 +37,5 @@ void setBrokerAddress(BrokerSettings& settings, const QString& address);
 // "password", "tls" {"ca", "capath", "cert", "key"}, "keepalive", "reconnect" {"min", "max"}.
 // Throws a Failure naming the file and the entry that is wrong.
 void readBrokerSettings(BrokerSettings& settings, const QJsonObject& broker, const QString& file);
-
-// Reads a configuration file as a JSON object. Throws a Failure naming the file.
-QJsonObject readConfigurationFile(const QString& file);
 
 }  // namespace tavro::hmi

@@ -1,5 +1,5 @@
-// The parts of the plant that need no broker: topics, payloads, request texts, the outbox and
-// the gateway's configuration.
+// The parts of the plant that need no broker: topics, payloads, request texts, the gateway's
+// configuration and its mails.
 #include "platform/hmi/broker_settings.h"
 #include "src/shared/failure.h"
 #include "apps/notify/gateway_config.h"
@@ -158,76 +158,6 @@ TEST(RequestTexts, theRequestVariableNamesTheMachine)
     EXPECT_FALSE(requestDesignation(QStringLiteral("Ch-1.intern<.hilfe_fehler>")));
 }
 
-RequestPlan onePlan()
-{
-    RequestPlan p;
-    p.deliveries.push_back(DeliveryPlan{Channel::Mail, QStringLiteral("Mail 1"), 1, QStringLiteral("a@b.test"),
-                                        QStringLiteral("M1 Alarm:1 x"), QStringLiteral("body")});
-    return p;
-}
-
-TEST(Outbox, theSameRequestSeenAgainBeforeItWasEmptiedIsTakenOnce)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("outbox.sqlite"));
-    int planned = 0;
-    const auto plan = [&] {
-        ++planned;
-        return onePlan();
-    };
-    Outbox outbox(file);
-    const TakenRequest first = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
-    const TakenRequest again = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
-    EXPECT_TRUE(first.isNew);
-    EXPECT_FALSE(again.isNew);
-    EXPECT_EQ(first.key, again.key);
-    EXPECT_EQ(planned, 1);
-    // Another panel's variable of the same name is its own request.
-    EXPECT_TRUE(outbox.take(QStringLiteral("P2"), QStringLiteral("v"), QStringLiteral("11|"), plan).isNew);
-    // Once emptied, the same text again is the operator asking again.
-    outbox.markEmptied(QStringLiteral("P1"), QStringLiteral("v"));
-    EXPECT_TRUE(outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan).isNew);
-    EXPECT_EQ(outbox.deliveries(QStringLiteral("pending")), 3);
-}
-
-TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("outbox.sqlite"));
-    QString key;
-    {
-        Outbox outbox(file);
-        key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
-        const auto due = outbox.due(QDateTime::currentMSecsSinceEpoch(), 10);
-        ASSERT_EQ(due.size(), 1u);
-        outbox.markRetry(due.front().id, 1, 1000, QStringLiteral("Couldn't connect to server"));
-    }
-    Outbox reopened(file);
-    EXPECT_EQ(reopened.nextDue(), 1000);
-    const auto due = reopened.due(2000, 10);
-    ASSERT_EQ(due.size(), 1u);
-    EXPECT_EQ(due.front().requestKey, key);
-    EXPECT_EQ(due.front().attempts, 1);
-    EXPECT_EQ(reopened.requestState(key), QStringLiteral("pending"));
-    reopened.markSent(due.front().id);
-    EXPECT_EQ(reopened.requestState(key), QStringLiteral("sent"));
-    EXPECT_FALSE(reopened.nextDue());
-    EXPECT_FALSE(
-        reopened.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).isNew);
-}
-
-TEST(Outbox, anUnusableFileIsAFailureNamingIt)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("missing/folder/outbox.sqlite"));
-    try {
-        Outbox outbox(file);
-        ADD_FAILURE();
-    } catch (const Failure& f) {
-        EXPECT_TRUE(f.description().contains(file));
-    }
-}
-
 QString writeConfig(QTemporaryDir& dir, const QByteArray& json)
 {
     const QString file = dir.filePath(QStringLiteral("notify.json"));
@@ -261,13 +191,19 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
         const char* json;
         const char* named;
     };
-    for (const Case& c : {Case{R"({"outbox": 3})", "outbox"}, Case{R"({"broker": {}})", "outbox"},
-                          Case{R"({"outbox": "o", "mail": {"url": "http://x"}})", "mail.url"},
-                          Case{R"({"outbox": "o", "sms": {"url": "http://x", "command": ["a"]}})", "sms"},
-                          Case{R"({"outbox": "o", "sms": {"command": "send {to}"}})", "sms.command"},
-                          Case{R"({"outbox": "o", "machines": {"M1": {"SMS 3": ["1"]}}})", "SMS 3"},
-                          Case{R"({"outbox": "o", "broker": {"address": "h:x"}})", "h:x"},
-                          Case{R"({"outbox": "o", "broker": {"tls": {"cert": "c"}}})", "broker.tls"}}) {
+    for (const Case& c :
+         {Case{R"({"outbox": 3})", "outbox"}, Case{R"({"broker": {}})", "outbox"},
+          Case{R"({"outbox": "o", "mail": {"url": "http://x"}})", "mail.url"},
+          Case{R"({"outbox": "o", "sms": {"url": "http://x", "command": ["a"]}})", "sms"},
+          Case{R"({"outbox": "o", "sms": {"command": "send {to}"}})", "sms.command"},
+          Case{R"({"outbox": "o", "machines": {"M1": {"SMS 3": ["1"]}}})", "SMS 3"},
+          Case{R"({"outbox": "o", "broker": {"address": "h:x"}})", "h:x"},
+          Case{R"({"outbox": "o", "broker": {"tls": {"cert": "c"}}})", "broker.tls"},
+          Case{R"({"outbox": "o", "retry": {"first": "soon"}})", R"("retry.first" must be a number)"},
+          Case{R"({"outbox": "o", "retry": {"attempts": 0}})", R"("retry.attempts" must be a positive)"},
+          Case{R"({"outbox": "o", "mail": "smtp://x"})", R"("mail" must be an object)"},
+          Case{R"({"outbox": "o", "mail": {"starttls": 1}})", R"("mail.starttls" must be true or false)"},
+          Case{R"({"outbox": "o", "machines": {"M1": ["a@b.test"]}})", R"("machines.M1" must be)"}}) {
         QTemporaryDir dir;
         try {
             readGatewayConfig(writeConfig(dir, c.json));

@@ -1,0 +1,145 @@
+#include "platform/hmi/json_configuration.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavro::hmi {
+
+namespace {
+
+const QString source = QStringLiteral("Tavro.Configuration");
+
+// A configuration names a broker, an outbox, servers and recipient lists: far below this.
+constexpr qint64 largestFile = qint64(1) << 20;
+
+}  // namespace
+
+QJsonObject readConfigurationFile(const QString& file)
+{
+    // Opened without blocking and checked on the open descriptor, so that a FIFO cannot hold
+    // the program up and nothing can be swapped in between the check and the read.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw Failure(FileNotFound, QStringLiteral("cannot open the configuration file: %1").arg(file), source);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw Failure(TypeMismatch, QStringLiteral("the configuration file is not a regular file: %1").arg(file),
+                      source);
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Failure(FileNotFound, QStringLiteral("cannot open the configuration file: %1").arg(file), source);
+    }
+    // One byte more than allowed tells a file that grew after fstat from one that fits.
+    const QByteArray bytes = info.st_size > largestFile ? QByteArray() : f.read(largestFile + 1);
+    if (info.st_size > largestFile || bytes.size() > largestFile)
+        throw Failure(
+            TypeMismatch,
+            QStringLiteral("the configuration file is larger than %1 MB: %2").arg(largestFile >> 20).arg(file), source);
+    if (f.error() != QFileDevice::NoError)
+        throw Failure(DeviceIoError,
+                      QStringLiteral("cannot read the configuration file: %1 (%2)").arg(file, f.errorString()), source);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw Failure(
+            TypeMismatch,
+            QStringLiteral("not a JSON object: %1 (%2 at offset %3)").arg(file, error.errorString()).arg(error.offset),
+            source);
+    return doc.object();
+}
+
+JsonConfiguration JsonConfiguration::read(const QString& file) { return {readConfigurationFile(file), file}; }
+
+JsonConfiguration::JsonConfiguration(QJsonObject object, QString file, QString path)
+    : object_(std::move(object)), file_(std::move(file)), path_(std::move(path))
+{
+}
+
+QString JsonConfiguration::pathOf(const QString& key) const { return path_.isEmpty() ? key : path_ + u'.' + key; }
+
+Failure JsonConfiguration::failure(const QString& key, const QString& what) const
+{
+    return Failure(TypeMismatch, QStringLiteral("%1: \"%2\" %3").arg(file_, pathOf(key), what), source);
+}
+
+Failure JsonConfiguration::failure(const QString& what) const
+{
+    if (path_.isEmpty())
+        return Failure(TypeMismatch, QStringLiteral("%1: %2").arg(file_, what), source);
+    return Failure(TypeMismatch, QStringLiteral("%1: \"%2\" %3").arg(file_, path_, what), source);
+}
+
+QString JsonConfiguration::text(const QString& key) const
+{
+    const QJsonValue v = object_.value(key);
+    if (v.isUndefined() || v.isNull())
+        return QString();
+    if (!v.isString())
+        throw failure(key, QStringLiteral("must be a text"));
+    return v.toString();
+}
+
+double JsonConfiguration::number(const QString& key, double fallback) const
+{
+    const QJsonValue v = object_.value(key);
+    if (v.isUndefined())
+        return fallback;
+    if (!v.isDouble())
+        throw failure(key, QStringLiteral("must be a number"));
+    return v.toDouble();
+}
+
+int JsonConfiguration::wholeNumber(const QString& key, int fallback, int low, int high) const
+{
+    const QJsonValue v = object_.value(key);
+    if (v.isUndefined())
+        return fallback;
+    const double d = v.toDouble(-1.0);
+    if (!v.isDouble() || d < low || d > high || d != static_cast<int>(d))
+        throw failure(key, QStringLiteral("must be a whole number from %1 to %2").arg(low).arg(high));
+    return static_cast<int>(d);
+}
+
+bool JsonConfiguration::boolean(const QString& key, bool fallback) const
+{
+    const QJsonValue v = object_.value(key);
+    if (v.isUndefined())
+        return fallback;
+    if (!v.isBool())
+        throw failure(key, QStringLiteral("must be true or false"));
+    return v.toBool();
+}
+
+QStringList JsonConfiguration::texts(const QString& key) const
+{
+    const QJsonValue v = object_.value(key);
+    if (v.isUndefined())
+        return {};
+    if (!v.isArray())
+        throw failure(key, QStringLiteral("must be a list of texts"));
+    QStringList out;
+    for (const QJsonValue& item : v.toArray()) {
+        if (!item.isString() || item.toString().isEmpty())
+            throw failure(key, QStringLiteral("must be a list of texts"));
+        out << item.toString();
+    }
+    return out;
+}
+
+JsonConfiguration JsonConfiguration::object(const QString& key) const
+{
+    const QJsonValue v = object_.value(key);
+    if (!v.isUndefined() && !v.isObject())
+        throw failure(key, QStringLiteral("must be an object"));
+    return {v.toObject(), file_, pathOf(key)};
+}
+
+}  // namespace tavro::hmi

@@ -1,0 +1,76 @@
+// tavro-notify's command line, as an operator or a service manager calls the program.
+#include "tests/plant/child_process.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tavro::testing {
+namespace {
+
+struct Finished {
+    int exitCode;
+    QString output;  // of the one stream asked for
+};
+
+enum class Stream { Output, Error };
+
+// Runs tavro-notify through a shell that keeps only one of its streams.
+Finished runNotify(const QStringList& arguments, Stream stream)
+{
+    QTemporaryDir dir;
+    const QString keep = stream == Stream::Output ? QStringLiteral("exec \"$0\" \"$@\" 2>/dev/null")
+                                                  : QStringLiteral("exec \"$0\" \"$@\" 2>&1 >/dev/null");
+    ChildProcess notify(QStringLiteral("/bin/sh"),
+                        QStringList{QStringLiteral("-c"), keep, QStringLiteral(TAVRO_NOTIFY)} + arguments,
+                        dir.filePath(QStringLiteral("notify.log")));
+    EXPECT_TRUE(notify.start());
+    const int exitCode = notify.wait(20000);
+    return {exitCode, notify.log()};
+}
+
+TEST(NotifyCommandLine, helpListsTheOptionsAndVersionNamesTheProgramAndItsVersion)
+{
+    const Finished help = runNotify({QStringLiteral("--help")}, Stream::Output);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.startsWith(QLatin1String("Usage: tavro-notify [options]\n"))) << help.output.toStdString();
+    for (const char* option : {"--config <FILE>", "--help", "--version"})
+        EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option << "\n" << help.output.toStdString();
+
+    const Finished version = runNotify({QStringLiteral("--version")}, Stream::Output);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.output.startsWith(QStringLiteral("tavro-notify %1 (Qt ").arg(QLatin1String(TAVRO_VERSION))))
+        << version.output.toStdString();
+    EXPECT_EQ(version.output.count(u'\n'), 1);
+}
+
+TEST(NotifyCommandLine, aWrongCommandLineIsOneLineOnStandardErrorAndExitCodeTwo)
+{
+    struct Case {
+        QStringList arguments;
+        const char* named;
+    };
+    for (const Case& c :
+         {Case{{QStringLiteral("--bogus")}, "'bogus'"}, Case{{}, "--config FILE"},
+          Case{{QStringLiteral("--config")}, "'--config'"},
+          Case{{QStringLiteral("--config"), QString()}, "--config FILE"},
+          Case{{QStringLiteral("extra"), QStringLiteral("--config"), QStringLiteral("notify.json")}, "'extra'"}}) {
+        const Finished run = runNotify(c.arguments, Stream::Error);
+        EXPECT_EQ(run.exitCode, 2) << c.named;
+        EXPECT_TRUE(run.output.startsWith(QLatin1String("tavro-notify: "))) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1String(c.named))) << run.output.toStdString();
+        EXPECT_EQ(run.output.count(u'\n'), 1) << run.output.toStdString();
+    }
+}
+
+TEST(NotifyCommandLine, anUnusableConfigurationFileIsNamedAndExitCodeOne)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.json"));
+    const Finished run = runNotify({QStringLiteral("--config"), missing}, Stream::Error);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, QStringLiteral("tavro-notify: cannot open the configuration file: %1\n").arg(missing));
+}
+
+}  // namespace
+}  // namespace tavro::testing

@@ -1,0 +1,264 @@
+// The outbox and the deliveries owed from it: taken once, kept across a reopen, sent when their
+// time has come and retried with back-off, on a clock the test sets, against the test's own
+// mail and SMS servers on loopback ports.
+#include "apps/notify/clock.h"
+#include "apps/notify/delivery_dispatcher.h"
+#include "apps/notify/mail_sender.h"
+#include "apps/notify/outbox.h"
+#include "apps/notify/sms_sender.h"
+#include "src/shared/failure.h"
+#include "tests/plant/smtp_sink.h"
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tavro::testing {
+namespace {
+
+using namespace tavro::notify;
+
+// A clock that stands still until the test sets it.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(std::int64_t ms) : now_(ms) {}
+    std::int64_t nowMs() const override { return now_; }
+    void set(std::int64_t ms) { now_ = ms; }
+
+private:
+    std::atomic<std::int64_t> now_;
+};
+
+// 2023-11-14 22:13:20 UTC: a time far from the epoch, as the system clock gives.
+constexpr std::int64_t start = 1'700'000'000'000;
+
+RequestPlan onePlan()
+{
+    RequestPlan p;
+    p.deliveries.push_back(DeliveryPlan{Channel::Mail, QStringLiteral("Mail 1"), 1, QStringLiteral("a@b.test"),
+                                        QStringLiteral("M1 Alarm:1 x"), QStringLiteral("body")});
+    return p;
+}
+
+TEST(Outbox, theSameRequestSeenAgainBeforeItWasEmptiedIsTakenOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("outbox.sqlite"));
+    int planned = 0;
+    const auto plan = [&] {
+        ++planned;
+        return onePlan();
+    };
+    const ManualClock clock(start);
+    Outbox outbox(file, clock);
+    const TakenRequest first = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
+    const TakenRequest again = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
+    EXPECT_TRUE(first.isNew);
+    EXPECT_FALSE(again.isNew);
+    EXPECT_EQ(first.key, again.key);
+    EXPECT_EQ(planned, 1);
+    // Another panel's variable of the same name is its own request.
+    EXPECT_TRUE(outbox.take(QStringLiteral("P2"), QStringLiteral("v"), QStringLiteral("11|"), plan).isNew);
+    // Once emptied, the same text again is the operator asking again.
+    outbox.markEmptied(QStringLiteral("P1"), QStringLiteral("v"));
+    EXPECT_TRUE(outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan).isNew);
+    EXPECT_EQ(outbox.deliveries(QStringLiteral("pending")), 3);
+}
+
+TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("outbox.sqlite"));
+    ManualClock clock(500);
+    QString key;
+    {
+        Outbox outbox(file, clock);
+        key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
+        // Due as soon as it is taken.
+        EXPECT_EQ(outbox.nextDue(), 500);
+        const auto due = outbox.due(10);
+        ASSERT_EQ(due.size(), 1u);
+        outbox.markRetry(due.front().id, 1, 1000, QStringLiteral("Couldn't connect to server"));
+    }
+    Outbox reopened(file, clock);
+    EXPECT_EQ(reopened.nextDue(), 1000);
+    clock.set(999);
+    EXPECT_TRUE(reopened.due(10).empty());
+    clock.set(2000);
+    const auto due = reopened.due(10);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due.front().requestKey, key);
+    EXPECT_EQ(due.front().attempts, 1);
+    EXPECT_EQ(reopened.requestState(key), QStringLiteral("pending"));
+    reopened.markSent(due.front().id);
+    EXPECT_EQ(reopened.requestState(key), QStringLiteral("sent"));
+    EXPECT_FALSE(reopened.nextDue());
+    EXPECT_FALSE(
+        reopened.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).isNew);
+}
+
+TEST(Outbox, anUnusableFileIsAFailureNamingIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("missing/folder/outbox.sqlite"));
+    const ManualClock clock(start);
+    try {
+        Outbox outbox(file, clock);
+        ADD_FAILURE();
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.description().contains(file));
+    }
+}
+
+struct StatusReport {
+    QString key, state, reason;
+};
+
+// An outbox with the dispatcher of the gateway's delivery thread over it, the test's SMTP and
+// HTTP servers behind the senders, and a clock at `start`. The SMTP server holds its port but
+// refuses connections until it is started, as a mail server that is down.
+struct Deliveries {
+    explicit Deliveries(RetrySettings retry)
+        : mail(MailSettings{smtp.url(), QStringLiteral("panels@plant.test")}, 10), text(SmsSettings{sms.url()}, 10),
+          dispatcher(
+              outbox, mail, text, retry, clock,
+              [this](const QString&, const QString&, const QString& key, const QString& state, const QString& reason) {
+                  reports.push_back({key, state, reason});
+              })
+    {
+    }
+
+    // One request of a panel for the given recipients of one list.
+    QString take(Channel channel, const QString& list, const QStringList& recipients)
+    {
+        RequestPlan plan;
+        for (qsizetype i = 0; i < recipients.size(); ++i)
+            plan.deliveries.push_back(DeliveryPlan{channel, list, static_cast<int>(i + 1), recipients[i],
+                                                   QStringLiteral("M1 Alarm:7 Chain torn"), QStringLiteral("body")});
+        return outbox
+            .take(QStringLiteral("P1"), QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>"),
+                  QStringLiteral("22|Alarm:7 Chain torn"), [&] { return plan; })
+            .key;
+    }
+
+    // One round of the delivery thread at the clock's time.
+    std::optional<std::int64_t> round()
+    {
+        return dispatcher.sendDue(50, [] { return false; });
+    }
+
+    // The attempts made so far on the one pending delivery, due at the clock's time.
+    int attemptsMade()
+    {
+        const auto due = outbox.due(10);
+        return due.size() == 1 ? due.front().attempts : -1;
+    }
+
+    QTemporaryDir dir;
+    ManualClock clock{start};
+    Outbox outbox{dir.filePath(QStringLiteral("outbox.sqlite")), clock};
+    SmtpSink smtp;
+    HttpSink sms;
+    MailSender mail;
+    HttpSmsSender text;
+    std::vector<StatusReport> reports;
+    DeliveryDispatcher dispatcher;
+};
+
+struct BackOffCase {
+    const char* name;
+    RetrySettings retry;
+    std::vector<std::int64_t> waitsMs;  // after failed attempt 1, 2, ...; the attempt after the last fails for good
+};
+
+class BackOff : public ::testing::TestWithParam<BackOffCase> {};
+
+TEST_P(BackOff, eachFailedAttemptWaitsTwiceAsLongUpToTheMaximumAndTheLastAttemptFailsForGood)
+{
+    const BackOffCase& c = GetParam();
+    ASSERT_EQ(c.waitsMs.size() + 1, static_cast<std::size_t>(c.retry.attempts));
+    Deliveries d(c.retry);
+    const QString key = d.take(Channel::Mail, QStringLiteral("Mail 2"), {QStringLiteral("service@plant.test")});
+    std::int64_t now = start;
+    for (std::size_t n = 1; n <= c.waitsMs.size(); ++n) {
+        const std::int64_t due = now + c.waitsMs[n - 1];
+        EXPECT_EQ(d.round(), due) << "after attempt " << n;
+        // A round before that time tries nothing.
+        d.clock.set(due - 1);
+        EXPECT_EQ(d.round(), due) << "after attempt " << n;
+        now = due;
+        d.clock.set(now);
+        EXPECT_EQ(d.attemptsMade(), static_cast<int>(n));
+        EXPECT_TRUE(d.reports.empty());
+    }
+    EXPECT_FALSE(d.round());
+    EXPECT_EQ(d.outbox.deliveries(QStringLiteral("failed")), 1);
+    EXPECT_EQ(d.outbox.requestState(key), QStringLiteral("failed"));
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports.front().key, key);
+    EXPECT_EQ(d.reports.front().state, QStringLiteral("failed"));
+    EXPECT_TRUE(d.reports.front().reason.startsWith(QLatin1String("Mail 2 #1: ")))
+        << d.reports.front().reason.toStdString();
+    EXPECT_TRUE(d.smtp.mails().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Retry, BackOff,
+    ::testing::Values(BackOffCase{"defaults",
+                                  RetrySettings{},
+                                  {5000, 10000, 20000, 40000, 80000, 160000, 320000, 600000, 600000, 600000, 600000}},
+                      BackOffCase{"fractionsOfASecond", RetrySettings{0.2, 1, 5, 10}, {200, 400, 800, 1000}},
+                      BackOffCase{"belowTheMaximum", RetrySettings{1.5, 600, 4, 10}, {1500, 3000, 6000}},
+                      BackOffCase{"oneAttempt", RetrySettings{5, 600, 1, 10}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BackOff, aMailServerThatComesBackGetsEachMailOnceAndNothingMoreAfterAnyWait)
+{
+    Deliveries d(RetrySettings{});
+    const QString key = d.take(Channel::Mail, QStringLiteral("Mail 1"),
+                               {QStringLiteral("shift@plant.test"), QStringLiteral("chief@plant.test")});
+    EXPECT_EQ(d.round(), start + 5000);
+    ASSERT_TRUE(d.smtp.start());
+    d.clock.set(start + 4999);
+    EXPECT_EQ(d.round(), start + 5000);
+    EXPECT_TRUE(d.smtp.mails().empty());
+
+    d.clock.set(start + 5000);
+    EXPECT_FALSE(d.round());
+    ASSERT_EQ(d.smtp.mails().size(), 2u);
+    EXPECT_EQ(d.outbox.requestState(key), QStringLiteral("sent"));
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports.front().state, QStringLiteral("sent"));
+
+    // Far beyond the longest back-off: a wrong retry would have sent again by now.
+    d.clock.set(start + 5000 + 10 * 600 * 1000);
+    EXPECT_FALSE(d.round());
+    EXPECT_EQ(d.smtp.mails().size(), 2u);
+    EXPECT_EQ(d.reports.size(), 1u);
+}
+
+TEST(BackOff, anSmsGatewayThatRefusesForGoodEndsTheDeliveryAtTheFirstAttemptAndOneThatIsBusyIsAskedAgain)
+{
+    struct Case {
+        int status;
+        std::optional<std::int64_t> next;
+        const char* state;
+    };
+    for (const Case& c :
+         {Case{400, std::nullopt, "failed"}, Case{404, std::nullopt, "failed"}, Case{429, start + 5000, "pending"},
+          Case{503, start + 5000, "pending"}, Case{200, std::nullopt, "sent"}}) {
+        Deliveries d(RetrySettings{});
+        d.sms.answer(c.status);
+        ASSERT_TRUE(d.sms.start());
+        const QString key = d.take(Channel::Sms, QStringLiteral("SMS 2"), {QStringLiteral("+4917000001")});
+        EXPECT_EQ(d.round(), c.next) << c.status;
+        EXPECT_EQ(d.outbox.requestState(key), QLatin1String(c.state)) << c.status;
+        EXPECT_EQ(d.sms.requests().size(), 1u) << c.status;
+    }
+}
+
+}  // namespace
+}  // namespace tavro::testing
