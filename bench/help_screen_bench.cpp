@@ -174,9 +174,6 @@ BENCHMARK(pageTopic)
 
 int main(int argc, char** argv)
 {
-    // The host finds the module in the class registry of this build.
-    if (qEnvironmentVariableIsEmpty("TAVRO_REGISTRY"))
-        qputenv("TAVRO_REGISTRY", TAVRO_BUILD_REGISTRY);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

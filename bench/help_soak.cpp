@@ -100,9 +100,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The host finds the module in the class registry of this build.
-    if (qEnvironmentVariableIsEmpty("TAVRO_REGISTRY"))
-        qputenv("TAVRO_REGISTRY", TAVRO_BUILD_REGISTRY);
     // The web engine's sandbox refuses to run as root, as on a panel's service account.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -5,7 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 host=build/apps/panel/tavro-panel
 # The host finds the module in the build's class registry.
-export TAVRO_REGISTRY=$PWD/build/classes.reg
 "$host" --register >/dev/null
 "$host" --headless --screenshot docs/text.png
 for s in html video picture notification; do
