@@ -45,4 +45,12 @@ void OperatorMessages::show(const QString& text)
         screen_(text);
 }
 
+void OperatingSystemServices::fill(ModuleServices& services)
+{
+    services.files = &files;
+    services.pictures = &pictures;
+    services.moduleFile = &moduleFileName;
+    services.profiles = &profiles;
+}
+
 }  // namespace tavro::hmi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/hmi/profile_reader.h"
+#include "src/shared/module.h"
 #include "src/shared/os_services.h"
 
 #include <QStringList>
@@ -45,6 +47,18 @@ public:
 private:
     std::function<void(const QString&)> screen_;
     QStringList texts_;
+};
+
+// The operating system's services the controls' code uses, as every platform of it gives them:
+// the file query, the picture loader, the module's file name and the profile reader.
+struct OperatingSystemServices {
+    explicit OperatingSystemServices(QString moduleFile) : moduleFileName(std::move(moduleFile)) {}
+    NormalFileQuery files;
+    ImagePictureLoader pictures;
+    ModuleFileName moduleFileName;
+    IniProfileReader profiles;
+    // Points the module's services at these, which must outlive the module.
+    void fill(ModuleServices& services);
 };
 
 // A screen of fixed metrics, for hosts without a display.

@@ -22,7 +22,7 @@ QString existingFolder(const QString& root)
 }  // namespace
 
 PanelPlatform::PanelPlatform(const QString& root, const QString& moduleFile)
-    : installation(existingFolder(root)), moduleFile(moduleFile)
+    : installation(existingFolder(root)), system(moduleFile)
 {
     const QString seed = QDir(installation.root()).filePath(QStringLiteral("variables.json"));
     if (QFileInfo::exists(seed))
@@ -81,11 +81,8 @@ ModuleServices PanelPlatform::moduleServices(std::function<std::unique_ptr<Datab
     s.createDatabaseEngine = engineFactory_;
     s.createProjectTexts = [this] { return createProjectTexts(); };
     s.messages = &messages;
-    s.pictures = &pictures;
-    s.files = &files;
-    s.moduleFile = &moduleFile;
-    s.profiles = &profiles;
     s.screen = &screen;
+    system.fill(s);
     return s;
 }
 

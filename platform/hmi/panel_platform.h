@@ -33,10 +33,7 @@ public:
     // and the store only records the control's writes.
     std::unique_ptr<BrokerVariables> broker;
     ErrorLog errors;
-    IniProfileReader profiles;
-    NormalFileQuery files;
-    ImagePictureLoader pictures;
-    ModuleFileName moduleFile;
+    OperatingSystemServices system;
     // The project file the notification control names, mapped into the installation unless a
     // file of its own is set.
     QString projectFile;

@@ -1,11 +1,9 @@
-#include "registry_file.h"
+#include "platform/registry/registry_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <dlfcn.h>
 
 namespace tavro::registry {
 
@@ -310,32 +308,24 @@ bool liesInBuildTree(const QString& file, const QString& buildTree)
 
 namespace {
 
-// The program that runs, or the module this code is compiled into.
+// The program that runs.
 bool runsFromBuildTree()
 {
-    static const bool asBuilt = [] {
-        const QString buildTree = QStringLiteral(TAVRO_BUILD_TREE);
-        if (liesInBuildTree(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), buildTree))
-            return true;
-        // For the program itself the loader names the file as it was started, which may be
-        // relative; /proc/self/exe has answered for it.
-        Dl_info info{};
-        if (!dladdr(reinterpret_cast<const void*>(&runsFromBuildTree), &info) || !info.dli_fname)
-            return false;
-        const QString self = QFile::decodeName(info.dli_fname);
-        return QDir::isAbsolutePath(self) && liesInBuildTree(self, buildTree);
-    }();
+    static const bool asBuilt =
+        liesInBuildTree(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), QStringLiteral(TAVRO_BUILD_TREE));
     return asBuilt;
 }
 
 }  // namespace
 
-QString registrationPath()
+QString registrationPath(const QString& moduleFile)
 {
     const QString set = qEnvironmentVariable("TAVRO_REGISTRY");
     if (!set.isEmpty())
         return set;
-    return runsFromBuildTree() ? buildRegistryPath() : userRegistryPath();
+    const bool asBuilt =
+        runsFromBuildTree() || (!moduleFile.isEmpty() && liesInBuildTree(moduleFile, QStringLiteral(TAVRO_BUILD_TREE)));
+    return asBuilt ? buildRegistryPath() : userRegistryPath();
 }
 
 }  // namespace tavro::registry

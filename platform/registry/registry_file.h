@@ -74,9 +74,10 @@ QString userRegistryPath();
 QString systemRegistryPath();
 QString buildRegistryPath();
 // The file registration writes and lookups read before the system's: the one TAVRO_REGISTRY
-// names; else the build tree's for a program or module that runs where the build tree made it
-// (a build tree works as built, and an installed program reads the user's); else the user's.
-QString registrationPath();
+// names; else the build tree's for a program that runs where the build tree made it, or for a
+// module registering itself from there (moduleFile, its own file): a build tree works as
+// built, and an installed program reads the user's; else the user's.
+QString registrationPath(const QString& moduleFile = QString());
 
 // True when the real path of file lies in a folder that the build in buildTree builds into:
 // one of its folders holding CMakeFiles, and not within another build tree inside it. A

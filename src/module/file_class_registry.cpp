@@ -1,6 +1,7 @@
 #include "src/module/file_class_registry.h"
 
 #include "platform/registry/registry_file.h"
+#include "src/module/module_file.h"
 #include "src/shared/logging.h"
 
 #include <QStringList>
@@ -15,7 +16,7 @@ template <class Edit>
 HRESULT changeRegistry(Edit&& edit) noexcept
 {
     try {
-        const QString path = registry::registrationPath();
+        const QString path = registry::registrationPath(moduleFilePath());
         QString problem;
         auto file = registry::RegistryFile::load(path, &problem);
         if (!file) {

@@ -29,8 +29,7 @@ QString requireApplication(QString moduleFile)
 float panelWidthPixels(int resolution) { return static_cast<float>(resolution >= 800 ? resolution : 1280); }
 
 ModulePlatform::ModulePlatform(const SiteAccess& site, QString moduleFile)
-    : moduleFile_(requireApplication(std::move(moduleFile))), messages_(operatorScreen(site)),
-      moduleFileName_(moduleFile_),
+    : moduleFile_(requireApplication(std::move(moduleFile))), messages_(operatorScreen(site)), system_(moduleFile_),
       screen_([this] { return panelWidthPixels(module_ ? module_->global.Aufloesung : 0); })
 {
 }
@@ -46,11 +45,8 @@ ModuleServices ModulePlatform::services(const SiteAccess& site)
     s.createProjectTexts = [access] { return access->projectTexts(); };
     s.createDatabaseEngine = [imports = imports_] { return std::make_unique<db::FileDatabaseEngine>(imports); };
     s.messages = &messages_;
-    s.pictures = &pictures_;
-    s.files = &files_;
-    s.moduleFile = &moduleFileName_;
-    s.profiles = &profiles_;
     s.screen = &screen_;
+    system_.fill(s);
     return s;
 }
 

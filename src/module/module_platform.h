@@ -2,7 +2,6 @@
 
 #include "platform/db/access_import_cache.h"
 #include "platform/hmi/desktop_services.h"
-#include "platform/hmi/profile_reader.h"
 #include "platform/qt/desktop.h"
 #include "src/module/site_services.h"
 #include "src/shared/module.h"
@@ -42,10 +41,7 @@ private:
     QString moduleFile_;
     hmi::OperatorMessages messages_;
     std::shared_ptr<db::AccessImportCache> imports_ = std::make_shared<db::AccessImportCache>();
-    hmi::NormalFileQuery files_;
-    hmi::ImagePictureLoader pictures_;
-    hmi::ModuleFileName moduleFileName_;
-    hmi::IniProfileReader profiles_;
+    hmi::OperatingSystemServices system_;
     qt::PanelScreen screen_;
     Module* module_ = nullptr;
 };
