@@ -12,6 +12,7 @@ packages=(
   imagemagick ffmpeg
   qt6-tools-dev
   lintian
+  xvfb xauth xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -64,6 +64,15 @@ PanelHost::PanelHost(const HostOptions& options) : options_(options), platform_(
 
     platform_.onKeyOperation = [this](std::int32_t code) {
         print(QStringLiteral("key operation: %1").arg(code));
+        // On a broker the plant learns of every key the panel hands over, the machine's
+        // function keys among them.
+        if (platform_.broker) {
+            try {
+                platform_.broker->publishKeyOperation(code);
+            } catch (const Failure& f) {
+                std::fprintf(stderr, "tavro-panel: %s\n", f.description().toLocal8Bit().constData());
+            }
+        }
         const auto is = [code](KeyOperation op) { return code == static_cast<std::int32_t>(op); };
         if (!is(KeyOperation::LeaveByKey7) && !is(KeyOperation::LeaveByKey8) && !is(KeyOperation::ExitKey))
             return;

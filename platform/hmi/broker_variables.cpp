@@ -60,6 +60,16 @@ Value BrokerVariables::read(const QString& name) const
     return it->value;
 }
 
+void BrokerVariables::publishKeyOperation(std::int32_t code)
+{
+    try {
+        connection_->publish(keyEventTopic(panel_), encodeKeyEventPayload(code), false);
+    } catch (const Failure& f) {
+        throw Failure(f.number(), QStringLiteral("key operation %1 not published: %2").arg(code).arg(f.description()),
+                      QStringLiteral("Tavro.BrokerVariables"), lcHmi);
+    }
+}
+
 void BrokerVariables::write(const QString& name, const Value& value)
 {
     std::lock_guard lock(mutex_);

@@ -27,6 +27,9 @@ public:
     // Publishes the value retained with QoS 1 and keeps it. Throws a Failure naming the
     // variable and the broker while the broker is not reachable; the kept value stays.
     void write(const QString& name, const Value& value);
+    // Publishes a key operation as a momentary event (keyEventTopic), QoS 1, not retained.
+    // Throws a Failure naming the broker while it is not reachable.
+    void publishKeyOperation(std::int32_t code);
 
 private:
     void receive(const BrokerConnection::Message& message);

@@ -87,6 +87,10 @@ QByteArray notificationStatusTopic(const QString& panel)
     return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/notify/status";
 }
 
+QByteArray keyEventTopic(const QString& panel) { return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/event/key"; }
+
+QByteArray encodeKeyEventPayload(std::int32_t code) { return "{\"code\":" + QByteArray::number(code) + "}"; }
+
 std::optional<VariableAddress> parseVariableTopic(const QByteArray& topic)
 {
     const QList<QByteArray> levels = topic.split('/');

@@ -31,6 +31,11 @@ QByteArray panelVariablesFilter(const QString& panel);
 QByteArray allVariablesFilter();
 // "tavro/<panel>/notify/status": what a notification gateway reports about a panel's requests.
 QByteArray notificationStatusTopic(const QString& panel);
+// "tavro/<panel>/event/key": the codes the panel hands to the HMI's key operation, one message
+// per press, not retained (a momentary event, gone for whoever was not listening):
+// {"code":1209}.
+QByteArray keyEventTopic(const QString& panel);
+QByteArray encodeKeyEventPayload(std::int32_t code);
 
 struct VariableAddress {
     QString panel;

@@ -21,6 +21,14 @@ inline QColor toQColor(Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0
 // the current language, the font that stands in for the panel's font, where footer pictures
 // are found, where the web engine lies, and the record of what was drawn on the control
 // surfaces.
+// What the panel's header band shows of the help it stands on: the machine the help is for,
+// the help's background, and whether the panel reads right to left.
+struct HeaderFacts {
+    QString machine;
+    Colour background = 0xC00000;
+    bool rightToLeft = false;
+};
+
 struct PanelContext {
     float twipsPerPixel = 15.0f;
     std::shared_ptr<const LanguageTexts> texts;
@@ -34,6 +42,11 @@ struct PanelContext {
     QString installationRoot;
     // The web engine plugin's file, opened at the first page.
     QString webEnginePlugin;
+    // Where the footer hands the code of a machine's function key when it is pressed: the
+    // HMI's key operation.
+    std::function<void(std::int16_t code)> machineKey;
+    // What the header shows; without it (at design time) the header is a plain band.
+    std::function<HeaderFacts()> headerFacts;
     QJsonArray drawing;
 
     int pixels(float twips) const { return qRound(twips / twipsPerPixel); }

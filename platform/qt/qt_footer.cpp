@@ -19,8 +19,12 @@ QtFooter::QtFooter(PanelContext& context, QWidget* parent, const ChildSpec& spec
         button->setObjectName(QStringLiteral("key%1").arg(k));
         button->setEnabled(false);
         QObject::connect(button, &QAbstractButton::clicked, button, [this, k] {
+            // The code is read before the click: the help's handler may change the keys.
+            const std::int16_t code = keys_[k].code;
             if (click_)
                 click_(k);
+            if (code != noKeyCode && code != 0 && context_.machineKey)
+                context_.machineKey(code);
         });
         keys_[k].button = button;
     }

@@ -12,7 +12,9 @@
 namespace tavro::qt {
 
 // The footer: eleven keys in a row. A key's picture is a file name of the installation that
-// the footer resolves and loads itself; a picture it cannot load leaves the key blank.
+// the footer resolves and loads itself; a picture it cannot load leaves the key blank. A key
+// pressed raises the click; a key with a code of its own (not noKeyCode) is one of the
+// machine's function keys, and its code then goes to the HMI as well.
 class QtFooter : public QtPlaced<Footer> {
 public:
     QtFooter(PanelContext& context, QWidget* parent, const ChildSpec& spec);

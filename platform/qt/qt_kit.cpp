@@ -3,6 +3,8 @@
 #include "platform/qt/qt_language_selector.h"
 #include "src/shared/failure.h"
 
+#include <algorithm>
+
 namespace tavro::qt {
 
 template <class T>
@@ -10,7 +12,28 @@ std::unique_ptr<T> QtKit::keep(const ChildSpec& spec, std::unique_ptr<T> child)
 {
     made_.children.emplace_back(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name,
                                 MadeChild(child.get()));
+    if (spec.tabIndex >= 0)
+        orderTabs(spec.tabIndex, child->placedWidget());
     return child;
+}
+
+void QtKit::orderTabs(int tabIndex, QWidget* widget)
+{
+    if (!widget)
+        return;
+    // The children come in their creation order, not their tab order: each one takes its
+    // place among those made so far, and the chain is laid again.
+    const auto at = std::upper_bound(tabOrder_.begin(), tabOrder_.end(), tabIndex,
+                                     [](int index, const auto& entry) { return index < entry.first; });
+    tabOrder_.insert(at, {tabIndex, widget});
+    QWidget* previous = nullptr;
+    for (const auto& [index, next] : tabOrder_) {
+        if (!next)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 std::unique_ptr<ControlSurface> QtKit::makeSurface(const SurfaceSpec& spec)

@@ -11,6 +11,8 @@
 #include "platform/qt/qt_video_player.h"
 #include "platform/qt/qt_web_browser.h"
 
+#include <QPointer>
+
 #include <map>
 #include <memory>
 #include <variant>
@@ -61,10 +63,13 @@ private:
     // Records a made child under its name for the host, and hands it on.
     template <class T>
     std::unique_ptr<T> keep(const ChildSpec& spec, std::unique_ptr<T> child);
+    // Chains the children's widgets in the tab order of the layout.
+    void orderTabs(int tabIndex, QWidget* widget);
     PanelContext& context_;
     ControlWidget& widget_;
     MadeControls& made_;
     std::vector<std::unique_ptr<QtKit>> nested_;
+    std::vector<std::pair<int, QPointer<QWidget>>> tabOrder_;
 };
 
 }  // namespace tavro::qt

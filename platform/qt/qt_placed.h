@@ -56,6 +56,8 @@ public:
             widget_->setVisible(v);
     }
     QString typeName() const override { return typeName_; }
+    // The widget the child is drawn with; null once its Qt parent has deleted it.
+    QWidget* placedWidget() const { return widget_.data(); }
 
 protected:
     void place()

@@ -3,12 +3,20 @@
 #include "src/module/key_press.h"
 
 #include <QShortcut>
+#include <QShowEvent>
 
 namespace tavro::module {
 
 HelpWidget::HelpWidget(PanelContext& context, Module& module, const hmi::PanelKeyMap& keys, QWidget* parent)
     : ControlWidget(context, QStringLiteral("Help"), parent), kit_(context, *this, made_)
 {
+    // The header band shows the machine and the colours the help has worked out.
+    context.headerFacts = [this, &module] {
+        if (!control_)
+            return HeaderFacts{};
+        const HelpState& s = control_->help().state();
+        return HeaderFacts{s.MaschinenBezeichnung, s.Hintergrundfarbe, module.global.Arabisch};
+    };
     control_ = std::make_unique<HelpControl>(module, kit_);
     for (const auto& [sequence, key] : keys) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -25,12 +33,17 @@ HelpWidget::HelpWidget(PanelContext& context, Module& module, const hmi::PanelKe
 // and the timers.
 HelpWidget::~HelpWidget() { control_.reset(); }
 
-void HelpWidget::showEvent(QShowEvent*)
+void HelpWidget::showEvent(QShowEvent* event)
 {
-    if (shown_)
-        return;
-    shown_ = true;
-    control_->help().UserControl_Show();
+    // The panel is worked by its keys alone: whoever shows the help, its window takes the
+    // keyboard at once, also where no window manager would hand it over.
+    if (isWindow())
+        activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+    // Each time the host shows the control it is set up again (keys, first view, footer,
+    // timer); a window the window system brings back from being minimised is not shown anew.
+    if (!event->spontaneous())
+        control_->help().UserControl_Show();
 }
 
 void HelpWidget::resizeEvent(QResizeEvent* event)

@@ -11,8 +11,9 @@ namespace tavro::module {
 using namespace tavro::qt;
 
 // The Help control as a widget: its own surface, with its children and the embedded SMSMail
-// control made by the Qt kit. Creating it initialises the control; the first show raises
-// UserControl_Show, every resize UserControl_Resize, and destroying it UserControl_Terminate.
+// control made by the Qt kit. Creating it initialises the control; every show by the host
+// raises UserControl_Show, every resize UserControl_Resize, and destroying it
+// UserControl_Terminate.
 // The keyboard's keys press the help's keys. A host must not destroy it from inside one of its
 // handlers: close it through the event loop.
 class HelpWidget : public ControlWidget {
@@ -33,7 +34,6 @@ private:
     MadeControls made_;
     QtKit kit_;
     std::unique_ptr<HelpControl> control_;
-    bool shown_ = false;
     bool resizing_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "src/module/module_file.h"
 #include "src/shared/logging.h"
+#include "src/shared/procedure.h"
 
 #include <QDir>
 
@@ -44,6 +45,12 @@ void setUpPanelContext(qt::PanelContext& context, ModuleInstance& instance, cons
     } catch (const std::exception&) {
     }
     context.webEnginePlugin = webEnginePluginBeside(instance.platform().moduleFile());
+    // A machine's function key on the footer hands its code to the HMI, which acts on it; the
+    // help stays.
+    context.machineKey = [&module](std::int16_t code) {
+        Procedure p(module.global, lcHelp, QStringLiteral("Fußzeile_TasteClick"));
+        p([&] { module.application().keyOperation(code); });
+    };
 }
 
 hmi::PanelKeyMap panelKeys(const SiteAccess& site)

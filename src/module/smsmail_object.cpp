@@ -47,7 +47,7 @@ private:
     {
         SMSMail& s = view_->control();
         switch (m.id) {
-        case DISPID_SMSMail_Start: s.Start(a.int16(0), a.text(1), a.int16(2), toAutomation(a.boolean(3))); break;
+        case DISPID_SMSMail_Start: s.Start(a.int16(0), a.text(1), a.int16(2), a.automationBoolean(3)); break;
         case DISPID_SMSMail_Rahmen: s.Rahmen(a.single(0), a.single(1), a.single(2), a.int16(3)); break;
         case DISPID_SMSMail_BackColor: s.BackColor(static_cast<Colour>(a.int32(0))); break;
         default: break;

@@ -37,6 +37,7 @@ CallArguments::~CallArguments()
 }
 
 bool CallArguments::boolean(std::size_t i) const { return values_.at(i).boolVal != 0; }
+AutomationBool CallArguments::automationBoolean(std::size_t i) const { return values_.at(i).boolVal; }
 std::int16_t CallArguments::int16(std::size_t i) const { return values_.at(i).iVal; }
 std::int32_t CallArguments::int32(std::size_t i) const { return values_.at(i).lVal; }
 QString CallArguments::text(std::size_t i) const { return fromBstr(values_.at(i).bstrVal); }

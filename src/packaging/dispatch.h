@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/packaging/type_description.h"
+#include "src/shared/int16.h"
 #include "src/shared/variant.h"
 
 #include <functional>
@@ -18,7 +19,10 @@ public:
     CallArguments(const CallArguments&) = delete;
     CallArguments& operator=(const CallArguments&) = delete;
 
+    // A boolean as the control reads it: any value other than false counts as true.
     bool boolean(std::size_t i) const;
+    // A boolean as the caller gave it, for a member that counts only -1 as true.
+    AutomationBool automationBoolean(std::size_t i) const;
     std::int16_t int16(std::size_t i) const;
     std::int32_t int32(std::size_t i) const;
     QString text(std::size_t i) const;

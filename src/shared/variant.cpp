@@ -141,6 +141,13 @@ HRESULT changeType(VARIANT& out, const VARIANT& in, VARTYPE to)
         out.vt = VT_BSTR;
         return S_OK;
     }
+    // An automation boolean keeps the 16-bit value the caller gave: true is -1, and what any
+    // other value means is the callee's to say.
+    if (to == VT_BOOL && c.vt == VT_BOOL) {
+        out.vt = VT_BOOL;
+        out.boolVal = c.boolVal;
+        return S_OK;
+    }
     if (to == VT_BOOL && c.vt == VT_BSTR) {
         const QString t = fromBstr(c.bstrVal).trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||

@@ -451,6 +451,58 @@ TEST_F(Host, smsmailByClassIdAnswersItsEarlierInterfaceAndTakesStartAsAPropertyP
     EXPECT_TRUE(record.variables.value(QStringLiteral("ch-1.m1_t_sms<.mm1_sms>")).second.toString().startsWith(u'1'));
 }
 
+// Start's value is an automation boolean: only -1 starts the wait for a pending request. A
+// VARIANT_BOOL holding any other value counts as false; a number converts as OLE Automation
+// converts it (any number but 0 is True).
+TEST_F(Host, startCountsOnlyTrueAsTrue)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    const struct {
+        const char* name;
+        VARTYPE type;
+        SHORT value;
+        bool waits;
+    } cases[] = {
+        {"booleanTrue", VT_BOOL, -1, true},  {"booleanOne", VT_BOOL, 1, false},
+        {"booleanFalse", VT_BOOL, 0, false}, {"booleanOdd", VT_BOOL, 0x7FFF, false},
+        {"numberMinusOne", VT_I2, -1, true}, {"numberOne", VT_I2, 1, true},
+        {"numberZero", VT_I2, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A request is pending: a started control shows its waiting symbol and locks its keys.
+        record.variables.insert(QStringLiteral("ch-1.m1_t_sms<.mm1_sms>"),
+                                {QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>"), QVariant(QStringLiteral("11|x"))});
+        ComPtr<IDispatch> smsmail;
+        ASSERT_EQ(create(QStringLiteral("Tavro.SMSMail"), IID__SMSMail, smsmail.putVoid()), S_OK);
+        ComPtr<ITavroControl> control;
+        ASSERT_EQ(smsmail->QueryInterface(IID_ITavroControl, control.putVoid()), S_OK);
+        ASSERT_EQ(control->Show(), S_OK);
+        SHORT machine = 1, fault = 7;
+        BSTR designation = bstr(QStringLiteral("M1"));
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = c.type;
+        if (c.type == VT_BOOL)
+            value.boolVal = c.value;
+        else
+            value.iVal = c.value;
+        ASSERT_EQ(call(smsmail.get(), DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
+                       {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)},
+                       true),
+                  S_OK);
+        SysFreeString(designation);
+        void* widget = nullptr;
+        ASSERT_EQ(control->GetWidget(&widget), S_OK);
+        auto* window = static_cast<QWidget*>(widget);
+        auto* symbol = window->findChild<QWidget*>(QStringLiteral("WartenSym"));
+        auto* key = window->findChild<QAbstractButton*>(QStringLiteral("Senden(1)"));
+        ASSERT_TRUE(symbol && key);
+        EXPECT_EQ(symbol->isVisibleTo(window), c.waits);
+        EXPECT_EQ(key->isEnabled(), !c.waits);
+    }
+}
+
 TEST_F(Host, aHostConnectedToTheEventInterfacesReceivesNothingAndCanLeave)
 {
     ASSERT_EQ(module().registerServer(), S_OK);
