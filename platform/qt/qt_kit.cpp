@@ -12,28 +12,43 @@ std::unique_ptr<T> QtKit::keep(const ChildSpec& spec, std::unique_ptr<T> child)
 {
     made_.children.emplace_back(spec.index >= 0 ? QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index) : spec.name,
                                 MadeChild(child.get()));
-    if (spec.tabIndex >= 0)
-        orderTabs(spec.tabIndex, child->placedWidget());
+    if (spec.tabIndex >= 0 && child->placedWidget())
+        tabOrder_.emplace(spec.tabIndex, child->placedWidget());
     return child;
 }
 
-void QtKit::orderTabs(int tabIndex, QWidget* widget)
+std::vector<QWidget*> QtKit::tabChain() const
 {
-    if (!widget)
-        return;
-    // The children come in their creation order, not their tab order: each one takes its
-    // place among those made so far, and the chain is laid again.
-    const auto at = std::upper_bound(tabOrder_.begin(), tabOrder_.end(), tabIndex,
-                                     [](int index, const auto& entry) { return index < entry.first; });
-    tabOrder_.insert(at, {tabIndex, widget});
-    QWidget* previous = nullptr;
-    for (const auto& [index, next] : tabOrder_) {
-        if (!next)
+    std::vector<QWidget*> chain;
+    const auto takesTab = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
+    for (const auto& [index, widget] : tabOrder_) {
+        if (!widget)
             continue;
-        if (previous)
-            QWidget::setTabOrder(previous, next);
-        previous = next;
+        const auto nested = std::find_if(nested_.begin(), nested_.end(),
+                                         [&](const auto& kit) { return &kit->widget_ == widget.data(); });
+        if (nested != nested_.end()) {
+            const auto inner = (*nested)->tabChain();
+            chain.insert(chain.end(), inner.begin(), inner.end());
+            continue;
+        }
+        if (takesTab(widget))
+            chain.push_back(widget);
+        for (QWidget* inside : widget->findChildren<QWidget*>())
+            if (takesTab(inside))
+                chain.push_back(inside);
     }
+    return chain;
+}
+
+void QtKit::applyTabOrder()
+{
+    std::vector<QWidget*> chain = tabChain();
+    // The focus chain is a ring; a control that takes the focus itself stands at its start,
+    // so that the first tab from the control goes to the first child.
+    if (widget_.focusPolicy() & Qt::TabFocus)
+        chain.insert(chain.begin(), &widget_);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 std::unique_ptr<ControlSurface> QtKit::makeSurface(const SurfaceSpec& spec)

@@ -58,18 +58,24 @@ public:
     ControlKit& nestedKit(PlacedControl& container) override;
     // The record this kit and its nested kits write to.
     MadeControls& made() { return made_; }
+    // Chains the keyboard's focus through what the kit has made, in the layout's tab order: a
+    // child that takes the focus itself, else the ones inside it (a nested control's in its
+    // own layout's order). Children made later (the browser's page at its first page) take
+    // their place when it is applied again.
+    void applyTabOrder();
 
 private:
     // Records a made child under its name for the host, and hands it on.
     template <class T>
     std::unique_ptr<T> keep(const ChildSpec& spec, std::unique_ptr<T> child);
-    // Chains the children's widgets in the tab order of the layout.
-    void orderTabs(int tabIndex, QWidget* widget);
+    // The widgets that take the focus, in tab order.
+    std::vector<QWidget*> tabChain() const;
     PanelContext& context_;
     ControlWidget& widget_;
     MadeControls& made_;
     std::vector<std::unique_ptr<QtKit>> nested_;
-    std::vector<std::pair<int, QPointer<QWidget>>> tabOrder_;
+    // The children with a place in the tab order, by their layout's tab index.
+    std::multimap<int, QPointer<QWidget>> tabOrder_;
 };
 
 }  // namespace tavro::qt

@@ -18,6 +18,8 @@ HelpWidget::HelpWidget(PanelContext& context, Module& module, const hmi::PanelKe
         return HeaderFacts{s.MaschinenBezeichnung, s.Hintergrundfarbe, module.global.Arabisch};
     };
     control_ = std::make_unique<HelpControl>(module, kit_);
+    // The control holds the keyboard itself; the tab key goes from it through its keys.
+    setFocusPolicy(Qt::TabFocus);
     for (const auto& [sequence, key] : keys) {
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, [this, key = key] { pressKey(made_, key); });
@@ -40,6 +42,7 @@ void HelpWidget::showEvent(QShowEvent* event)
     if (isWindow())
         activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
+    kit_.applyTabOrder();
     // Each time the host shows the control it is set up again (keys, first view, footer,
     // timer); a window the window system brings back from being minimised is not shown anew.
     if (!event->spontaneous())

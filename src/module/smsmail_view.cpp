@@ -11,6 +11,8 @@ SMSMailView::SMSMailView(ModuleInstance& instance, const SiteAccess& site)
     widget_ = new qt::ControlWidget(context_, QStringLiteral("SMSMail"), parentWidget(site));
     kit_ = std::make_unique<qt::QtKit>(context_, *widget_, made_);
     control_ = createSMSMail(instance.module(), *kit_);
+    widget_->setFocusPolicy(Qt::TabFocus);
+    kit_->applyTabOrder();
 }
 
 SMSMailView::~SMSMailView()

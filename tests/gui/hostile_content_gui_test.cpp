@@ -30,17 +30,7 @@ using testing::waitUntil;
 // A copy of the example installation that a test may change.
 struct Installation {
     QTemporaryDir dir;
-    Installation()
-    {
-        const QDir from(QStringLiteral(TAVRO_EXAMPLE));
-        QDirIterator it(from.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = dir.filePath(from.relativeFilePath(file));
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(file, target);
-        }
-    }
+    Installation() { testing::copyTree(QStringLiteral(TAVRO_EXAMPLE), dir.path()); }
     QString path(const QString& relative) const { return dir.filePath(relative); }
     void write(const QString& relative, const QByteArray& bytes) const
     {

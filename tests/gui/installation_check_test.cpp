@@ -2,6 +2,7 @@
 // finding, the example installation checks clean, the JSON report is valid and stable, and the
 // atlas of the example links every picture it renders.
 #include "apps/check/installation_check.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -94,16 +95,6 @@ bool has(const Report& report, const Expected& e)
     return false;
 }
 
-void copyTree(const QString& from, const QString& to)
-{
-    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
-
 void write(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -170,7 +161,7 @@ TEST(InstallationCheck, findsMistakesOfWholeFiles)
     };
     for (const auto& v : variants) {
         QTemporaryDir dir;
-        copyTree(mistakes, dir.path());
+        tavro::testing::copyTree(mistakes, dir.path());
         v.make(QDir(dir.path()));
         const Report report = checked(dir.path());
         const bool found = std::any_of(report.findings().begin(), report.findings().end(), [&](const Finding& f) {

@@ -1,5 +1,7 @@
 // What a headless run of tavro-panel does with the operator's steps and with the log, as a
 // user or a test harness meets it.
+#include "tests/support/test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -83,7 +85,7 @@ TEST(Logging, theRulesSilenceEveryLineTheModulePrints)
 {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("panel"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(TAVRO_EXAMPLE), root}), 0);
+    tavro::testing::copyTree(QStringLiteral(TAVRO_EXAMPLE), root);
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/Program/HelpText.mdb")));
 
     const PanelRun loud = runHeadless(root, {});

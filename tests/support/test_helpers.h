@@ -20,6 +20,10 @@ void writeSqliteFile(const QString& path, const QString& sql);
 // case failed.
 std::string caseName(const QString& text);
 
+// Copies every file below from, hidden ones too, to the same places below to: an installation a
+// test may change.
+void copyTree(const QString& from, const QString& to);
+
 // Runs the event loop until done() holds or ms milliseconds have passed; whether it holds.
 bool waitUntil(int ms, const std::function<bool()>& done);
 
