@@ -79,6 +79,35 @@ TEST(HeadlessSteps, aNotificationKeyThatCannotBeSeenSendsNothing)
         << shown.out.toStdString();
 }
 
+// The machine's function keys (footer keys 9 and 10) reach the HMI as their codes, 1000 + 100 x
+// machine + key, and leave the help open; the host says what it received.
+TEST(HeadlessSteps, theMachinesFunctionKeysReachTheHostAsTheirCodes)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("panel"));
+    tavro::testing::copyTree(QStringLiteral(TAVRO_EXAMPLE), root);
+    // Machine 2 gets its key 10 as well.
+    QFile ini(root + QStringLiteral("/Tavro/Tavro.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    ini.close();
+    text.replace("F10=1", "F10=TRUE");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+
+    const QString dump = dir.filePath(QStringLiteral("dump.json"));
+    const PanelRun r = runHeadless(root, {QStringLiteral("--set"), QStringLiteral("Ch-1.intern<.aktuelle_maschine>=2"),
+                                          QStringLiteral("--scenario"),
+                                          writeScenario(dir, R"([{"press": 9}, {"press": 10}, {"press": 4}])"),
+                                          QStringLiteral("--dump"), dump});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("key operation: 1209\nkey operation: 1210\n"))) << r.out.toStdString();
+    EXPECT_EQ(readDump(dump).value("hmi").toObject().value("keyOperations").toArray(), (QJsonArray{1209, 1210}));
+    // The help stayed: the notification key after them still opened its view.
+    EXPECT_EQ(readDump(dump).value("state").toObject().value("Modus").toInt(), 4);
+}
+
 // Every report and operator message the module prints is a message of a tavro.* category, so
 // the logging rules silence all of them; the host's own summary stays.
 TEST(Logging, theRulesSilenceEveryLineTheModulePrints)

@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <mutex>
+#include <vector>
+
 namespace tavro::testing {
 namespace {
 
@@ -98,6 +101,36 @@ TEST(PanelOnBroker, aPanelTheBrokerHasNeverSeenStartsAndNamesTheVariablesItLacks
     const QByteArray errors = QJsonDocument(r.dump.value(QLatin1String("errors")).toArray()).toJson();
     EXPECT_TRUE(errors.contains("unknown process variable: Ch-1.intern<.hilfe_fehler>")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("tavro/ghost/var/")) << errors.toStdString();
+}
+
+// A machine's function key on a panel is a momentary event on the broker that the plant can
+// act on: the code on "tavro/<panel>/event/key", not retained.
+TEST(PanelOnBroker, theMachinesFunctionKeysArePublishedAsKeyEvents)
+{
+    Plant plant;
+    auto plc = plant.panel(QStringLiteral("line 2"));
+    publishExampleValues(*plc);
+    std::mutex mutex;
+    std::vector<hmi::BrokerConnection::Message> events;
+    hmi::BrokerConnection listener(plant.settings(), QStringLiteral("key-listener"), {QByteArray("tavro/+/event/key")},
+                                   [&](const hmi::BrokerConnection::Message& m) {
+                                       std::lock_guard lock(mutex);
+                                       events.push_back(m);
+                                   });
+    listener.start();
+    ASSERT_TRUE(listener.waitSynchronised(10000));
+
+    const PanelRun r = runPanel(plant, QStringLiteral("line 2"), R"({"steps": [{"press": 9}, {"press": 10}]})");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return events.size() == 2;
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(events[0].topic, QByteArray("tavro/line%202/event/key"));  // the panel name escaped as one level
+    EXPECT_EQ(events[0].payload, QByteArray(R"({"code":1109})"));
+    EXPECT_EQ(events[1].payload, QByteArray(R"({"code":1110})"));
+    EXPECT_FALSE(events[0].retained);
 }
 
 }  // namespace
