@@ -6,6 +6,8 @@
 #include "src/shared/failure.h"
 
 #include <QApplication>
+#include "platform/hmi/program_files.h"
+
 #include <QCommandLineParser>
 #include <QLoggingCategory>
 #include <QDir>
@@ -108,8 +110,8 @@ int main(int argc, char** argv)
                                    QStringLiteral("Renders every topic to PNG files and OUT/index.html."),
                                    QStringLiteral("OUT"));
     const QCommandLineOption root(QStringLiteral("root"),
-                                  QStringLiteral("The HMI installation (default examples/panel)."),
-                                  QStringLiteral("DIR"), QStringLiteral("examples/panel"));
+                                  QStringLiteral("The HMI installation (default: the example installation)."),
+                                  QStringLiteral("DIR"), hmi::exampleInstallation());
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Writes JSON instead of text (--check, --list-topics)."));
     const QCommandLineOption languages(

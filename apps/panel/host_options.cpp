@@ -55,7 +55,7 @@ const std::vector<HostOption>& hostOptionTable()
 {
     static const std::vector<HostOption> table = {
         {{QStringLiteral("root")},
-         QStringLiteral("The HMI installation (default examples/panel)."),
+         QStringLiteral("The HMI installation (default: the example installation)."),
          QStringLiteral("DIR"),
          [](HostOptions& o, const QString& v) { return setText(o.root, v); }},
         {{QStringLiteral("set")},
@@ -154,6 +154,11 @@ const std::vector<HostOption>& hostOptionTable()
          QStringLiteral("The host's configuration file (JSON): broker address, login and TLS files, panel name."),
          QStringLiteral("FILE"),
          [](HostOptions& o, const QString& v) { return setText(o.config, v); }},
+        {{QStringLiteral("publish-variables")},
+         QStringLiteral("Puts every variable of a variables file on the panel's broker (--broker, --panel), "
+                        "retained, as a PLC gateway does, and exits."),
+         QStringLiteral("FILE"),
+         [](HostOptions& o, const QString& v) { return setText(o.publishVariables, v); }},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/hmi/panel_keys.h"
+#include "platform/hmi/program_files.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,7 @@ namespace tavro::panel {
 
 // What the command line asks of the panel host.
 struct HostOptions {
-    QString root = QStringLiteral("examples/panel");
+    QString root = hmi::exampleInstallation();
     std::vector<std::pair<QString, QString>> sets;  // --set NAME=VALUE, in order
     int language = 1033;
     bool headless = false;
@@ -29,6 +30,7 @@ struct HostOptions {
     QString broker;  // HOST[:PORT]: the process variables are on this MQTT broker
     QString panel;  // the panel's name on the broker
     QString config;  // the configuration file: broker login and TLS, broker, panel
+    QString publishVariables;  // instead of showing the help: put this variables file on the broker
     // Instead of showing the help: register or unregister the module, or print a module
     // file's resources.
     enum class ModuleAction { None, Register, Unregister, Info } moduleAction = ModuleAction::None;

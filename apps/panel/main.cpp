@@ -3,6 +3,7 @@
 #include "apps/panel/host_options.h"
 #include "apps/panel/installation_tool.h"
 #include "apps/panel/module_tool.h"
+#include "apps/panel/panel_broker.h"
 #include "apps/panel/panel_host.h"
 #include "apps/panel/scenario.h"
 
@@ -168,6 +169,10 @@ int main(int argc, char** argv)
     const HostOptions& options = commandLine.options;
     if (options.moduleAction != HostOptions::ModuleAction::None)
         return runModuleAction(options);
+    if (!options.publishVariables.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return publishVariables(options);
+    }
 
     if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 #include "apps/panel/module_tool.h"
 
 #include "apps/panel/module_resources_reader.h"
+#include "platform/hmi/program_files.h"
 #include "tavro/class_registry.h"
 #include "tavro/loaded_module.h"
 
@@ -39,11 +40,7 @@ int registration(const QString& file, bool add)
 
 QString defaultModuleFile()
 {
-    const QFileInfo program(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
-    const QFileInfo installed(program.dir().filePath(QStringLiteral(TAVRO_INSTALLED_MODULE)));
-    if (installed.isFile())
-        return installed.canonicalFilePath();
-    return QStringLiteral(TAVRO_MODULE_FILE);
+    return hmi::shippedFile(QStringLiteral(TAVRO_INSTALLED_MODULE), QStringLiteral(TAVRO_MODULE_FILE));
 }
 
 int runModuleAction(const HostOptions& options)

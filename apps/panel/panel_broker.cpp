@@ -2,7 +2,13 @@
 
 #include "src/shared/failure.h"
 
+#include "platform/hmi/broker_variables.h"
+#include "platform/hmi/json_configuration.h"
+#include "platform/hmi/variable_store.h"
+
 #include <QJsonObject>
+
+#include <cstdio>
 
 namespace tavro::panel {
 
@@ -30,6 +36,40 @@ std::optional<PanelBroker> panelBroker(const HostOptions& options)
                       QStringLiteral("a panel on the broker %1 needs its name: --panel NAME").arg(b.settings.address()),
                       QStringLiteral("Tavro.Panel"));
     return b;
+}
+
+int publishVariables(const HostOptions& options)
+{
+    try {
+        const auto broker = panelBroker(options);
+        if (!broker) {
+            std::fprintf(stderr,
+                         "tavro-panel: --publish-variables needs a broker: --broker HOST[:PORT] --panel NAME\n");
+            return ExitUsage;
+        }
+        hmi::VariableStore file;
+        file.loadJson(options.publishVariables);
+        hmi::BrokerVariables variables(broker->settings, broker->panel);
+        if (!variables.connection().waitSynchronised(10000))
+            throw Failure(hmi::BrokerNotReachable,
+                          QStringLiteral("the broker at %1 does not answer").arg(broker->settings.address()),
+                          QStringLiteral("Tavro.Panel"));
+        const QStringList names = file.names();
+        for (const QString& name : names)
+            variables.write(name, file.read(name));
+        if (!variables.connection().waitPublished(10000))
+            throw Failure(
+                hmi::BrokerNotReachable,
+                QStringLiteral("the broker at %1 has not taken every variable").arg(broker->settings.address()),
+                QStringLiteral("Tavro.Panel"));
+        std::printf("tavro-panel: %lld variables of %s published for the panel %s on %s\n",
+                    static_cast<long long>(names.size()), qPrintable(options.publishVariables),
+                    qPrintable(broker->panel), qPrintable(broker->settings.address()));
+        return ExitDone;
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "tavro-panel: %s\n", f.description().toLocal8Bit().constData());
+        return ExitFailure;
+    }
 }
 
 }  // namespace tavro::panel

@@ -20,4 +20,9 @@ struct PanelBroker {
 // the option that is wrong, or the missing panel name.
 std::optional<PanelBroker> panelBroker(const HostOptions& options);
 
+// --publish-variables FILE: puts every variable of a variables file (the seed file's form) on
+// the panel's broker, retained, as a PLC gateway would, and says how many. Returns the exit
+// code: 2 without a broker, 1 when the file or the broker fails.
+int publishVariables(const HostOptions& options);
+
 }  // namespace tavro::panel

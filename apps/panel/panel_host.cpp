@@ -10,8 +10,10 @@
 #include "apps/panel/state_dump.h"
 #include "src/shared/failure.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,7 +47,26 @@ void print(const QString& line)
 
 }  // namespace
 
-PanelHost::PanelHost(const HostOptions& options) : options_(options), platform_(options.root)
+namespace {
+
+// An HMI installation holds its "Program" folder (the help texts, the help tree, the project
+// texts); a folder without one is a wrong --root, said in one line rather than in a failure
+// for every file the help looks for.
+QString installationRoot(const QString& root)
+{
+    const QDir folder(root);
+    if (folder.exists() &&
+        folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^program$"), QRegularExpression::CaseInsensitiveOption))
+            .isEmpty())
+        throw Failure(PathNotFound, QStringLiteral("not an HMI installation: %1 (it has no Program folder)").arg(root),
+                      QStringLiteral("Tavro.Panel"), lcHmi);
+    return root;
+}
+
+}  // namespace
+
+PanelHost::PanelHost(const HostOptions& options) : options_(options), platform_(installationRoot(options.root))
 {
     platform_.projectFile = options.projectFile;
     platform_.useDatabaseEngine([imports = std::make_shared<db::AccessImportCache>()] {

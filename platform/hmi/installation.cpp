@@ -34,7 +34,9 @@ QString Installation::resolve(const QString& relativeName) const
         if (part == QLatin1String(".."))
             throw refuse("leaves the installation");
         if (part.isEmpty() || part == QLatin1String(".")) {
-            // An empty level (two separators in a row) is kept: the file does not exist there.
+            // An empty level (two separators in a row) stays in the path, where the file system
+            // reads the two separators as one: with no language name, "Alarms//7.htm" finds
+            // "Alarms/7.htm", as the panel's own platform does.
             if (part.isEmpty() && i != parts.size() - 1 && i != 0)
                 path += u'/';
             continue;

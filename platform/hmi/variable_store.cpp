@@ -44,6 +44,15 @@ void VariableStore::loadJson(const QString& file)
 
 bool VariableStore::contains(const QString& name) const { return entries_.contains(name.toLower()); }
 
+QStringList VariableStore::names() const
+{
+    QStringList names;
+    for (const Entry& e : entries_)
+        names << e.name;
+    names.sort();
+    return names;
+}
+
 Value VariableStore::read(const QString& name) const
 {
     const auto it = entries_.constFind(name.toLower());

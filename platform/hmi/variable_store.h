@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     // Throws a Failure naming the file when it cannot be read or is not a JSON object.
     void loadJson(const QString& file);
     bool contains(const QString& name) const;
+    // Every variable's name, as it was first spelled.
+    QStringList names() const;
     Value read(const QString& name) const;  // unknown names fail
     void write(const QString& name, const Value& value);
     // Called after every write with the name as stored and the new value.

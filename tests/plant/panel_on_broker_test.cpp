@@ -103,6 +103,27 @@ TEST(PanelOnBroker, aPanelTheBrokerHasNeverSeenStartsAndNamesTheVariablesItLacks
     EXPECT_TRUE(errors.contains("tavro/ghost/var/")) << errors.toStdString();
 }
 
+// A plant without a PLC gateway yet seeds a panel's variables from its installation's file; the
+// panel then runs on the broker as on its seed file.
+TEST(PanelOnBroker, aVariablesFileSeedsThePanelsVariables)
+{
+    Plant plant;
+    QProcess seed;
+    seed.start(QStringLiteral(TAVRO_PANEL),
+               {QStringLiteral("--broker"), plant.broker.address(), QStringLiteral("--panel"), QStringLiteral("line 3"),
+                QStringLiteral("--publish-variables"), QStringLiteral(TAVRO_EXAMPLE "/variables.json")});
+    ASSERT_TRUE(seed.waitForFinished(60000));
+    EXPECT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+    EXPECT_TRUE(seed.readAllStandardOutput().startsWith("tavro-panel: 13 variables of "));
+
+    const PanelRun r = runPanel(plant, QStringLiteral("line 3"), R"({"steps": []})");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.dump.value(QLatin1String("errors")).toArray().isEmpty())
+        << QJsonDocument(r.dump.value(QLatin1String("errors")).toArray()).toJson().toStdString();
+    EXPECT_EQ(r.dump.value(QLatin1String("state")).toObject().value(QLatin1String("MaschinenBezeichnung")).toString(),
+              QStringLiteral("M1"));
+}
+
 // A machine's function key on a panel is a momentary event on the broker that the plant can
 // act on: the code on "tavro/<panel>/event/key", not retained.
 TEST(PanelOnBroker, theMachinesFunctionKeysArePublishedAsKeyEvents)

@@ -42,6 +42,17 @@ TEST(Installation, resolvesWindowsNamesWithoutRegardToCase)
               dir.path() + "/Program/Help/M1/Alarms//17.htm");
 }
 
+// A topic whose language has no name asks for "Alarms//17.htm": the two separators read as
+// one, so the page that lies in the kind's folder itself is found, as on the panel's platform.
+TEST(Installation, anEmptyLevelFindsTheFileOneLevelUp)
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/Program/Help/M1/Alarms/17.htm", "<p>x</p>");
+    Installation installation(dir.path());
+    NormalFileQuery files;
+    EXPECT_TRUE(files.isNormalFile(installation.resolve("Program\\Help\\M1\\Alarms\\\\17.htm")));
+}
+
 TEST(Installation, refusesNamesThatLeaveTheInstallation)
 {
     QTemporaryDir dir;
