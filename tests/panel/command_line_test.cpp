@@ -2,6 +2,7 @@
 // opened, with their exit codes.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -98,6 +99,7 @@ QString lastLine(const QString& text) { return text.trimmed().section(u'\n', -1)
 TEST(HeadlessRun, anEmptyInstallationSaysHowManyFailuresAndStrictExitsOne)
 {
     QTemporaryDir empty;
+    ASSERT_TRUE(QDir(empty.path()).mkdir(QStringLiteral("Program")));
     const QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"), empty.path()};
     const HostRun lenient = runHost(arguments);
     EXPECT_EQ(lenient.exitCode, 0);
@@ -110,6 +112,21 @@ TEST(HeadlessRun, anEmptyInstallationSaysHowManyFailuresAndStrictExitsOne)
     const HostRun strict = runHost(arguments + QStringList{QStringLiteral("--strict")});
     EXPECT_EQ(strict.exitCode, 1);
     EXPECT_EQ(lastLine(strict.err), summary);
+}
+
+// A --root that is no installation at all (no Program folder) is a mistake of the command line
+// said in one line, not a run with a failure for every file the help looks for.
+TEST(HeadlessRun, aFolderThatIsNoInstallationExitsOneWithOneLine)
+{
+    QTemporaryDir folder;
+    const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"), folder.path()});
+    EXPECT_EQ(r.exitCode, 1);
+    QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("QStandardPaths")); });
+    EXPECT_EQ(
+        lines,
+        QStringList{
+            QStringLiteral("tavro-panel: not an HMI installation: %1 (it has no Program folder)").arg(folder.path())});
 }
 
 TEST(HeadlessRun, aSoundInstallationReportsNothingAndPassesStrict)

@@ -20,7 +20,8 @@ TEST(HostOptions, defaultsWithoutArguments)
 {
     const CommandLine c = parse({});
     ASSERT_EQ(c.outcome, CommandLine::Outcome::Run);
-    EXPECT_EQ(c.options.root, QStringLiteral("examples/panel"));
+    // The example installation: where it is installed beside the program, else the source tree's.
+    EXPECT_EQ(c.options.root, QStringLiteral(TAVRO_EXAMPLE));
     EXPECT_EQ(c.options.language, 1033);
     EXPECT_FALSE(c.options.headless);
     EXPECT_EQ(c.options.notificationDelayMs, 3000);
