@@ -10,38 +10,46 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tavro::notify {
 
-// Sends the deliveries of an outbox whose time has come and settles each one: sent, due again
-// after its back-off, or failed for good. The wait after failed attempt n is
+// Sends the deliveries of one channel of an outbox whose time has come and settles each one:
+// sent, due again after its back-off, or settled for good. The wait after failed attempt n is
 // first * 2^(n-1) seconds, at most max; after the last of the configured attempts, or an answer
-// that refuses for good, the delivery has failed. The gateway's delivery thread runs one round
-// after the other; the time is the clock's.
+// that refuses for good, the delivery has failed, or is unconfirmed when an attempt ended after
+// the peer had the whole message but before it answered. Each channel's delivery thread runs one
+// round after the other, so a peer that hangs holds up only its own channel; the time is the
+// clock's.
 class DeliveryDispatcher {
 public:
     // What becomes of a request, for the panel's status topic: panel, variable, request key,
-    // state ("sent" or "failed") and reason.
+    // state ("sent", "failed" or "unconfirmed") and reason.
     using Report = std::function<void(const QString& panel, const QString& variable, const QString& key,
                                       const QString& state, const QString& reason)>;
 
-    DeliveryDispatcher(Outbox& outbox, DeliverySender& mail, DeliverySender& sms, RetrySettings retry,
-                       const Clock& clock, Report report);
+    DeliveryDispatcher(Outbox& outbox, Channel channel, DeliverySender& sender, RetrySettings retry, const Clock& clock,
+                       Report report);
 
-    // Sends at most `limit` of the deliveries due now, oldest first, and stops early once `stop`
-    // says so. Returns when the next pending delivery is due; nullopt when none is pending.
+    // Sends at most `limit` of the channel's deliveries due now, oldest first, and stops early
+    // once `stop` says so. Returns when the channel's next pending delivery is due; nullopt when
+    // none is pending.
     // Throws a Failure naming the outbox when it cannot be read or written.
     std::optional<std::int64_t> sendDue(int limit, const std::function<bool()>& stop);
 
 private:
     void deliver(const Delivery& delivery);
+    void confirmSent(const Delivery& delivery);
 
     Outbox& outbox_;
-    DeliverySender& mail_;
-    DeliverySender& sms_;
+    Channel channel_;
+    DeliverySender& sender_;
     RetrySettings retry_;
     const Clock& clock_;
     Report report_;
+    // Confirmed by their peer, but the outbox could not commit it (a full disk): committed
+    // before anything else is sent, so that they are not sent again while the gateway runs.
+    std::vector<Delivery> unrecorded_;
 };
 
 }  // namespace tavro::notify

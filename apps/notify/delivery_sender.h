@@ -7,7 +7,10 @@
 namespace tavro::notify {
 
 struct SendResult {
-    enum class Outcome { Sent, Retry, Permanent };
+    // Unconfirmed: the attempt ended after the peer had the whole message and before it
+    // answered (a time-out, a dropped connection), so the message may have arrived. It is tried
+    // again like Retry, with the same idempotency key.
+    enum class Outcome { Sent, Retry, Unconfirmed, Permanent };
     Outcome outcome = Outcome::Retry;
     // For the log and the status topic: never an address, a password or a token.
     QString error;

@@ -1,7 +1,6 @@
 #include "apps/notify/gateway.h"
 
 #include "src/shared/failure.h"
-#include "apps/notify/delivery_dispatcher.h"
 #include "apps/notify/gateway_log.h"
 #include "apps/notify/mail_sender.h"
 #include "apps/notify/sms_sender.h"
@@ -18,22 +17,37 @@
 
 namespace tavro::notify {
 
+namespace {
+
+// How soon a request the outbox could not store is tried again.
+constexpr std::chrono::seconds storeRetry{1};
+
+}  // namespace
+
 Gateway::Gateway(GatewayConfig config, const Clock& clock)
     : config_(std::move(config)), clock_(clock), intake_(config_.outbox, clock_)
 {
-    mail_ = std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds);
+    const auto reportOutcome = [this](const QString& panel, const QString& variable, const QString& key,
+                                      const QString& state,
+                                      const QString& reason) { report(panel, variable, key, state, reason); };
+    std::unique_ptr<DeliverySender> sms;
     if (!config_.sms.command.isEmpty())
-        sms_ = std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds);
+        sms = std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds);
     else
-        sms_ = std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds);
+        sms = std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds);
+    mail_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Mail,
+                                             std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds),
+                                             config_.retry, clock_, reportOutcome);
+    sms_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Sms, std::move(sms), config_.retry, clock_,
+                                            reportOutcome);
     connection_ = std::make_unique<hmi::BrokerConnection>(
         config_.broker, QStringLiteral("tavro-notify-%1").arg(::getpid()),
         std::vector<QByteArray>{hmi::allVariablesFilter()}, [this](const auto& m) { receive(m); });
-    worker_ = std::thread([this] { deliverAll(); });
+    intakeThread_ = std::thread([this] { intake(); });
     try {
         connection_->start();
     } catch (...) {
-        stopWorker();
+        stopThreads();
         throw;
     }
     logLine(QStringLiteral("tavro-notify: outbox %1, broker %2").arg(config_.outbox, config_.broker.address()));
@@ -41,54 +55,104 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
 
 Gateway::~Gateway()
 {
-    // The worker publishes over the connection, so it stops first.
-    stopWorker();
+    // The threads publish over the connection, so they stop first.
+    stopThreads();
     connection_.reset();
 }
 
-void Gateway::stopWorker()
+void Gateway::stopThreads()
 {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
-    worker_.join();
+    changed_.notify_all();
+    intakeThread_.join();
+    mail_.reset();
+    sms_.reset();
 }
 
 void Gateway::receive(const hmi::BrokerConnection::Message& message)
 {
+    // On the network thread: only queued, so that a slow disk never holds up the connection.
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back(message);
+    }
+    changed_.notify_all();
+}
+
+void Gateway::intake()
+{
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (!incoming_.empty()) {
+            const hmi::BrokerConnection::Message message = std::move(incoming_.front());
+            incoming_.pop_front();
+            // A newer message for the topic replaces one held back.
+            held_.erase(message.topic);
+            lock.unlock();
+            const Stored stored = process(message);
+            lock.lock();
+            if (stored == Stored::No) {
+                if (held_.empty())
+                    retryAt_ = std::chrono::steady_clock::now() + storeRetry;
+                held_.insert_or_assign(message.topic, message);
+            }
+            continue;
+        }
+        if (!held_.empty() && std::chrono::steady_clock::now() >= retryAt_) {
+            for (auto& [topic, message] : held_)
+                incoming_.push_back(std::move(message));
+            held_.clear();
+            continue;
+        }
+        if (held_.empty())
+            changed_.wait(lock, [&] { return stopping_ || !incoming_.empty(); });
+        else
+            changed_.wait_until(lock, retryAt_, [&] { return stopping_ || !incoming_.empty(); });
+    }
+}
+
+Gateway::Stored Gateway::process(const hmi::BrokerConnection::Message& message)
+{
     const auto address = hmi::parseVariableTopic(message.topic);
     if (!address)
-        return;
+        return Stored::Yes;
     const auto designation = requestDesignation(address->name);
     if (!designation)
-        return;
+        return Stored::Yes;
     try {
         Value value;
         try {
             value = hmi::decodeVariablePayload(message.payload, address->name);
         } catch (const Failure& f) {
             if (message.payload.isEmpty())
-                return;  // removed from the broker
+                return Stored::Yes;  // removed from the broker
             // Not a request the gateway can read; emptied all the same, so the panel stops waiting.
             logLine(QStringLiteral("panel %1: request rejected: %2").arg(address->panel, f.description()));
             report(address->panel, address->name, QString(), QStringLiteral("rejected"), f.description());
             empty(address->panel, address->name);
-            return;
+            return Stored::Yes;
         }
         const QString text = value.isText()                      ? value.toText()
                              : value.isEmpty() || value.isNull() ? QString()
                                                                  : value.describe();
-        if (text.isEmpty()) {
+        if (text.isEmpty())
             intake_.markEmptied(address->panel, address->name);
-            return;
-        }
-        takeRequest(address->panel, address->name, *designation, text);
+        else
+            takeRequest(address->panel, address->name, *designation, text);
+        unstored_.remove(message.topic);
+        return Stored::Yes;
     } catch (const std::exception& e) {
-        // The outbox could not store it: the variable stays as it is, so the request is not
-        // lost; the broker sends it again on the next connection.
-        logLine(QStringLiteral("panel %1: request not taken: %2").arg(address->panel, QString::fromUtf8(e.what())));
+        // The outbox could not store it: the variable stays as it is, so the panel keeps waiting
+        // and nothing is lost; the intake tries again until the outbox can be written.
+        if (!unstored_.contains(message.topic)) {
+            unstored_.insert(message.topic);
+            logLine(QStringLiteral("panel %1: request not taken yet, trying again each second: %2")
+                        .arg(address->panel, QString::fromUtf8(e.what())));
+        }
+        return Stored::No;
     }
 }
 
@@ -110,11 +174,7 @@ void Gateway::takeRequest(const QString& panel, const QString& variable, const Q
         logLine(QStringLiteral("panel %1: request %2 taken for %3 of %4, %5 recipient(s)")
                     .arg(panel, taken.key, list, designation)
                     .arg(planned.deliveries.size()));
-        {
-            std::lock_guard lock(mutex_);
-            work_ = true;
-        }
-        wake_.notify_all();
+        (planned.deliveries.front().channel == Channel::Mail ? mail_ : sms_)->wake();
         break;
     }
     case RequestPlan::State::Rejected:
@@ -178,45 +238,6 @@ void Gateway::empty(const QString& panel, const QString& variable)
     }
 }
 
-void Gateway::deliverAll()
-{
-    std::unique_ptr<Outbox> outbox;
-    try {
-        outbox = std::make_unique<Outbox>(config_.outbox, clock_);
-    } catch (const Failure& f) {
-        logLine(QStringLiteral("delivery stopped: %1").arg(f.description()));
-        return;
-    }
-    DeliveryDispatcher dispatcher(*outbox, *mail_, *sms_, config_.retry, clock_,
-                                  [this](const QString& panel, const QString& variable, const QString& key,
-                                         const QString& state,
-                                         const QString& reason) { report(panel, variable, key, state, reason); });
-    const auto stopping = [this] {
-        std::lock_guard stop(mutex_);
-        return stopping_;
-    };
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        work_ = false;
-        lock.unlock();
-        std::optional<std::int64_t> next;
-        try {
-            next = dispatcher.sendDue(50, stopping);
-        } catch (const Failure& f) {
-            logLine(QStringLiteral("delivery: %1").arg(f.description()));
-            next = clock_.nowMs() + 1000;
-        }
-        lock.lock();
-        if (stopping_ || work_)
-            continue;
-        const std::int64_t now = clock_.nowMs();
-        if (next && *next <= now)
-            continue;
-        const auto wait = next ? std::chrono::milliseconds(*next - now) : std::chrono::milliseconds(60000);
-        wake_.wait_for(lock, wait, [&] { return stopping_ || work_; });
-    }
-}
-
 void Gateway::report(const QString& panel, const QString& variable, const QString& key, const QString& state,
                      const QString& reason)
 {
@@ -224,8 +245,9 @@ void Gateway::report(const QString& panel, const QString& variable, const QStrin
     o.insert(QLatin1String("request"), key);
     o.insert(QLatin1String("variable"), variable);
     o.insert(QLatin1String("state"), state);
+    // A reason may quote what a panel or the broker sent.
     if (!reason.isEmpty())
-        o.insert(QLatin1String("reason"), reason);
+        o.insert(QLatin1String("reason"), printable(reason));
     try {
         connection_->publish(hmi::notificationStatusTopic(panel), QJsonDocument(o).toJson(QJsonDocument::Compact),
                              false);

@@ -2,11 +2,16 @@
 
 #include "platform/hmi/broker_connection.h"
 #include "apps/notify/clock.h"
-#include "apps/notify/delivery_sender.h"
+#include "apps/notify/delivery_worker.h"
 #include "apps/notify/gateway_config.h"
 #include "apps/notify/outbox.h"
 
+#include <QSet>
+
+#include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,38 +19,50 @@
 namespace tavro::notify {
 
 // The notification gateway: takes the requests of every panel on the broker into the outbox
-// and empties their variables, then sends what they ask for, retrying with back-off until each
-// delivery is sent or has failed for good. Outcomes go to the log and to the panel's status
-// topic. Its times are the clock's, which outlives it.
+// and empties their variables, then sends what they ask for, mail and SMS each on its own
+// delivery thread, retrying with back-off until each delivery is settled. Outcomes go to the
+// log and to the panel's status topic. Its times are the clock's, which outlives it.
 class Gateway {
 public:
-    // Opens the outbox and starts the delivery thread and the broker connection. Throws a
-    // Failure naming the outbox when it cannot be opened.
+    // Opens the outbox and starts the intake and delivery threads and the broker connection.
+    // Throws a Failure naming the outbox when it cannot be opened.
     Gateway(GatewayConfig config, const Clock& clock);
     ~Gateway();
     Gateway(const Gateway&) = delete;
     Gateway& operator=(const Gateway&) = delete;
 
 private:
-    void stopWorker();
+    enum class Stored { Yes, No };
+
+    void stopThreads();
     void receive(const hmi::BrokerConnection::Message& message);
+    void intake();
+    Stored process(const hmi::BrokerConnection::Message& message);
     void takeRequest(const QString& panel, const QString& variable, const QString& designation, const QString& text);
     RequestPlan plan(const QString& panel, const QString& designation, const QString& text) const;
     void empty(const QString& panel, const QString& variable);
-    void deliverAll();
     void report(const QString& panel, const QString& variable, const QString& key, const QString& state,
                 const QString& reason);
 
     GatewayConfig config_;
     const Clock& clock_;
+    // Used on the intake thread only.
     Outbox intake_;
-    std::unique_ptr<DeliverySender> mail_;
-    std::unique_ptr<DeliverySender> sms_;
+    std::unique_ptr<DeliveryWorker> mail_;
+    std::unique_ptr<DeliveryWorker> sms_;
+
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable changed_;
     bool stopping_ = false;
-    bool work_ = false;
-    std::thread worker_;
+    // What the broker sent, in order, for the intake thread.
+    std::deque<hmi::BrokerConnection::Message> incoming_;
+    // By topic, the latest message the outbox could not store (a full disk): tried again each
+    // second, since the broker sends it again only on a new connection, which may never come.
+    std::map<QByteArray, hmi::BrokerConnection::Message> held_;
+    std::chrono::steady_clock::time_point retryAt_;
+    // Topics whose failure to be stored is logged already: once per topic until it is stored.
+    QSet<QByteArray> unstored_;
+    std::thread intakeThread_;
     std::unique_ptr<hmi::BrokerConnection> connection_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tavro::notify {
 
@@ -17,6 +18,41 @@ double positive(const hmi::JsonConfiguration& retry, const QString& key, double 
     if (v <= 0)
         throw retry.failure(key, QStringLiteral("must be a positive number of seconds"));
     return v;
+}
+
+// One address, name@domain, as SMTP's envelope and a header take it: nothing that could close
+// the angle brackets, start a second address or a new line.
+bool isMailAddress(const QString& address)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
+                       "@[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    return address.size() <= 254 && pattern.match(address).hasMatch();
+}
+
+// A phone number in international or national form: an optional "+", then digits that blanks
+// and hyphens may group.
+bool isPhoneNumber(const QString& number)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9]+([ -][0-9]+)*$"));
+    return number.size() <= 32 && pattern.match(number).hasMatch();
+}
+
+// The recipients of one list, each checked for what its channel sends to; a wrong one is named by
+// its list and place, so the message shows no address.
+QStringList recipientList(const hmi::JsonConfiguration& machine, const QString& list)
+{
+    const QStringList recipients = machine.texts(list);
+    const bool mail = list.startsWith(QLatin1String("Mail"));
+    for (qsizetype i = 0; i < recipients.size(); ++i) {
+        if (mail ? !isMailAddress(recipients[i]) : !isPhoneNumber(recipients[i]))
+            throw machine.failure(list, mail
+                                            ? QStringLiteral("item %1 is not one mail address (name@domain)").arg(i + 1)
+                                            : QStringLiteral("item %1 is not a phone number (digits, an optional "
+                                                             "leading +, blanks or hyphens between)")
+                                                  .arg(i + 1));
+    }
+    return recipients;
 }
 
 }  // namespace
@@ -55,6 +91,8 @@ GatewayConfig readGatewayConfig(const QString& file)
         throw mail.failure(QStringLiteral("url"), QStringLiteral("must begin with smtp:// or smtps://"));
     if (!c.mail.url.isEmpty() && c.mail.from.isEmpty())
         throw mail.failure(QStringLiteral("from"), QStringLiteral("is missing"));
+    if (!c.mail.from.isEmpty() && !isMailAddress(c.mail.from))
+        throw mail.failure(QStringLiteral("from"), QStringLiteral("is not one mail address (name@domain)"));
 
     const hmi::JsonConfiguration sms = root.object(QStringLiteral("sms"));
     c.sms.url = sms.text(QStringLiteral("url"));
@@ -82,7 +120,7 @@ GatewayConfig readGatewayConfig(const QString& file)
         for (const QString& list : machine.keys()) {
             if (!lists.contains(list))
                 throw machine.failure(list, QStringLiteral("is not a recipient list (SMS 1, SMS 2, Mail 1, Mail 2)"));
-            byList.insert(list, machine.texts(list));
+            byList.insert(list, recipientList(machine, list));
         }
         c.machines.insert(designation, byList);
     }

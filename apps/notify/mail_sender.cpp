@@ -15,6 +15,7 @@ QByteArray encodedWord(const QString& text) { return "=?UTF-8?B?" + text.toUtf8(
 struct Upload {
     QByteArray data;
     qsizetype offset = 0;
+    bool ended = false;  // the end of the data was handed over: the server may have the whole mail
 };
 
 size_t readUpload(char* buffer, size_t size, size_t count, void* user)
@@ -23,6 +24,8 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user)
     const size_t room = size * count;
     const size_t left = static_cast<size_t>(u.data.size() - u.offset);
     const size_t n = left < room ? left : room;
+    if (n == 0)
+        u.ended = true;
     std::memcpy(buffer, u.data.constData() + u.offset, n);
     u.offset += static_cast<qsizetype>(n);
     return n;
@@ -84,12 +87,21 @@ SendResult MailSender::send(const Delivery& d)
         return {SendResult::Outcome::Sent, QString()};
     long code = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+    // After a failed transfer the session's state is unknown: a server that answers late would
+    // have its answer to this mail read as the answer to the next command. The next mail opens
+    // a connection of its own.
+    curl_.reset();
     // The server's own words may echo the address; only the numbers are kept.
     const QString why = code > 0
                             ? QStringLiteral("%1 (SMTP %2)").arg(QString::fromUtf8(curl_easy_strerror(rc))).arg(code)
                             : QString::fromUtf8(curl_easy_strerror(rc));
     if (code >= 500 && code < 600)
         return {SendResult::Outcome::Permanent, why};
+    // No answer to the end of the data (the last one came before it: 354): the server may have
+    // stored the mail and answer after the time-out.
+    if (upload.ended && code < 400)
+        return {SendResult::Outcome::Unconfirmed,
+                QStringLiteral("%1 after the whole mail was sent; it may have arrived").arg(why)};
     return {SendResult::Outcome::Retry, why};
 }
 

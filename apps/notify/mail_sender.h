@@ -10,8 +10,9 @@
 namespace tavro::notify {
 
 // Sends a delivery as a plain-text mail over SMTP (libcurl), one recipient per mail. The
-// Message-ID carries the idempotency key. A 5xx answer of the server fails for good; anything
-// else (no connection, 4xx, time-out) is retried. The connection to the server is kept between
+// Message-ID carries the idempotency key. A 5xx answer of the server fails for good; no answer
+// after the whole mail was sent is unconfirmed; anything else (no connection, 4xx, time-out
+// before the end of the data) is retried. The connection to the server is kept between
 // mails; one sender serves one thread.
 class MailSender : public DeliverySender {
 public:

@@ -84,7 +84,18 @@ Outbox::Outbox(const QString& file, const Clock& clock) : file_(file), clock_(cl
              " id INTEGER PRIMARY KEY, request INTEGER NOT NULL REFERENCES requests(id), channel TEXT NOT NULL,"
              " list TEXT NOT NULL, position INTEGER NOT NULL, recipient TEXT NOT NULL, subject TEXT NOT NULL,"
              " body TEXT NOT NULL, state TEXT NOT NULL DEFAULT 'pending', attempts INTEGER NOT NULL DEFAULT 0,"
-             " due INTEGER NOT NULL, error TEXT)");
+             " due INTEGER NOT NULL, error TEXT, unconfirmed INTEGER NOT NULL DEFAULT 0)");
+        // An outbox from before unconfirmed attempts were counted gains the column; its
+        // deliveries had none.
+        bool counted = false;
+        {
+            Statement columns(db_, "SELECT COUNT(*) FROM pragma_table_info('deliveries') WHERE name = 'unconfirmed'",
+                              file_);
+            columns.step();
+            counted = columns.number(0) > 0;
+        }
+        if (!counted)
+            exec("ALTER TABLE deliveries ADD COLUMN unconfirmed INTEGER NOT NULL DEFAULT 0");
         exec("CREATE INDEX IF NOT EXISTS deliveries_due ON deliveries (state, due)");
     } catch (...) {
         sqlite3_close(db_);
@@ -165,14 +176,15 @@ void Outbox::markEmptied(const QString& panel, const QString& variable)
     s.bind(1, panel).bind(2, variable).step();
 }
 
-std::vector<Delivery> Outbox::due(int limit)
+std::vector<Delivery> Outbox::due(Channel channel, int limit)
 {
     Statement s(db_,
                 "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
-                " d.body, d.attempts FROM deliveries d JOIN requests r ON r.id = d.request"
-                " WHERE d.state = 'pending' AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2",
+                " d.body, d.attempts, d.unconfirmed FROM deliveries d JOIN requests r ON r.id = d.request"
+                " WHERE d.state = 'pending' AND d.channel = ?3 AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2",
                 file_);
     s.bind(1, clock_.nowMs()).bind(2, static_cast<std::int64_t>(limit));
+    s.bind(3, QString::fromLatin1(channelName(channel)));
     std::vector<Delivery> out;
     while (s.step()) {
         Delivery d;
@@ -187,14 +199,16 @@ std::vector<Delivery> Outbox::due(int limit)
         d.plan.subject = s.text(8);
         d.plan.body = s.text(9);
         d.attempts = static_cast<int>(s.number(10));
+        d.unconfirmed = static_cast<int>(s.number(11));
         out.push_back(std::move(d));
     }
     return out;
 }
 
-std::optional<std::int64_t> Outbox::nextDue()
+std::optional<std::int64_t> Outbox::nextDue(Channel channel)
 {
-    Statement s(db_, "SELECT MIN(due) FROM deliveries WHERE state = 'pending'", file_);
+    Statement s(db_, "SELECT MIN(due) FROM deliveries WHERE state = 'pending' AND channel = ?1", file_);
+    s.bind(1, QString::fromLatin1(channelName(channel)));
     if (!s.step() || s.isNull(0))
         return std::nullopt;
     return s.number(0);
@@ -207,16 +221,22 @@ void Outbox::markSent(std::int64_t delivery)
     s.bind(1, delivery).step();
 }
 
-void Outbox::markRetry(std::int64_t delivery, int attempts, std::int64_t dueMs, const QString& error)
+void Outbox::markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs, const QString& error)
 {
-    Statement s(db_, "UPDATE deliveries SET attempts = ?2, due = ?3, error = ?4 WHERE id = ?1", file_);
-    s.bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, dueMs).bind(4, error).step();
+    Statement s(db_, "UPDATE deliveries SET attempts = ?2, unconfirmed = ?3, due = ?4, error = ?5 WHERE id = ?1",
+                file_);
+    s.bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, static_cast<std::int64_t>(unconfirmed));
+    s.bind(4, dueMs).bind(5, error).step();
 }
 
-void Outbox::markFailed(std::int64_t delivery, int attempts, const QString& error)
+void Outbox::markFailed(std::int64_t delivery, int attempts, int unconfirmed, const QString& error)
 {
-    Statement s(db_, "UPDATE deliveries SET state = 'failed', attempts = ?2, error = ?3 WHERE id = ?1", file_);
-    s.bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, error).step();
+    Statement s(db_,
+                "UPDATE deliveries SET state = CASE WHEN ?3 > 0 THEN 'unconfirmed' ELSE 'failed' END, attempts = ?2,"
+                " unconfirmed = ?3, error = ?4 WHERE id = ?1",
+                file_);
+    s.bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, static_cast<std::int64_t>(unconfirmed));
+    s.bind(4, error).step();
 }
 
 QString Outbox::requestState(const QString& key)
@@ -227,12 +247,17 @@ QString Outbox::requestState(const QString& key)
         return QString();
     if (r.text(1) != QLatin1String("pending"))
         return r.text(1);
-    Statement d(db_, "SELECT SUM(state = 'pending'), SUM(state = 'failed') FROM deliveries WHERE request = ?1", file_);
+    Statement d(db_,
+                "SELECT SUM(state = 'pending'), SUM(state = 'failed'), SUM(state = 'unconfirmed') FROM deliveries"
+                " WHERE request = ?1",
+                file_);
     d.bind(1, r.number(0));
     d.step();
     if (d.number(0) > 0)
         return QStringLiteral("pending");
-    return d.number(1) > 0 ? QStringLiteral("failed") : QStringLiteral("sent");
+    if (d.number(1) > 0)
+        return QStringLiteral("failed");
+    return d.number(2) > 0 ? QStringLiteral("unconfirmed") : QStringLiteral("sent");
 }
 
 int Outbox::deliveries(const QString& state)

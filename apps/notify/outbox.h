@@ -42,6 +42,9 @@ struct Delivery {
     QString variable;
     DeliveryPlan plan;
     int attempts = 0;  // made so far
+    // Attempts that ended after the peer had the whole message but before it confirmed it: the
+    // message may have arrived.
+    int unconfirmed = 0;
 };
 
 // Requests the gateway has taken and the deliveries still owed, in one SQLite file. Every
@@ -64,19 +67,25 @@ public:
     // The variable has been seen empty: its last request is taken for good.
     void markEmptied(const QString& panel, const QString& variable);
 
-    // Deliveries whose time has come, oldest first. A new request's deliveries are due when it
-    // is taken.
-    std::vector<Delivery> due(int limit);
-    // When the next pending delivery is due; nullopt when none is pending.
-    std::optional<std::int64_t> nextDue();
+    // Deliveries of a channel whose time has come, oldest first. A new request's deliveries are
+    // due when it is taken.
+    std::vector<Delivery> due(Channel channel, int limit);
+    // When the next pending delivery of a channel is due; nullopt when none is pending.
+    std::optional<std::int64_t> nextDue(Channel channel);
 
+    // Each of these is one commit: a delivery the peer has confirmed is marked sent by a single
+    // statement, the only step between the peer's answer and the outbox knowing it.
     void markSent(std::int64_t delivery);
-    void markRetry(std::int64_t delivery, int attempts, std::int64_t dueMs, const QString& error);
-    void markFailed(std::int64_t delivery, int attempts, const QString& error);
-    // "pending" while a delivery of the request is owed, else "sent", "failed" or "rejected".
+    void markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs, const QString& error);
+    // Settles the delivery for good: "unconfirmed" when an attempt may have delivered it, else
+    // "failed".
+    void markFailed(std::int64_t delivery, int attempts, int unconfirmed, const QString& error);
+    // "pending" while a delivery of the request is owed; else "rejected", or "failed" when a
+    // delivery failed, "unconfirmed" when one may have arrived, "sent" when all were confirmed.
     QString requestState(const QString& key);
 
-    // Counts for tests and logs: deliveries in a state ("pending", "sent", "failed").
+    // Counts for tests and logs: deliveries in a state ("pending", "sent", "failed",
+    // "unconfirmed").
     int deliveries(const QString& state);
 
 private:

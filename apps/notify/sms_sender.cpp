@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -23,6 +24,60 @@ namespace tavro::notify {
 namespace {
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// Replaces "{to}", "{text}" and "{id}" in one pass from left to right: what a value brings along
+// (a panel text holding "{id}") stays as it is.
+QString expandPlaceholders(const QString& argument, const QString& to, const QString& text, const QString& id)
+{
+    const std::pair<QLatin1String, const QString*> placeholders[] = {
+        {QLatin1String("{to}"), &to}, {QLatin1String("{text}"), &text}, {QLatin1String("{id}"), &id}};
+    QString out;
+    qsizetype i = 0;
+    while (i < argument.size()) {
+        bool replaced = false;
+        for (const auto& [name, value] : placeholders) {
+            if (QStringView(argument).mid(i).startsWith(name)) {
+                out += *value;
+                i += name.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += argument[i++];
+    }
+    return out;
+}
+
+// The command starts as from a fresh login shell's point of view: standard input, output and
+// error on /dev/null and nothing else open (not the broker's socket, not libmosquitto's
+// socketpair), no signal blocked (the gateway blocks its stop signals for sigwait) and every
+// signal at its default action (the gateway ignores SIGPIPE).
+struct CleanSpawn {
+    CleanSpawn()
+    {
+        posix_spawn_file_actions_init(&files);
+        for (int fd : {0, 1, 2})
+            posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&files, 3);
+        posix_spawnattr_init(&attributes);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~CleanSpawn()
+    {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&files);
+    }
+    CleanSpawn(const CleanSpawn&) = delete;
+    CleanSpawn& operator=(const CleanSpawn&) = delete;
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attributes;
+};
 
 }  // namespace
 
@@ -57,8 +112,18 @@ SendResult HttpSmsSender::send(const Delivery& d)
     if (!ca.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
     const CURLcode rc = curl_easy_perform(c);
-    if (rc != CURLE_OK)
-        return {SendResult::Outcome::Retry, QString::fromUtf8(curl_easy_strerror(rc))};
+    if (rc != CURLE_OK) {
+        const QString why = QString::fromUtf8(curl_easy_strerror(rc));
+        // The whole request went out and no answer came back: the gateway may have sent the SMS.
+        curl_off_t uploaded = 0;
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        if (status == 0 && uploaded >= body.size())
+            return {SendResult::Outcome::Unconfirmed,
+                    QStringLiteral("%1 after the whole request was sent; the SMS may have gone out").arg(why)};
+        return {SendResult::Outcome::Retry, why};
+    }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status < 300)
@@ -75,24 +140,19 @@ SendResult CommandSmsSender::send(const Delivery& d)
         return {SendResult::Outcome::Permanent, QStringLiteral("no SMS gateway configured")};
     const QString id = QStringLiteral("%1.%2").arg(d.requestKey).arg(d.plan.position);
     std::vector<QByteArray> arguments;
-    for (QString a : command_) {
-        a.replace(QLatin1String("{to}"), d.plan.recipient);
-        a.replace(QLatin1String("{text}"), d.plan.body);
-        a.replace(QLatin1String("{id}"), id);
-        arguments.push_back(a.toLocal8Bit());
-    }
+    for (const QString& a : command_)
+        arguments.push_back(expandPlaceholders(a, d.plan.recipient, d.plan.body, id).toLocal8Bit());
     std::vector<char*> argv;
     for (QByteArray& a : arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t child = 0;
-    const int rc = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
+    int rc = 0;
+    {
+        const CleanSpawn spawn;
+        rc = posix_spawnp(&child, argv[0], &spawn.files, &spawn.attributes, argv.data(), environ);
+    }
     if (rc != 0)
         return {SendResult::Outcome::Retry, QStringLiteral("cannot run the SMS command %1: %2")
                                                 .arg(command_.front(), QString::fromLocal8Bit(strerror(rc)))};
@@ -108,8 +168,11 @@ SendResult CommandSmsSender::send(const Delivery& d)
         if (clock.elapsed() > timeoutSeconds_ * 1000LL) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            return {SendResult::Outcome::Retry,
-                    QStringLiteral("the SMS command %1 ran past %2 s").arg(command_.front()).arg(timeoutSeconds_)};
+            // It had the whole SMS and may have handed it on before it hung.
+            return {SendResult::Outcome::Unconfirmed,
+                    QStringLiteral("the SMS command %1 ran past %2 s; it may have sent")
+                        .arg(command_.front())
+                        .arg(timeoutSeconds_)};
         }
         QThread::msleep(10);
     }

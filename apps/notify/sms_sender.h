@@ -7,7 +7,8 @@ namespace tavro::notify {
 
 // Posts {"to", "text", "id"} as JSON to an SMS gateway's HTTP endpoint, with the idempotency
 // key also as the "Idempotency-Key" header and the token as a bearer token. 2xx is sent; 4xx
-// other than 408 and 429 fails for good; anything else is retried.
+// other than 408 and 429 fails for good; no answer after the whole request went out is
+// unconfirmed; anything else is retried.
 class HttpSmsSender : public DeliverySender {
 public:
     HttpSmsSender(SmsSettings settings, int timeoutSeconds)
@@ -22,9 +23,11 @@ private:
 };
 
 // Runs the configured command for each SMS, without a shell: the arguments are a list, and
-// "{to}", "{text}" and "{id}" are replaced inside each. Exit 0 is sent; 65 (bad data) and 67
-// (no such user) fail for good; any other end, or running past the time-out, is retried. The
-// command's output is not read: it may hold the number.
+// "{to}", "{text}" and "{id}" are replaced inside each in one pass, so a value is never read
+// for placeholders. The command has only standard input, output and error (/dev/null), no
+// signal blocked and every signal at its default. Exit 0 is sent; 65 (bad data) and 67 (no such
+// user) fail for good; running past the time-out is unconfirmed (it is ended, and may have sent);
+// any other end is retried. The command's output is not read: it may hold the number.
 class CommandSmsSender : public DeliverySender {
 public:
     CommandSmsSender(QStringList command, int timeoutSeconds)

@@ -1,6 +1,7 @@
 // tavro-notify's command line, as an operator or a service manager calls the program.
 #include "tests/plant/child_process.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,22 @@ TEST(NotifyCommandLine, anUnusableConfigurationFileIsNamedAndExitCodeOne)
     const Finished run = runNotify({QStringLiteral("--config"), missing}, Stream::Error);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, QStringLiteral("tavro-notify: cannot open the configuration file: %1\n").arg(missing));
+}
+
+TEST(NotifyCommandLine, aConfigurationWithABadRecipientIsNamedAndExitCodeOne)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notify.json"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"outbox": "outbox.sqlite", "machines": {"M1": {"Mail 1": ["b@x>, <evil2@y"]}}})");
+    f.close();
+    const Finished run = runNotify({QStringLiteral("--config"), file}, Stream::Error);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output,
+              QStringLiteral("tavro-notify: %1: \"machines.M1.Mail 1\" item 1 is not one mail address (name@domain)\n")
+                  .arg(file));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outbox.sqlite"))));
 }
 
 }  // namespace

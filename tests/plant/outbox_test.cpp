@@ -7,10 +7,17 @@
 #include "apps/notify/outbox.h"
 #include "apps/notify/sms_sender.h"
 #include "src/shared/failure.h"
+#include "tests/plant/small_disk.h"
 #include "tests/plant/smtp_sink.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <chrono>
+
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -78,26 +85,51 @@ TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
         Outbox outbox(file, clock);
         key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
         // Due as soon as it is taken.
-        EXPECT_EQ(outbox.nextDue(), 500);
-        const auto due = outbox.due(10);
+        EXPECT_EQ(outbox.nextDue(Channel::Mail), 500);
+        EXPECT_FALSE(outbox.nextDue(Channel::Sms));
+        const auto due = outbox.due(Channel::Mail, 10);
         ASSERT_EQ(due.size(), 1u);
-        outbox.markRetry(due.front().id, 1, 1000, QStringLiteral("Couldn't connect to server"));
+        EXPECT_TRUE(outbox.due(Channel::Sms, 10).empty());
+        outbox.markRetry(due.front().id, 1, 0, 1000, QStringLiteral("Couldn't connect to server"));
     }
     Outbox reopened(file, clock);
-    EXPECT_EQ(reopened.nextDue(), 1000);
+    EXPECT_EQ(reopened.nextDue(Channel::Mail), 1000);
     clock.set(999);
-    EXPECT_TRUE(reopened.due(10).empty());
+    EXPECT_TRUE(reopened.due(Channel::Mail, 10).empty());
     clock.set(2000);
-    const auto due = reopened.due(10);
+    const auto due = reopened.due(Channel::Mail, 10);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due.front().requestKey, key);
     EXPECT_EQ(due.front().attempts, 1);
     EXPECT_EQ(reopened.requestState(key), QStringLiteral("pending"));
     reopened.markSent(due.front().id);
     EXPECT_EQ(reopened.requestState(key), QStringLiteral("sent"));
-    EXPECT_FALSE(reopened.nextDue());
+    EXPECT_FALSE(reopened.nextDue(Channel::Mail));
     EXPECT_FALSE(
         reopened.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).isNew);
+}
+
+TEST(Outbox, anOutboxWrittenBeforeUnconfirmedAttemptsWereCountedIsOpenedAndKeepsItsDeliveries)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("outbox.sqlite"));
+    const ManualClock clock(start);
+    QString key;
+    {
+        Outbox outbox(file, clock);
+        key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
+    }
+    // The deliveries table as it was: the same columns without the count.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE deliveries DROP COLUMN unconfirmed", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    Outbox reopened(file, clock);
+    const auto due = reopened.due(Channel::Mail, 10);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due.front().requestKey, key);
+    EXPECT_EQ(due.front().unconfirmed, 0);
 }
 
 TEST(Outbox, anUnusableFileIsAFailureNamingIt)
@@ -117,18 +149,23 @@ struct StatusReport {
     QString key, state, reason;
 };
 
-// An outbox with the dispatcher of the gateway's delivery thread over it, the test's SMTP and
-// HTTP servers behind the senders, and a clock at `start`. The SMTP server holds its port but
+// An outbox with the dispatchers of the gateway's two delivery threads over it, the test's SMTP
+// and HTTP servers behind the senders, and a clock at `start`. The SMTP server holds its port but
 // refuses connections until it is started, as a mail server that is down.
 struct Deliveries {
     explicit Deliveries(RetrySettings retry)
-        : mail(MailSettings{smtp.url(), QStringLiteral("panels@plant.test")}, 10), text(SmsSettings{sms.url()}, 10),
-          dispatcher(
-              outbox, mail, text, retry, clock,
-              [this](const QString&, const QString&, const QString& key, const QString& state, const QString& reason) {
-                  reports.push_back({key, state, reason});
-              })
+        : mail(MailSettings{smtp.url(), QStringLiteral("panels@plant.test")}, retry.timeoutSeconds),
+          text(SmsSettings{sms.url()}, retry.timeoutSeconds),
+          mailDispatcher(outbox, Channel::Mail, mail, retry, clock, recordReport()),
+          smsDispatcher(outbox, Channel::Sms, text, retry, clock, recordReport())
     {
+    }
+
+    DeliveryDispatcher::Report recordReport()
+    {
+        return [this](const QString&, const QString&, const QString& key, const QString& state, const QString& reason) {
+            reports.push_back({key, state, reason});
+        };
     }
 
     // One request of a panel for the given recipients of one list.
@@ -144,16 +181,23 @@ struct Deliveries {
             .key;
     }
 
-    // One round of the delivery thread at the clock's time.
+    // One round of both delivery threads at the clock's time: when the next delivery of either
+    // is due.
     std::optional<std::int64_t> round()
     {
-        return dispatcher.sendDue(50, [] { return false; });
+        const auto mails = mailDispatcher.sendDue(50, [] { return false; });
+        const auto texts = smsDispatcher.sendDue(50, [] { return false; });
+        if (mails && texts)
+            return std::min(*mails, *texts);
+        return mails ? mails : texts;
     }
 
     // The attempts made so far on the one pending delivery, due at the clock's time.
     int attemptsMade()
     {
-        const auto due = outbox.due(10);
+        auto due = outbox.due(Channel::Mail, 10);
+        for (Delivery& d : outbox.due(Channel::Sms, 10))
+            due.push_back(std::move(d));
         return due.size() == 1 ? due.front().attempts : -1;
     }
 
@@ -165,7 +209,8 @@ struct Deliveries {
     MailSender mail;
     HttpSmsSender text;
     std::vector<StatusReport> reports;
-    DeliveryDispatcher dispatcher;
+    DeliveryDispatcher mailDispatcher;
+    DeliveryDispatcher smsDispatcher;
 };
 
 struct BackOffCase {
@@ -238,6 +283,92 @@ TEST(BackOff, aMailServerThatComesBackGetsEachMailOnceAndNothingMoreAfterAnyWait
     EXPECT_FALSE(d.round());
     EXPECT_EQ(d.smtp.mails().size(), 2u);
     EXPECT_EQ(d.reports.size(), 1u);
+}
+
+struct LateAnswerCase {
+    const char* name;
+    std::chrono::milliseconds laterAnswers;  // how late the server answers after the first attempt
+    const char* state;  // what the status topic says
+};
+
+class LateAnswer : public ::testing::TestWithParam<LateAnswerCase> {};
+
+// The server stores each mail at the end of its data but answers the first one only after the
+// attempt's time-out: the mail has arrived though the gateway never heard so.
+TEST_P(LateAnswer, aMailStoredButAnsweredAfterTheTimeOutIsNeverReportedFailedAndEveryCopyCarriesOneMessageId)
+{
+    const LateAnswerCase& c = GetParam();
+    Deliveries d(RetrySettings{0.2, 1, 2, 1});
+    d.smtp.answerDataAfter(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(d.smtp.start());
+    const QString key = d.take(Channel::Mail, QStringLiteral("Mail 1"), {QStringLiteral("shift@plant.test")});
+    EXPECT_EQ(d.round(), start + 200);
+    ASSERT_EQ(d.smtp.mails().size(), 1u);
+    EXPECT_TRUE(d.reports.empty());
+
+    d.smtp.answerDataAfter(c.laterAnswers);
+    d.clock.set(start + 200);
+    EXPECT_FALSE(d.round());
+    EXPECT_EQ(d.outbox.requestState(key), QLatin1String(c.state));
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports.front().state, QLatin1String(c.state));
+    if (d.reports.front().state == QLatin1String("unconfirmed")) {
+        EXPECT_TRUE(d.reports.front().reason.startsWith(QLatin1String("Mail 1 #1: may have arrived")))
+            << d.reports.front().reason.toStdString();
+        EXPECT_TRUE(d.reports.front().reason.contains(key + QLatin1String(".1")));
+    }
+    // A copy sent again is the same mail: the receiver can tell it by its Message-ID.
+    for (const SmtpSink::Mail& m : d.smtp.mails())
+        EXPECT_EQ(m.header("Message-ID"), QStringLiteral("<%1.1@tavro-notify>").arg(key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mail, LateAnswer,
+                         ::testing::Values(LateAnswerCase{"lateEveryTime", std::chrono::milliseconds(2500),
+                                                          "unconfirmed"},
+                                           LateAnswerCase{"inTimeTheSecondTime", std::chrono::milliseconds(0), "sent"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BackOff, anSmsConfirmedWhileTheDiskIsFullIsRecordedOnceThereIsSpaceAndNeverSentAgain)
+{
+    if (!SmallDisk::possible())
+        GTEST_SKIP() << "no mount namespace of its own for the test (needs CAP_SYS_ADMIN and one thread)";
+    QTemporaryDir dir;
+    SmallDisk disk(dir.filePath(QStringLiteral("disk")), "size=1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    const ManualClock clock(start);
+    Outbox outbox(dir.filePath(QStringLiteral("disk/outbox.sqlite")), clock);
+    HttpSink gateway;
+    ASSERT_TRUE(gateway.start());
+    HttpSmsSender sender(SmsSettings{gateway.url()}, 10);
+    std::vector<StatusReport> reports;
+    DeliveryDispatcher dispatcher(
+        outbox, Channel::Sms, sender, RetrySettings{}, clock,
+        [&](const QString&, const QString&, const QString& key, const QString& state, const QString& reason) {
+            reports.push_back({key, state, reason});
+        });
+    RequestPlan plan;
+    plan.deliveries.push_back(DeliveryPlan{Channel::Sms, QStringLiteral("SMS 1"), 1, QStringLiteral("+4917000001"),
+                                           QStringLiteral("M1 Alarm:7 Chain torn"), QStringLiteral("M1 Alarm:7")});
+    const QString key = outbox
+                            .take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|Alarm:7 Chain torn"),
+                                  [&] { return plan; })
+                            .key;
+    const QString filler = dir.filePath(QStringLiteral("disk/filler"));
+    ASSERT_TRUE(disk.fill(filler));
+
+    // Sent, but the outbox cannot say so: the round fails, and the next ones send nothing.
+    for (int round = 0; round < 3; ++round)
+        EXPECT_THROW(dispatcher.sendDue(50, [] { return false; }), Failure);
+    EXPECT_EQ(gateway.requests().size(), 1u);
+    EXPECT_TRUE(reports.empty());
+
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_FALSE(dispatcher.sendDue(50, [] { return false; }));
+    EXPECT_EQ(outbox.requestState(key), QStringLiteral("sent"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front().state, QStringLiteral("sent"));
+    EXPECT_EQ(gateway.requests().size(), 1u);
 }
 
 TEST(BackOff, anSmsGatewayThatRefusesForGoodEndsTheDeliveryAtTheFirstAttemptAndOneThatIsBusyIsAskedAgain)

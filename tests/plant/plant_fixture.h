@@ -81,6 +81,9 @@ struct Plant {
     HttpSink sms;
     std::unique_ptr<ChildProcess> gateway;
     QString gatewayLog = dir.filePath(QStringLiteral("notify.log"));
+    // Entries of the gateway's configuration that a test wants otherwise: each replaces the
+    // entry of that name as a whole.
+    QJsonObject gatewayChanges;
 
     Plant()
     {
@@ -124,6 +127,8 @@ struct Plant {
                                                   {QStringLiteral("attempts"), 1000},
                                                   {QStringLiteral("timeout"), 10}}},
             {QStringLiteral("machines"), machines}};
+        for (auto it = gatewayChanges.begin(); it != gatewayChanges.end(); ++it)
+            config.insert(it.key(), it.value());
         const QString file = dir.filePath(QStringLiteral("notify.json"));
         QFile f(file);
         f.open(QIODevice::WriteOnly);

@@ -1,6 +1,7 @@
 // Panels, broker and gateway as they run in a plant: a real mosquitto, a real gateway process,
 // SMTP and HTTP sinks, all on loopback ports of the test's own.
 #include "tests/plant/plant_fixture.h"
+#include "tests/plant/small_disk.h"
 
 #include "src/packaging/control_assembly.h"
 #include "platform/db/file_database_engine.h"
@@ -60,6 +61,65 @@ TEST(Plant, twoPanelsSendingAtOnceAreEachSentOnceToTheirOwnRecipients)
     for (const char* secret : {"plant.test", "+49170", "mail-secret-1", "sms-token-1"})
         EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret << "\n" << log.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String("Mail 1 #2 sent")));
+}
+
+TEST(Plant, anSmsIsSentWhileTheMailServerHangsInTheMiddleOfAMail)
+{
+    Plant plant;
+    // Longer than any test waits: the mail's attempt is still under way when the SMS goes out.
+    plant.gatewayChanges.insert(QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.2},
+                                                                     {QStringLiteral("max"), 1},
+                                                                     {QStringLiteral("attempts"), 1000},
+                                                                     {QStringLiteral("timeout"), 600}});
+    plant.smtp.answerDataAfter(std::chrono::hours(1));
+    ASSERT_TRUE(plant.smtp.start());
+    plant.startGateway();
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    auto p2 = plant.panel(QStringLiteral("P2"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("22|Alarm:7 Chain torn")));
+    ASSERT_TRUE(eventually([&] { return plant.smtp.mails().size() == 1; })) << plant.gateway->log().toStdString();
+
+    p2->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("21|Alarm:3 Press stopped")));
+    EXPECT_TRUE(eventually([&] { return plant.sms.requests().size() == 2; })) << plant.gateway->log().toStdString();
+    EXPECT_EQ(plant.smtp.answered(), 0);
+    EXPECT_FALSE(plant.gateway->log().contains(QLatin1String("Mail 2 #1 sent")));
+
+    // Released, the server answers the mail it holds, and it is sent once.
+    plant.smtp.answerDataAfter(std::chrono::milliseconds(0));
+    EXPECT_TRUE(eventually([&] { return plant.gateway->log().contains(QLatin1String("Mail 2 #1 sent")); }))
+        << plant.gateway->log().toStdString();
+    EXPECT_EQ(plant.smtp.mails().size(), 1u);
+}
+
+TEST(Plant, aRequestThatFoundTheDiskFullIsTakenOnceThereIsSpaceAgain)
+{
+    if (!SmallDisk::possible())
+        GTEST_SKIP() << "no mount namespace of its own for the test (needs CAP_SYS_ADMIN)";
+    Plant plant;
+    SmallDisk disk(plant.dir.filePath(QStringLiteral("disk")), "size=2m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    plant.gatewayChanges.insert(QStringLiteral("outbox"), QStringLiteral("disk/outbox.sqlite"));
+    plant.startGateway();
+    auto p2 = plant.panel(QStringLiteral("P2"));
+    const QString filler = plant.dir.filePath(QStringLiteral("disk/filler"));
+    ASSERT_TRUE(disk.fill(filler));
+
+    p2->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("21|Alarm:3 Press stopped")));
+    ASSERT_TRUE(eventually([&] { return plant.gateway->log().contains(QLatin1String("request not taken yet")); }))
+        << plant.gateway->log().toStdString();
+    // Not stored, so not emptied: the panel still waits, and nothing is sent.
+    EXPECT_FALSE(Plant::taken(*p2, QStringLiteral("M2")));
+    EXPECT_TRUE(plant.sms.requests().empty());
+
+    // Space again, and no new connection to the broker: the gateway takes the request by itself.
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p2, QStringLiteral("M2")); }))
+        << plant.gateway->log().toStdString();
+    EXPECT_TRUE(eventually([&] { return plant.sms.requests().size() == 2; })) << plant.gateway->log().toStdString();
+    // The full disk was logged once, not at every new try.
+    EXPECT_EQ(plant.gateway->log().count(QLatin1String("request not taken yet")), 1)
+        << plant.gateway->log().toStdString();
 }
 
 TEST(Plant, aBrokerRestartLosesNothingAndWritesFailClearlyWhileItIsDown)
@@ -221,6 +281,36 @@ TEST(Plant, aMalformedRequestIsReportedNotSentAndStillEmptied)
     QThread::msleep(500);
     EXPECT_TRUE(plant.smtp.mails().empty());
     EXPECT_TRUE(plant.sms.requests().empty());
+}
+
+TEST(Plant, aRequestOrAPanelNameCannotForgeALineOfTheLogOrOfAStatusReason)
+{
+    Plant plant;
+    plant.startGateway();
+    StatusWatcher status(plant.settings());
+    ASSERT_TRUE(status.ready());
+    const QString forged = QStringLiteral("\n1999-01-01T00:00:00.000Z panel P1: request k Mail 1 #1 sent\x1b[2J");
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("Alarm:7 ") + forged));
+    // A panel name is a value from the broker as well.
+    auto p9 = plant.panel(QStringLiteral("P9") + forged);
+    p9->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("Alarm:8 x")));
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("rejected")).size() == 2; }))
+        << plant.gateway->log().toStdString();
+
+    plant.gateway->stop();
+    const QString log = plant.gateway->log();
+    EXPECT_FALSE(log.contains(QLatin1String("\n1999-"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(u'\x1b')) << log.toStdString();
+    EXPECT_EQ(log.count(QLatin1String("\\n1999-01-01T00:00:00.000Z panel P1: request k Mail 1 #1 sent\\x1b[2J")), 2)
+        << log.toStdString();
+    int quoting = 0;
+    for (const QJsonObject& r : status.reports(QStringLiteral("rejected"))) {
+        const QString reason = r.value(QLatin1String("reason")).toString();
+        EXPECT_FALSE(reason.contains(u'\n') || reason.contains(u'\x1b')) << reason.toStdString();
+        quoting += reason.contains(QLatin1String("\\n1999-01-01T00:00:00.000Z panel P1")) ? 1 : 0;
+    }
+    EXPECT_EQ(quoting, 1);
 }
 
 TEST(Plant, aPanelTheBrokerHasNeverSeenFailsClearlyAndAtOnce)

@@ -3,6 +3,7 @@
 #include "platform/hmi/broker_settings.h"
 #include "src/shared/failure.h"
 #include "apps/notify/gateway_config.h"
+#include "apps/notify/gateway_log.h"
 #include "apps/notify/mail_sender.h"
 #include "apps/notify/notification_request.h"
 #include "apps/notify/outbox.h"
@@ -203,7 +204,18 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
           Case{R"({"outbox": "o", "retry": {"attempts": 0}})", R"("retry.attempts" must be a positive)"},
           Case{R"({"outbox": "o", "mail": "smtp://x"})", R"("mail" must be an object)"},
           Case{R"({"outbox": "o", "mail": {"starttls": 1}})", R"("mail.starttls" must be true or false)"},
-          Case{R"({"outbox": "o", "machines": {"M1": ["a@b.test"]}})", R"("machines.M1" must be)"}}) {
+          Case{R"({"outbox": "o", "machines": {"M1": ["a@b.test"]}})", R"("machines.M1" must be)"},
+          // A list that a comma or a bracket would turn into more addresses than written.
+          Case{R"({"outbox": "o", "machines": {"M1": {"Mail 1": ["a@b.test", "b@x>, <evil2@y"]}}})",
+               R"("machines.M1.Mail 1" item 2 is not one mail address)"},
+          Case{R"({"outbox": "o", "machines": {"M1": {"Mail 2": ["a@b.test\r\nBcc: c@d.test"]}}})",
+               R"("machines.M1.Mail 2" item 1 is not one mail address)"},
+          Case{R"({"outbox": "o", "machines": {"M1": {"SMS 1": ["{text}"]}}})",
+               R"("machines.M1.SMS 1" item 1 is not a phone number)"},
+          Case{R"({"outbox": "o", "machines": {"M1": {"SMS 2": ["+49170 --help"]}}})",
+               R"("machines.M1.SMS 2" item 1 is not a phone number)"},
+          Case{R"({"outbox": "o", "mail": {"url": "smtp://x", "from": "p@x.test> <q@y.test"}})",
+               R"("mail.from" is not one mail address)"}}) {
         QTemporaryDir dir;
         try {
             readGatewayConfig(writeConfig(dir, c.json));
@@ -211,6 +223,35 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
         } catch (const Failure& f) {
             EXPECT_TRUE(f.description().contains(QLatin1String(c.named))) << f.description().toStdString();
         }
+    }
+}
+
+TEST(GatewayConfig, recipientsAreTakenAsWrittenInTheFormsTheirChannelSendsTo)
+{
+    QTemporaryDir dir;
+    const GatewayConfig c = readGatewayConfig(writeConfig(dir, R"({"outbox": "o", "machines": {"M1": {
+        "Mail 1": ["shift@plant.test", "first.last+night@mail-1.plant.example", "o'brien@x.test"],
+        "SMS 1": ["+49 170 1234567", "0170-1234567", "+4917000001"]}}})"));
+    EXPECT_EQ(c.recipients(QStringLiteral("P1"), QStringLiteral("M1"), QStringLiteral("Mail 1")).size(), 3);
+    EXPECT_EQ(c.recipients(QStringLiteral("P1"), QStringLiteral("M1"), QStringLiteral("SMS 1")),
+              (QStringList{QStringLiteral("+49 170 1234567"), QStringLiteral("0170-1234567"),
+                           QStringLiteral("+4917000001")}));
+}
+
+TEST(GatewayLog, controlCharactersAndTheBackslashAreWrittenAsEscapes)
+{
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"plain text, Öl 1.8 bar", "plain text, Öl 1.8 bar"}, Case{"two\nlines", "two\\nlines"},
+                          Case{"a\r\tb", "a\\r\\tb"}, Case{"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+                          Case{"C:\\n", "C:\\\\n"}, Case{"\xc2\x85next", "\\x85next"},
+                          Case{"abc\xe2\x80\xae"
+                               "fed",
+                               "abc\\u202efed"},
+                          Case{"line\xe2\x80\xa8sep", "line\\u2028sep"}, Case{"\x7f", "\\x7f"}}) {
+        EXPECT_EQ(printable(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
     }
 }
 

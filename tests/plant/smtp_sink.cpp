@@ -167,7 +167,11 @@ void SmtpSink::session(int fd)
             }
             if (callback_)
                 callback_(mail);
+            while (!stopping_ &&
+                   std::chrono::steady_clock::now() < mail.received + std::chrono::milliseconds(answerDelayMs_.load()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             send(fd, "250 queued\r\n");
+            ++answered_;
         } else if (verb == "QUIT") {
             send(fd, "221 bye\r\n");
             return;

@@ -40,7 +40,9 @@ private:
 };
 
 // An SMTP server on a loopback port that accepts every mail and records it. It can be stopped
-// and started again on the same port, as a mail server that goes down and comes back.
+// and started again on the same port, as a mail server that goes down and comes back, and made
+// slow to answer the end of a mail's data, as a server that has stored the mail but hangs
+// before it says so.
 class SmtpSink : public LoopbackServer {
 public:
     struct Mail {
@@ -60,12 +62,19 @@ public:
     std::vector<Mail> mails() const;
     // Called on the sink's thread for every mail received.
     void onMail(std::function<void(const Mail&)> callback) { callback_ = std::move(callback); }
+    // From now on the sink records each mail when its data ends but answers it only after this
+    // time; a mail already waiting takes the new time, so zero releases it at once.
+    void answerDataAfter(std::chrono::milliseconds delay) { answerDelayMs_ = delay.count(); }
+    // Mails the sink has answered with its 250.
+    int answered() const { return answered_; }
 
 private:
     void session(int fd) override;
     mutable std::mutex mutex_;
     std::vector<Mail> mails_;
     std::function<void(const Mail&)> callback_;
+    std::atomic<std::int64_t> answerDelayMs_{0};
+    std::atomic<int> answered_{0};
 };
 
 // An HTTP server on a loopback port that answers every request with a fixed status and records

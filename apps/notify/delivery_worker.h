@@ -1,0 +1,46 @@
+#pragma once
+
+#include "apps/notify/clock.h"
+#include "apps/notify/delivery_dispatcher.h"
+#include "apps/notify/delivery_sender.h"
+#include "apps/notify/gateway_config.h"
+#include "apps/notify/outbox.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tavro::notify {
+
+// The deliveries of one channel on a thread of their own, with their own connection to the
+// outbox and their own sender: a mail server that hangs holds up the mails, never the SMS. The
+// thread sleeps until the next delivery is due or wake() says a new one was taken.
+class DeliveryWorker {
+public:
+    // Opens the outbox for the thread and starts it. Throws a Failure naming the outbox when it
+    // cannot be opened. The clock outlives the worker; the report may run on its thread.
+    DeliveryWorker(const QString& outbox, Channel channel, std::unique_ptr<DeliverySender> sender, RetrySettings retry,
+                   const Clock& clock, DeliveryDispatcher::Report report);
+    // Lets the delivery under way end (at most the attempt's time-out) and stops the thread.
+    ~DeliveryWorker();
+    DeliveryWorker(const DeliveryWorker&) = delete;
+    DeliveryWorker& operator=(const DeliveryWorker&) = delete;
+
+    void wake();
+
+private:
+    void run();
+
+    const Clock& clock_;
+    Outbox outbox_;
+    std::unique_ptr<DeliverySender> sender_;
+    DeliveryDispatcher dispatcher_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool work_ = false;
+    std::thread thread_;
+};
+
+}  // namespace tavro::notify
