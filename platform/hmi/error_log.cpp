@@ -21,7 +21,7 @@ void ErrorLog::add(const Report& r) noexcept
             // One line each, whatever the description holds.
             const QString text = QStringLiteral("error %1: %2 [source %3] in %4%5")
                                      .arg(r.number, 0, 'g', 10)
-                                     .arg(oneLine(r.description), oneLine(r.source), oneLine(r.procedure),
+                                     .arg(printable(r.description), printable(r.source), printable(r.procedure),
                                           r.first ? QStringLiteral(" (first report)") : QString());
             const QByteArray line =
                 (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + text + u'\n').toUtf8();

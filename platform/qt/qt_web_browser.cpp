@@ -32,7 +32,7 @@ QtWebBrowser::QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSp
 void QtWebBrowser::note(const QString& what)
 {
     refusals_ << what;
-    qCWarning(lcWeb).noquote() << QStringLiteral("web page: ") + oneLine(what);
+    qCWarning(lcWeb).noquote() << QStringLiteral("web page: ") + printable(what);
 }
 
 void QtWebBrowser::finishLoad()

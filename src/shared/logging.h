@@ -19,8 +19,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 // An area as code names it: one of the functions above.
 using LogArea = const QLoggingCategory& (*)();
 
-// A text of outside origin as one line of the log: line breaks become spaces, so that no text
-// can start a line of its own.
-QString oneLine(QString text);
+// The text as it may stand in a log line or a status reason: control characters (line breaks,
+// escape sequences, direction overrides) and the backslash are written as escapes (\n, \x1b,
+// \u202e, \\), so that no text from outside can start a line of its own or steer a terminal.
+QString printable(const QString& text);
 
 }  // namespace tavro

@@ -65,7 +65,7 @@ void MGlobal::FehlerMelden(double number, const QString& description, const QStr
     const QLoggingCategory& category = area ? area() : lcShared();
     if (reporting_) {
         qCWarning(category).noquote()
-            << QStringLiteral("report while reporting, dropped: %1 in %2").arg(oneLine(description), procedure);
+            << QStringLiteral("report while reporting, dropped: %1 in %2").arg(printable(description), procedure);
         return;
     }
     reporting_ = true;
@@ -79,7 +79,7 @@ void MGlobal::FehlerMelden(double number, const QString& description, const QStr
         }
         qCWarning(category).noquote() << QStringLiteral("error %1: %2 [source %3] in %4%5")
                                              .arg(number, 0, 'g', 10)
-                                             .arg(oneLine(description), oneLine(source), procedure,
+                                             .arg(printable(description), printable(source), procedure,
                                                   firstCall ? QStringLiteral(" (first report)") : QString());
         double n = number;
         QString d = description, s = source, pr = procedure;
@@ -91,11 +91,11 @@ void MGlobal::FehlerMelden(double number, const QString& description, const QStr
         qCWarning(category).noquote() << QStringLiteral("the error sink failed (%1); report lost: %2 %3 [%4] in %5")
                                              .arg(QString::fromLocal8Bit(e.what()))
                                              .arg(number, 0, 'g', 10)
-                                             .arg(oneLine(description), oneLine(source), procedure);
+                                             .arg(printable(description), printable(source), procedure);
     } catch (...) {
         qCWarning(category).noquote() << QStringLiteral("the error sink failed; report lost: %1 %2 in %3")
                                              .arg(number, 0, 'g', 10)
-                                             .arg(oneLine(description), procedure);
+                                             .arg(printable(description), procedure);
     }
     reporting_ = false;
 }

@@ -57,7 +57,7 @@ std::unique_ptr<ErrorSink> Module::createErrorSink()
 MessageBoxService& Module::messages() { return require(services_.messages, "message box"); }
 void Module::showMessage(LogArea area, const QString& text)
 {
-    qCWarning(area()).noquote() << QStringLiteral("message: ") + oneLine(text);
+    qCWarning(area()).noquote() << QStringLiteral("message: ") + printable(text);
     messages().show(text);
 }
 PictureLoader& Module::pictures() { return require(services_.pictures, "picture loader"); }

@@ -118,7 +118,7 @@ TEST(Logging, theRulesSilenceEveryLineTheModulePrints)
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/Program/HelpText.mdb")));
 
     const PanelRun loud = runHeadless(root, {});
-    EXPECT_TRUE(loud.err.contains(QStringLiteral("tavro.db: error 3024: cannot open: program\\HelpText.mdb")))
+    EXPECT_TRUE(loud.err.contains(QStringLiteral("tavro.db: error 3024: cannot open: program\\\\HelpText.mdb")))
         << loud.err.toStdString();
     EXPECT_TRUE(loud.err.contains(QStringLiteral("tavro.shared: message: File '"))) << loud.err.toStdString();
 

@@ -135,7 +135,7 @@ TEST(FehlerMelden, eachReportIsOneWarningOfTheAreaThatRaisedIt)
     for (qsizetype i = 0; i < captured.lines.size(); ++i) {
         EXPECT_TRUE(captured.lines[i].startsWith(QString::fromUtf8(cases[i].category) + u'|'))
             << captured.lines[i].toStdString();
-        EXPECT_TRUE(captured.lines[i].contains(QStringLiteral("error 3024: cannot open: x.mdb [source S] in P")))
+        EXPECT_TRUE(captured.lines[i].contains(QStringLiteral("error 3024: cannot open:\\nx.mdb [source S] in P")))
             << captured.lines[i].toStdString();
     }
     // The logging rules turn an area off; the report still reaches the sink.
@@ -154,6 +154,6 @@ TEST(OperatorMessages, areLoggedUnderTheShowingArea)
     CapturedMessages captured;
     TestModule t;
     t.module->showMessage(lcShared, QStringLiteral("File 'a\nb' not found"));
-    EXPECT_EQ(captured.lines, QStringList{QStringLiteral("tavro.shared|message: File 'a b' not found")});
+    EXPECT_EQ(captured.lines, QStringList{QStringLiteral("tavro.shared|message: File 'a\\nb' not found")});
     EXPECT_EQ(t.env.messages, QStringList{QStringLiteral("File 'a\nb' not found")});
 }
