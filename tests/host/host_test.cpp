@@ -602,6 +602,27 @@ TEST_F(Host, aHostThatReleasesAControlInsideItsOwnCallbackIsAnsweredAndTheContro
     }
 }
 
+// The web engine refuses its sandbox to root; this host, like any, leaves that to the module.
+TEST_F(Host, aPageTopicShowsItsPageWhateverUserTheHostRunsAs)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    // Alarm 12 of the example has a page.
+    record.variables.insert(QStringLiteral("ch-1.intern<.hilfe_fehler>"),
+                            {QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QVariant(12)});
+    ComPtr<ITavroDiagnostics> help;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, help.putVoid()), S_OK);
+    ComPtr<ITavroControl> control;
+    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.putVoid()), S_OK);
+    ASSERT_EQ(control->Show(), S_OK);
+    parent.show();
+    EXPECT_EQ(help->WaitForPage(30000), S_OK);
+    const QJsonObject browser = describe(help.get()).value("children").toObject().value("WebBrowser").toObject();
+    EXPECT_TRUE(browser.value("page").toString().endsWith(QLatin1String("12.htm")))
+        << browser.value("page").toString().toStdString();
+    EXPECT_TRUE(browser.value("loaded").toBool());
+    EXPECT_TRUE(record.errors.empty()) << record.errors.front().description.toStdString();
+}
+
 TEST_F(Host, badCallsGetHresultsNeverACrash)
 {
     ASSERT_EQ(module().registerServer(), S_OK);
