@@ -89,8 +89,6 @@ int main(int argc, char** argv)
     // The check opens videos and measures texts without a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro-check"));
     // The check says what it finds in its own words; the controls' code it reads the

@@ -18,8 +18,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -179,9 +177,6 @@ int main(int argc, char** argv)
     if (!options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return runtimeFailure(QStringLiteral("no display to open the help window on; use --headless"));
-    // The web engine refuses its sandbox to root.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (options.headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     // Rules from QT_LOGGING_RULES and the logging configuration files come after these.

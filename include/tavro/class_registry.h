@@ -36,15 +36,17 @@ struct RegisteredClass {
 // The class of a ProgID ("Tavro.Help") or of a class id ("{5A345E6A-...}") with its module,
 // from the first of the two files that has it. Null when neither has it or its class id is
 // none, with *problem (when not null) saying so and naming both files, and a damaged file,
-// which counts as empty.
+// which counts as empty. Null too when the module it names is not an absolute path, or names
+// something other than a regular file, a file writable by its group or by others, or one owned
+// by neither root nor the user running: *problem names the module, the registry file and why.
 std::optional<RegisteredClass> findClass(std::string_view progIdOrClsid, std::string* problem);
 
 // A new object of a registered class, asked for riid: the class found with findClass, its
 // module loaded with loadModule (tavro/loaded_module.h), the object made by the module's class
 // factory. S_OK and the caller's reference in *object; else *object is null, *problem (when not
 // null) says what failed, naming the ProgID, the registry files or the module, and the result
-// is REGDB_E_CLASSNOTREG for a class that is not registered, loadModule's for a module that
-// cannot be loaded, or the module's own.
+// is REGDB_E_CLASSNOTREG for a class that is not registered, CO_E_DLLNOTFOUND for a module
+// findClass refuses, loadModule's for a module that cannot be loaded, or the module's own.
 HRESULT createInstance(std::string_view progIdOrClsid, REFIID riid, void** object, std::string* problem) noexcept;
 
 }  // namespace tavro::com

@@ -43,8 +43,8 @@ public:
     // The full path of a file name relative to the HMI installation ("Program\Help\..."). The
     // caller frees *fullPath.
     virtual HRESULT Path(BSTR relativeName, BSTR* fullPath, EXCEPINFO* failure) noexcept = 0;
-    // Hands a key code to the HMI, which acts on it: 1107, 1108 and 1111 leave the help. The
-    // HMI must not release the control from inside this call.
+    // Hands a key code to the HMI, which acts on it: 1107, 1108 and 1111 leave the help; the HMI
+    // may release the control from inside this call.
     virtual HRESULT KeyOperation(LONG code, EXCEPINFO* failure) noexcept = 0;
 
 protected:
@@ -123,7 +123,10 @@ protected:
 
 // How a host holds a control: the control's part of the container protocol. A host creates
 // the control, calls SetSite before anything else (the control initialises then, once), and
-// then shows it. Releasing the last reference terminates the control.
+// then shows it. Releasing the last reference terminates the control. A host may release it
+// from inside any call the control makes to the site and its services, as COM allows: the
+// control then terminates when the host's call into it returns or, when the call came from the
+// control's own widgets (a key, a timer), once its code is back in the event loop.
 // {5CE91A5A-87A7-4624-9C98-DB5F54CB84A7}
 inline constexpr IID IID_ITavroControl{0x5CE91A5A, 0x87A7, 0x4624, {0x9C, 0x98, 0xDB, 0x5F, 0x54, 0xCB, 0x84, 0xA7}};
 class ITavroControl : public IUnknown {

@@ -6,7 +6,12 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace tavro::com {
 
@@ -19,16 +24,58 @@ std::string hex(HRESULT status)
     return text;
 }
 
-}  // namespace
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
 
-std::string registrationFile() { return QFile::encodeName(registry::registrationPath()).toStdString(); }
+// Why the loader must not be handed a module file a registry names, or nothing when it may.
+// The loader would search the library path for a bare name and the current folder for a
+// relative one, and run the code of a file that someone else can change. A file that is not
+// there is left to the loader, which says so.
+std::optional<QString> refusal(const QString& module)
+{
+    if (!module.startsWith(u'/'))
+        return QStringLiteral("it is not an absolute path");
+    struct stat file {};
+    if (stat(QFile::encodeName(module).constData(), &file) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        return QStringLiteral("it cannot be examined (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!S_ISREG(file.st_mode))
+        return QStringLiteral("it is %1, not a regular file").arg(QLatin1String(kindOf(file.st_mode)));
+    if (file.st_mode & S_IWOTH)
+        return QStringLiteral("it is writable by others");
+    if (file.st_mode & S_IWGRP)
+        return QStringLiteral("it is writable by its group");
+    if (file.st_uid != 0 && file.st_uid != geteuid())
+        return QStringLiteral("it belongs to user %1, neither root nor the user running").arg(file.st_uid);
+    return std::nullopt;
+}
 
-std::string systemRegistryFile() { return QFile::encodeName(registry::systemRegistryPath()).toStdString(); }
-
-std::optional<RegisteredClass> findClass(std::string_view progIdOrClsid, std::string* problem)
+// The class of a name with its module, or why there is none: REGDB_E_CLASSNOTREG for a class
+// the registry does not have, CO_E_DLLNOTFOUND for one whose module is refused.
+std::optional<RegisteredClass> lookUp(std::string_view progIdOrClsid, std::string* problem, HRESULT* status)
 {
     const QString name = QString::fromLocal8Bit(progIdOrClsid.data(), static_cast<qsizetype>(progIdOrClsid.size()));
     const QString files[] = {registry::registrationPath(), registry::systemRegistryPath()};
+    const auto fail = [&](HRESULT result, const QString& why) {
+        *status = result;
+        if (problem)
+            *problem = why.toLocal8Bit().toStdString();
+        return std::nullopt;
+    };
     QString damaged;
     for (const QString& path : files) {
         QString why;
@@ -50,24 +97,32 @@ std::optional<RegisteredClass> findClass(std::string_view progIdOrClsid, std::st
         if (!module)
             continue;
         RegisteredClass registered{};
-        if (!parseGuid(clsid.toLatin1().constData(), registered.clsid)) {
-            if (problem)
-                *problem = QStringLiteral("%1 is registered in %2 with the class id \"%3\", which is none")
-                               .arg(name, path, clsid)
-                               .toLocal8Bit()
-                               .toStdString();
-            return std::nullopt;
-        }
+        if (!parseGuid(clsid.toLatin1().constData(), registered.clsid))
+            return fail(REGDB_E_CLASSNOTREG,
+                        QStringLiteral("%1 is registered in %2 with the class id \"%3\", which is none")
+                            .arg(name, path, clsid));
+        if (const auto refused = refusal(*module))
+            return fail(CO_E_DLLNOTFOUND, QStringLiteral("cannot load the module \"%1\" registered for %2 in %3: %4")
+                                              .arg(*module, name, path, *refused));
         registered.module = QFile::encodeName(*module).toStdString();
         return registered;
     }
-    if (problem)
-        *problem =
-            QStringLiteral("%1 is not registered in %2 or %3%4; register the module with tavro-panel --register")
-                .arg(name, files[0], files[1], damaged.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(damaged))
-                .toLocal8Bit()
-                .toStdString();
-    return std::nullopt;
+    return fail(
+        REGDB_E_CLASSNOTREG,
+        QStringLiteral("%1 is not registered in %2 or %3%4; register the module with tavro-panel --register")
+            .arg(name, files[0], files[1], damaged.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(damaged)));
+}
+
+}  // namespace
+
+std::string registrationFile() { return QFile::encodeName(registry::registrationPath()).toStdString(); }
+
+std::string systemRegistryFile() { return QFile::encodeName(registry::systemRegistryPath()).toStdString(); }
+
+std::optional<RegisteredClass> findClass(std::string_view progIdOrClsid, std::string* problem)
+{
+    HRESULT status = S_OK;
+    return lookUp(progIdOrClsid, problem, &status);
 }
 
 HRESULT createInstance(std::string_view progIdOrClsid, REFIID riid, void** object, std::string* problem) noexcept
@@ -76,9 +131,10 @@ HRESULT createInstance(std::string_view progIdOrClsid, REFIID riid, void** objec
         return E_POINTER;
     *object = nullptr;
     try {
-        const auto registered = findClass(progIdOrClsid, problem);
+        HRESULT status = S_OK;
+        const auto registered = lookUp(progIdOrClsid, problem, &status);
         if (!registered)
-            return REGDB_E_CLASSNOTREG;
+            return status;
         LoadedModule module;
         if (const HRESULT hr = loadModule(registered->module, &module, problem); FAILED(hr))
             return hr;

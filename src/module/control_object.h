@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/module/event_connection_point.h"
+#include "src/module/host_call.h"
 #include "src/module/module_file.h"
 #include "src/module/module_instance.h"
 #include "src/module/module_object.h"
@@ -31,10 +32,16 @@ public:
     explicit ControlObject(const ClassDescription& c) : class_(c) {}
     virtual ~ControlObject()
     {
-        // The control terminates with its view, while the module state is still there.
-        view_.reset();
-        instance_.reset();
-        site_.reset();
+        // The control terminates with its view, while the module state is still there. A host
+        // that released its last reference from inside one of its callbacks gets the object's
+        // identity back at once; the view, the module state and the site go when the controls'
+        // code has left that callback.
+        terminateOutsideHostCalls([view = std::shared_ptr<View>(std::move(view_)), instance = std::move(instance_),
+                                   site = std::move(site_)]() mutable {
+            view.reset();
+            instance.reset();
+            site.reset();
+        });
     }
 
     // The dual interface under its own and its earlier identifiers.
@@ -65,6 +72,7 @@ public:
     HRESULT Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
                    UINT* argumentError) noexcept override
     {
+        const auto self = hold();
         // Bad calls are answered before the state is looked at, the same with or without a site.
         const HRESULT status = invoke(class_.defaultInterface, member, riid, flags, parameters, result, argumentError,
                                       [this](const MemberDescription& m, CallArguments& a) {
@@ -110,6 +118,7 @@ public:
             return E_UNEXPECTED;
         if (!QCoreApplication::instance())
             return E_UNEXPECTED;
+        const auto self = hold();
         try {
             site_ = ComPtr<ITavroSite>::share(site);
             instance_ = ModuleInstance::acquire(site, moduleFilePath());
@@ -138,6 +147,7 @@ public:
     {
         if (!view_)
             return E_UNEXPECTED;
+        const auto self = hold();
         view_->setExtent(width, height);
         return S_OK;
     }
@@ -155,6 +165,7 @@ public:
     {
         if (!view_)
             return E_UNEXPECTED;
+        const auto self = hold();
         view_->show();
         return S_OK;
     }
@@ -167,6 +178,11 @@ public:
     }
 
 protected:
+    // A reference of the control's own for the length of a call that runs the controls' code,
+    // which calls the host: a host that releases its last reference from a callback meanwhile
+    // ends the control when the call returns, not beneath it.
+    ComPtr<Dual> hold() noexcept { return ComPtr<Dual>::share(this); }
+
     // The dual interface's members go through Invoke, so that both ways of calling behave alike.
     HRESULT callByReference(DISPID id, WORD flags, VARIANT* reversed, UINT count, bool namedPut)
     {

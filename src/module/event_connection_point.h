@@ -48,6 +48,9 @@ public:
         if (!sink || !cookie)
             return E_POINTER;
         *cookie = 0;
+        // The sink's QueryInterface and Release are the host's code, which may release the
+        // control meanwhile.
+        const auto self = ComPtr<IConnectionPointContainer>::share(&owner_);
         // A sink must offer the event interface or at least IDispatch, as for any caller.
         ComPtr<IUnknown> events;
         if (FAILED(sink->QueryInterface(iid_, events.putVoid())) &&
@@ -59,6 +62,7 @@ public:
     }
     HRESULT Unadvise(DWORD cookie) noexcept override
     {
+        const auto self = ComPtr<IConnectionPointContainer>::share(&owner_);
         for (auto it = sinks_.begin(); it != sinks_.end(); ++it)
             if (it->first == cookie) {
                 sinks_.erase(it);

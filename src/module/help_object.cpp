@@ -115,6 +115,7 @@ private:
     {
         if (!view_)
             return E_UNEXPECTED;
+        const auto self = hold();
         try {
             return step(*view_) ? S_OK : S_FALSE;
         } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "src/module/module_platform.h"
 
 #include "platform/db/file_database_engine.h"
+#include "src/module/host_call.h"
 #include "src/shared/failure.h"
 
 #include <QApplication>
@@ -14,7 +15,10 @@ std::function<void(const QString&)> operatorScreen(const SiteAccess& site)
     // A host without an operator answers "MessageBoxes" false: its messages are only recorded.
     if (!site.ambientBoolean("MessageBoxes").value_or(true))
         return nullptr;
-    return qt::showMessageBox;
+    return [](const QString& text) {
+        const HostCall calling;
+        qt::showMessageBox(text);
+    };
 }
 
 QString requireApplication(QString moduleFile)

@@ -1,5 +1,6 @@
 #include "src/module/site_services.h"
 
+#include "src/module/host_call.h"
 #include "src/shared/failure.h"
 #include "src/shared/variant.h"
 
@@ -42,6 +43,7 @@ public:
         OwnedText n(name);
         OwnedVariant v;
         Failed f;
+        const HostCall calling;
         checkResult(s_->Read(n.get(), &v, &f.info), f.info, "variable service: Read");
         return toValue(v.get());
     }
@@ -51,6 +53,7 @@ public:
         OwnedVariant v;
         toVariant(value, v.get());
         Failed f;
+        const HostCall calling;
         checkResult(s_->Write(n.get(), &v, &f.info), f.info, "variable service: Write");
     }
 
@@ -65,12 +68,14 @@ public:
     {
         OwnedText n(relativeName), full;
         Failed f;
+        const HostCall calling;
         checkResult(s_->Path(n.get(), full.put(), &f.info), f.info, "application service: Path");
         return full.text();
     }
     void keyOperation(std::int32_t code) override
     {
         Failed f;
+        const HostCall calling;
         checkResult(s_->KeyOperation(code, &f.info), f.info, "application service: KeyOperation");
     }
 
@@ -115,6 +120,7 @@ public:
 private:
     void call(const char16_t* name, VARIANT* args, UINT count)
     {
+        const HostCall calling;
         LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
         DISPID id = DISPID_UNKNOWN;
         EXCEPINFO e{};
@@ -134,23 +140,27 @@ public:
     {
         OwnedText n(projectFile);
         Failed f;
+        const HostCall calling;
         checkResult(s_->OpenProject(n.get(), &f.info), f.info, "project texts: OpenProject");
     }
     void followUp() override
     {
         Failed f;
+        const HostCall calling;
         checkResult(s_->FollowUp(&f.info), f.info, "project texts: FollowUp");
     }
     QString textByKey(std::int32_t language, const QString& key, std::int32_t option) override
     {
         OwnedText k(key), text;
         Failed f;
+        const HostCall calling;
         checkResult(s_->TextByKey(language, k.get(), option, text.put(), &f.info), f.info, "project texts: TextByKey");
         return text.text();
     }
     void closeProject() override
     {
         Failed f;
+        const HostCall calling;
         checkResult(s_->CloseProject(&f.info), f.info, "project texts: CloseProject");
     }
 
@@ -195,6 +205,7 @@ void checkResult(HRESULT status, EXCEPINFO& failure, const char* what)
 
 std::unique_ptr<VariableService> SiteAccess::variables() const
 {
+    const HostCall calling;
     ComPtr<ITavroVariableService> s;
     const HRESULT hr = site_->GetVariableService(s.put());
     return std::make_unique<SiteVariableService>(obtain(hr, std::move(s), "variable service"));
@@ -202,6 +213,7 @@ std::unique_ptr<VariableService> SiteAccess::variables() const
 
 std::unique_ptr<ApplicationService> SiteAccess::application() const
 {
+    const HostCall calling;
     ComPtr<ITavroApplicationService> s;
     const HRESULT hr = site_->GetApplicationService(s.put());
     return std::make_unique<SiteApplicationService>(obtain(hr, std::move(s), "application service"));
@@ -209,6 +221,7 @@ std::unique_ptr<ApplicationService> SiteAccess::application() const
 
 std::unique_ptr<ErrorSink> SiteAccess::errorSink() const
 {
+    const HostCall calling;
     ComPtr<IDispatch> s;
     const HRESULT hr = site_->CreateErrorSink(s.put());
     return std::make_unique<SiteErrorSink>(obtain(hr, std::move(s), "error sink"));
@@ -216,6 +229,7 @@ std::unique_ptr<ErrorSink> SiteAccess::errorSink() const
 
 std::unique_ptr<ProjectTexts> SiteAccess::projectTexts() const
 {
+    const HostCall calling;
     ComPtr<ITavroProjectTexts> s;
     const HRESULT hr = site_->CreateProjectTexts(s.put());
     return std::make_unique<SiteProjectTexts>(obtain(hr, std::move(s), "project text service"));
@@ -223,6 +237,7 @@ std::unique_ptr<ProjectTexts> SiteAccess::projectTexts() const
 
 std::int32_t SiteAccess::language() const
 {
+    const HostCall calling;
     if (!languageAsked_) {
         languageAsked_ = true;
         if (FAILED(site_->GetLanguage(language_.put())))
@@ -239,6 +254,7 @@ std::optional<QString> SiteAccess::textForKey(const QString& key) const
     language();
     if (!language_)
         return std::nullopt;
+    const HostCall calling;
     OwnedText k(key), text;
     if (language_->TextForKey(k.get(), text.put()) != S_OK)
         return std::nullopt;
@@ -247,6 +263,7 @@ std::optional<QString> SiteAccess::textForKey(const QString& key) const
 
 void* SiteAccess::parentWidget() const
 {
+    const HostCall calling;
     void* widget = nullptr;
     if (FAILED(site_->GetParentWidget(&widget)))
         return nullptr;
@@ -255,6 +272,7 @@ void* SiteAccess::parentWidget() const
 
 std::optional<QString> SiteAccess::ambientText(const char* name) const
 {
+    const HostCall calling;
     const QString n = QString::fromLatin1(name);
     OwnedVariant v;
     if (FAILED(site_->GetAmbientProperty(reinterpret_cast<LPCOLESTR>(n.utf16()), &v)))
@@ -267,6 +285,7 @@ std::optional<QString> SiteAccess::ambientText(const char* name) const
 
 std::optional<bool> SiteAccess::ambientBoolean(const char* name) const
 {
+    const HostCall calling;
     const QString n = QString::fromLatin1(name);
     OwnedVariant v;
     if (FAILED(site_->GetAmbientProperty(reinterpret_cast<LPCOLESTR>(n.utf16()), &v)))

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -108,6 +112,66 @@ TEST_F(ClassRegistry, whatCannotBeCreatedIsNamedWithItsResult)
         for (const std::string& part : c.told)
             EXPECT_NE(problem.find(part), std::string::npos) << problem;
     }
+}
+
+TEST_F(ClassRegistry, aModuleThatIsNotAnAbsolutePathToAFileOnlyItsOwnerCanChangeIsRefused)
+{
+    const auto copyOfTheModule = [&](const QString& name, QFile::Permissions permissions) {
+        const QString copy = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TAVRO_MODULE), copy));
+        EXPECT_TRUE(QFile::setPermissions(copy, permissions));
+        return copy;
+    };
+    const QFile::Permissions ownersOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.so"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.so"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString module;
+        const char* why;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "it is a character device, not a regular file"},
+        {QStringLiteral("build/src/Tavro.so"), "it is not an absolute path"},
+        {QStringLiteral("Tavro.so"), "it is not an absolute path"},
+        {QString(), "it is not an absolute path"},
+        {fifo, "it is a FIFO, not a regular file"},
+        {folder, "it is a directory, not a regular file"},
+        {copyOfTheModule(QStringLiteral("everyones.so"), ownersOnly | QFile::WriteOther), "it is writable by others"},
+        {copyOfTheModule(QStringLiteral("groups.so"), ownersOnly | QFile::WriteGroup), "it is writable by its group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module.toStdString());
+        write(registration("Tavro.Help", "{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}", c.module));
+        const std::string told = "cannot load the module \"" + c.module.toStdString() +
+                                 "\" registered for Tavro.Help in " + registryFile.toStdString() + ": " + c.why;
+        std::string problem;
+        EXPECT_FALSE(findClass("Tavro.Help", &problem));
+        EXPECT_EQ(problem, told);
+        void* object = reinterpret_cast<void*>(1);
+        problem.clear();
+        EXPECT_EQ(createInstance("Tavro.Help", IID_ITavroControl, &object, &problem), CO_E_DLLNOTFOUND);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(problem, told);
+    }
+    // Only root can give a file to another user.
+    if (geteuid() == 0) {
+        const QString others = copyOfTheModule(QStringLiteral("others.so"), ownersOnly);
+        ASSERT_EQ(chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+        write(registration("Tavro.Help", "{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}", others));
+        std::string problem;
+        EXPECT_FALSE(findClass("Tavro.Help", &problem));
+        EXPECT_NE(problem.find(": it belongs to user 65534, neither root nor the user running"), std::string::npos)
+            << problem;
+    }
+    // The same module, only its owner can change it.
+    const QString kept = copyOfTheModule(QStringLiteral("owners.so"), ownersOnly);
+    write(registration("Tavro.Help", "{5A345E6A-3B06-11D4-8AFA-0020CB081F7A}", kept));
+    std::string problem;
+    const auto found = findClass("Tavro.Help", &problem);
+    ASSERT_TRUE(found) << problem;
+    EXPECT_EQ(found->module, kept.toStdString());
 }
 
 TEST_F(ClassRegistry, aModuleLoadedTwiceIsOneModule)

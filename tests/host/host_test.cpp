@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -551,6 +552,127 @@ TEST_F(Host, anErrorSinkThatChangesItsInOutTextsAsComDoesIsSafe)
     ASSERT_GE(record.errors.size(), 2u);
     EXPECT_EQ(record.errors.front().procedure, record.errors.back().procedure);
     EXPECT_NE(record.errors.front().procedure, record.rewrittenProcedure);
+}
+
+TEST_F(Host, aHostThatReleasesAControlInsideItsOwnCallbackIsAnsweredAndTheControlGoesAfterwards)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    // The record holds the host's only reference to the control; the trigger gets the
+    // interface asked for without a reference of its own, and the HMI drops the record's inside
+    // the callback named.
+    const auto keyboardF11 = [this](void* object) {
+        auto* control = static_cast<ITavroControl*>(object);
+        control->Show();
+        parent.show();
+        parent.activateWindow();
+        QApplication::setActiveWindow(&parent);
+        void* widget = nullptr;
+        control->GetWidget(&widget);
+        QTest::keyClick(static_cast<QWidget*>(widget), Qt::Key_F11);
+        return S_OK;
+    };
+    const struct {
+        const char* name;
+        const char* progId;
+        const IID& iid;
+        bool sited;
+        Callback callback;
+        std::function<HRESULT(void*)> trigger;
+        bool endsWithTheCall;  // else when the events the call caused are processed
+    } cases[] = {
+        {"ErrMessage during Invoke", PROGID_Help, IID__Help, true, Callback::ErrMessage,
+         [](void* object) {
+             // A bottom edge that overflows 16 bits: a failure the control reports.
+             VARIANT x1, y1, x2;
+             for (VARIANT* v : {&x1, &y1, &x2}) {
+                 VariantInit(v);
+                 v->vt = VT_I4;
+                 v->lVal = 1500;
+             }
+             SHORT y2 = -32768;
+             LONG green = 0x00FF00, red = 0x0000FF;
+             return call(static_cast<IDispatch*>(object), DISPID_Help_Rahmen, DISPATCH_METHOD,
+                         {reference(VT_I4, &red), reference(VT_I4, &green), reference(VT_I2, &y2),
+                          reference(VT_VARIANT, &x2), reference(VT_VARIANT, &y1), reference(VT_VARIANT, &x1)});
+         },
+         true},
+        {"Read during SetSite", PROGID_Help, IID_ITavroControl, false, Callback::Read,
+         [this](void* object) { return static_cast<ITavroControl*>(object)->SetSite(makeSite(record, &parent).get()); },
+         true},
+        {"Read during SMSMail's Start", PROGID_SMSMail, IID__SMSMail, true, Callback::Read,
+         [](void* object) {
+             SHORT machine = 1, fault = 7;
+             BSTR designation = bstr(QStringLiteral("M1"));
+             VARIANT value;
+             VariantInit(&value);
+             value.vt = VT_BOOL;
+             value.boolVal = VARIANT_TRUE;
+             const HRESULT hr = call(
+                 static_cast<IDispatch*>(object), DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
+                 {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)}, true);
+             SysFreeString(designation);
+             return hr;
+         },
+         true},
+        {"KeyOperation during the exit key pressed through the diagnostics", PROGID_Help, IID_ITavroDiagnostics, true,
+         Callback::KeyOperation,
+         [this](void* object) {
+             auto* help = static_cast<ITavroDiagnostics*>(object);
+             ComPtr<ITavroControl> control;
+             help->QueryInterface(IID_ITavroControl, control.putVoid());
+             control->Show();
+             control.reset();
+             parent.show();
+             return help->PressFooterKey(11);
+         },
+         true},
+        {"KeyOperation during the exit key pressed on the keyboard", PROGID_Help, IID_ITavroControl, true,
+         Callback::KeyOperation, keyboardF11, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.errors.clear();
+        record.keyOperations.clear();
+        void* object = nullptr;
+        ASSERT_EQ(create(QString::fromLatin1(c.progId), c.iid, &object, c.sited), S_OK);
+        record.lastReference = ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(object));
+        record.releaseInside = c.callback;
+        EXPECT_EQ(c.trigger(object), S_OK);
+        EXPECT_FALSE(record.releaseInside) << "the callback was not made";
+        EXPECT_FALSE(record.lastReference);
+        if (!c.endsWithTheCall) {
+            EXPECT_EQ(module().canUnloadNow(), S_FALSE) << "the control went beneath its own key's handling";
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(module().canUnloadNow(), S_OK);
+        if (c.callback == Callback::ErrMessage) {
+            EXPECT_FALSE(record.errors.empty());
+        }
+        if (c.callback == Callback::KeyOperation) {
+            EXPECT_EQ(record.keyOperations, std::vector<LONG>{1111});
+        }
+    }
+}
+
+// The web engine refuses its sandbox to root; this host, like any, leaves that to the module.
+TEST_F(Host, aPageTopicShowsItsPageWhateverUserTheHostRunsAs)
+{
+    ASSERT_EQ(module().registerServer(), S_OK);
+    // Alarm 12 of the example has a page.
+    record.variables.insert(QStringLiteral("ch-1.intern<.hilfe_fehler>"),
+                            {QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QVariant(12)});
+    ComPtr<ITavroDiagnostics> help;
+    ASSERT_EQ(create(QStringLiteral("Tavro.Help"), IID_ITavroDiagnostics, help.putVoid()), S_OK);
+    ComPtr<ITavroControl> control;
+    ASSERT_EQ(help->QueryInterface(IID_ITavroControl, control.putVoid()), S_OK);
+    ASSERT_EQ(control->Show(), S_OK);
+    parent.show();
+    EXPECT_EQ(help->WaitForPage(30000), S_OK);
+    const QJsonObject browser = describe(help.get()).value("children").toObject().value("WebBrowser").toObject();
+    EXPECT_TRUE(browser.value("page").toString().endsWith(QLatin1String("12.htm")))
+        << browser.value("page").toString().toStdString();
+    EXPECT_TRUE(browser.value("loaded").toBool());
+    EXPECT_TRUE(record.errors.empty()) << record.errors.front().description.toStdString();
 }
 
 TEST_F(Host, badCallsGetHresultsNeverACrash)

@@ -33,6 +33,7 @@ public:
     {
         if (!value)
             return E_POINTER;
+        releaseIfAsked(r_, Callback::Read);
         VariantInit(value);
         const auto it = r_.variables.constFind(text(name).toLower());
         if (it == r_.variables.constEnd())
@@ -92,6 +93,7 @@ public:
     }
     HRESULT KeyOperation(LONG code, EXCEPINFO*) noexcept override
     {
+        releaseIfAsked(r_, Callback::KeyOperation);
         r_.keyOperations.push_back(code);
         return S_OK;
     }
@@ -124,6 +126,7 @@ public:
         }
         if (id != 1 || p->cArgs != 5)
             return DISP_E_BADPARAMCOUNT;
+        releaseIfAsked(r_, Callback::ErrMessage);
         VARIANT* a = p->rgvarg;
         r_.errors.push_back(
             {*a[4].pdblVal, text(*a[3].pbstrVal), text(*a[2].pbstrVal), text(*a[1].pbstrVal), a[0].boolVal != 0});
@@ -194,6 +197,14 @@ private:
 };
 
 }  // namespace
+
+void releaseIfAsked(HmiRecord& record, Callback callback)
+{
+    if (record.releaseInside != callback)
+        return;
+    record.releaseInside.reset();
+    record.lastReference.reset();
+}
 
 ComPtr<ITavroSite> makeSite(HmiRecord& record, QWidget* parent)
 {

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace tavro::host_test {
@@ -28,6 +29,9 @@ struct ErrorReport {
     bool first;
 };
 
+// A callback of the HMI side that a test can have release a control from inside it.
+enum class Callback { Read, KeyOperation, ErrMessage };
+
 // What the HMI side keeps for the test: variables, key operations and error reports.
 struct HmiRecord {
     QHash<QString, std::pair<QString, QVariant>> variables;  // by lower-case name
@@ -39,7 +43,14 @@ struct HmiRecord {
     // Set: the error sink changes the procedure text it is given by reference to this, freeing
     // the text it was given as an in-out text is changed.
     QString rewrittenProcedure;
+    // Set: the HMI drops this reference, the host's last to a control, inside its next callback
+    // of that kind, as a host does that ends the help from its own handler.
+    std::optional<Callback> releaseInside;
+    ComPtr<IUnknown> lastReference;
 };
+
+// Called at the start of each callback: drops the last reference when it is the one asked for.
+void releaseIfAsked(HmiRecord& record, Callback callback);
 
 // A new site over the record, placing controls in parent.
 ComPtr<ITavroSite> makeSite(HmiRecord& record, QWidget* parent);
