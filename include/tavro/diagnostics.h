@@ -16,7 +16,9 @@ public:
     // The control's state as the text of one JSON object: the Help state ("state"), the
     // module's resolution state and report count ("module"), the control ("control"), every
     // child by name ("children"), the footer keys ("footer"), the embedded notification
-    // control ("smsmail"), what was drawn ("drawing") and the operator messages ("messages"):
+    // control ("smsmail"), what was drawn ("drawing") and the operator messages ("messages"),
+    // all of them the module's own (what the HMI received, its variable writes, key operations
+    // and error reports, is the host's to record):
     // an array of the texts, exactly as shown and in the order shown, of every message any
     // control of the module has shown since the module's state was made (at the first site of
     // a control; it ends when the last sited control is released). The caller frees *json.

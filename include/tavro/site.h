@@ -40,8 +40,13 @@ inline constexpr IID IID_ITavroApplicationService{
     0x77134BD0, 0x2214, 0x474D, {0x84, 0xE5, 0xD2, 0xF4, 0x1C, 0x23, 0xAB, 0x24}};
 class ITavroApplicationService : public IUnknown {
 public:
-    // The full path of a file name relative to the HMI installation ("Program\Help\..."). The
-    // caller frees *fullPath.
+    // The full path of a file name relative to the HMI installation, as the panel's Windows HMI
+    // writes it: backslashes, any letter case ("program\HelpText.mdb", "Tavro\Tavro.ini",
+    // "Program\Help\M1\Alarms\English\7.htm", "." for the installation itself). A host turns each
+    // backslash into "/", matches each level without regard to case where the exact name is
+    // missing, answers a name that does not exist all the same (the control checks it), and
+    // refuses with a failure an absolute name, a drive letter or a ".." that leaves the
+    // installation. The caller frees *fullPath.
     virtual HRESULT Path(BSTR relativeName, BSTR* fullPath, EXCEPINFO* failure) noexcept = 0;
     // Hands a key code to the HMI, which acts on it: 1107, 1108 and 1111 leave the help; the HMI
     // may release the control from inside this call.
