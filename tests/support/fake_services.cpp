@@ -33,6 +33,8 @@ public:
     QString path(const QString& relativeName) override
     {
         e_.log.call(QStringLiteral("application.path"), QStringLiteral("application.path(%1)").arg(relativeName));
+        if (e_.resolve)
+            return e_.resolve(relativeName);
         QString n = relativeName;
         n.replace(u'\\', u'/');
         return e_.root + u'/' + n;
