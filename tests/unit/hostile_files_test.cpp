@@ -3,6 +3,7 @@
 // None of them holds the panel up or grows it, and each is told once, naming the file.
 #include "help_fixture.h"
 
+#include "platform/hmi/desktop_services.h"
 #include "platform/hmi/variable_store.h"
 #include "src/shared/file_failure.h"
 #include "src/shared/outside_file.h"
@@ -175,6 +176,28 @@ TEST_P(HostileVariablesFile, isRefusedNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileVariablesFile, ::testing::ValuesIn(hostileFiles), hostileName);
+
+class HostilePicture : public ::testing::TestWithParam<HostileFile> {};
+
+// The picture loader shows no picture from outside the installation and waits on no FIFO.
+TEST_P(HostilePicture, isAnInvalidPictureNamingTheFile)
+{
+    Folders f;
+    const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=");
+    const QString path = GetParam().make(f, QStringLiteral("Program/Help/M1/Alarms/Picture/7.gif"), gif);
+    try {
+        hmi::ImagePictureLoader().load(path, f.root);
+        ADD_FAILURE() << "loaded";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), InvalidPicture);
+        EXPECT_TRUE(failure.description().contains(path)) << failure.description().toStdString();
+    }
+    // The same picture inside the installation loads.
+    const QString inside = f.written(f.inside(QStringLiteral("inside.gif")), gif);
+    EXPECT_EQ(hmi::ImagePictureLoader().load(inside, f.root).pixels, QSize(1, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostilePicture, ::testing::ValuesIn(hostileFiles), hostileName);
 
 struct FooterNameCase {
     const char* name;
