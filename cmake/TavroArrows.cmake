@@ -7,7 +7,7 @@ set(TAVRO_ARROWS
   "src/smsmail:src/shared"
   "src/help:src/shared"
   "src/packaging:src/help src/smsmail src/shared"
-  "platform/registry:"
+  "platform/registry:src/shared"
   "platform/web:"
   "platform/db:src/shared"
   "platform/hmi:src/shared"

@@ -13,7 +13,8 @@ if(TARGET tavro_module)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 # What a host needs of the class registry, behind the public headers: Tavro::ClassRegistry.
-install(TARGETS tavro_platform_registry EXPORT TavroTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+# It reads its files through the one reader of outside files, which comes with it.
+install(TARGETS tavro_platform_registry tavro_outside_file EXPORT TavroTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   COMPONENT development)
 install(EXPORT TavroTargets NAMESPACE Tavro:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavro COMPONENT development)
 # The programs carry what they use of the controls' code; tavro-panel loads the module the

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [s, k] : lookups)
         for (const int buffer : {1, 2, 8, 255}) {
             QString out;
-            const int n = reader.read(s, k, QStringLiteral(" default "), out, buffer, path);
+            const int n = reader.read(s, k, QStringLiteral(" default "), out, buffer, path, QString());
             if (n != out.size() || out.size() > buffer - 1)
                 __builtin_trap();
         }

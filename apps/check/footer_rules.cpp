@@ -17,7 +17,7 @@ QString pictureProblem(InstallationSurvey& s, const QString& name)
     if (!s.isNormalFile(full))
         return QStringLiteral("does not exist");
     try {
-        s.module().pictures().load(full);
+        s.module().pictures().load(full, s.root());
     } catch (const Failure&) {
         return QStringLiteral("cannot be read as a BMP, GIF or JPEG picture");
     }

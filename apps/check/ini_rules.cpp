@@ -3,16 +3,13 @@
 #include "apps/check/installation_check.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/outside_file.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace tavro::check {
 
 namespace {
-
-// Files larger than this are not examined line by line.
-constexpr qint64 largestIni = 16 * 1024 * 1024;
 
 void checkLines(CheckContext& c, const QString& where, const QStringList& lines)
 {
@@ -61,10 +58,15 @@ void checkFile(CheckContext& c, const QString& name, bool lineBuffer)
     if (!s.isNormalFile(full))
         return;
     const QString where = s.location(full);
-    QFile file(full);
-    if (file.size() > largestIni || !file.open(QIODevice::ReadOnly))
-        return;
+    OutsideFile file(full, FileKind::IniFile, s.root());
     const QByteArray bytes = file.readAll();
+    if (!file.isOpen()) {
+        c.add(Severity::Error, QStringLiteral("ini-unreadable"), where,
+              QStringLiteral("The reader refuses the file (%1), so no entry of it is read: put the INI file itself "
+                             "there.")
+                  .arg(file.why()));
+        return;
+    }
 
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.count('\0') > bytes.size() / 4) {
         c.add(Severity::Error, QStringLiteral("ini-encoding"), where,

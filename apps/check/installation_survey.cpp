@@ -1,5 +1,6 @@
 #include "apps/check/installation_survey.h"
 
+#include "platform/db/access_import_cache.h"
 #include "src/shared/failure.h"
 #include "src/smsmail/smsmail.h"
 
@@ -23,8 +24,11 @@ QString singularKindName(int art)
 // The controls' code runs here under the module's own file name, from which it takes its name.
 InstallationSurvey::InstallationSurvey(const QString& root) : platform_(root, QStringLiteral(TAVRO_MODULE_FILE))
 {
-    module_ = std::make_unique<Module>(
-        platform_.moduleServices([] { return std::make_unique<db::FileDatabaseEngine>(); }, messages_, screen_));
+    module_ = std::make_unique<Module>(platform_.moduleServices(
+        [this, imports = std::make_shared<db::AccessImportCache>()] {
+            return std::make_unique<db::FileDatabaseEngine>(imports, [this] { return this->root(); });
+        },
+        messages_, screen_));
     ocxName_ = module_->global.HoleOCXNamen();
 }
 

@@ -3,10 +3,10 @@
 #include "apps/check/installation_check.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/outside_file.h"
 #include "src/shared/settings_text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -14,9 +14,6 @@
 namespace tavro::check {
 
 namespace {
-
-// Pages larger than this are not searched for references.
-constexpr qint64 largestPage = 8 * 1024 * 1024;
 
 QStringList referencesIn(const QString& page)
 {
@@ -46,13 +43,14 @@ void checkPages(CheckContext& c)
     for (const auto& [key, topic] : s.topics) {
         c.progress(QStringLiteral("pages"), ++done, static_cast<int>(s.topics.size()));
         for (const auto& [number, page] : topic.pages) {
-            QFile file(page);
-            if (QFileInfo(page).size() > largestPage || !file.open(QIODevice::ReadOnly))
+            OutsideFile file(page, FileKind::Page, s.root());
+            const QByteArray bytes = file.readAll();
+            if (!file.isOpen())
                 continue;
             const QString where = s.location(page);
             const QString folder = QFileInfo(where).path();
             const QString language = c.languageName(number);
-            for (QString reference : referencesIn(decodeSettingsText(file.readAll()))) {
+            for (QString reference : referencesIn(decodeSettingsText(bytes))) {
                 if (reference.isEmpty() || reference.startsWith(u'#'))
                     continue;
                 const bool drive =

@@ -3,6 +3,7 @@
 #include "apps/check/installation_check.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/outside_file.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -17,9 +18,13 @@ constexpr double coarse = 2.0;
 constexpr double oversized = 2.0;
 
 // Why a picture file that the loader refuses cannot be shown.
-QString refusal(const QString& path)
+QString refusal(const QString& path, const QString& root)
 {
-    QImageReader reader(path);
+    OutsideFile file(path, FileKind::Picture, root);
+    QFile stream;
+    if (!file.isOpen() || !stream.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return file.why();
+    QImageReader reader(&stream);
     const QByteArray format = reader.format().toLower();
     if (!format.isEmpty() && format != "bmp" && format != "gif" && format != "jpeg" && format != "jpg")
         return QStringLiteral("it is a %1 file, which the viewer does not read: save it as JPEG, GIF or BMP")
@@ -28,16 +33,13 @@ QString refusal(const QString& path)
 }
 
 // A JPEG that ends before its end marker shows partly grey, or not at all.
-bool truncatedJpeg(const QString& path)
+bool truncatedJpeg(OutsideFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 4)
+    if (!file.isOpen() || file.size() < 4)
         return true;
-    const QByteArray start = file.read(2);
-    if (start != QByteArray("\xFF\xD8", 2))
+    if (file.readAt(0, 2) != QByteArray("\xFF\xD8", 2))
         return false;
-    file.seek(file.size() - 2);
-    return file.read(2) != QByteArray("\xFF\xD9", 2);
+    return file.readAt(file.size() - 2, 2) != QByteArray("\xFF\xD9", 2);
 }
 
 }  // namespace
@@ -53,16 +55,20 @@ void checkPictures(CheckContext& c)
         const QString where = s.location(topic.picture);
         Picture picture;
         try {
-            picture = s.module().pictures().load(topic.picture);
+            picture = s.module().pictures().load(topic.picture, s.root());
         } catch (const Failure&) {
             c.add(topic, Severity::Error, QStringLiteral("picture-unreadable"), {}, 0, where,
                   QStringLiteral("The picture key is enabled but shows nothing, because %1.")
-                      .arg(refusal(topic.picture)));
+                      .arg(refusal(topic.picture, s.root())));
             continue;
         }
-        QImageReader reader(topic.picture);
+        OutsideFile file(topic.picture, FileKind::Picture, s.root());
+        QFile stream;
+        if (file.isOpen())
+            stream.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+        QImageReader reader(&stream);
         const QImage image = reader.read();
-        if (image.isNull() || truncatedJpeg(topic.picture)) {
+        if (image.isNull() || truncatedJpeg(file)) {
             c.add(topic, Severity::Error, QStringLiteral("picture-unreadable"), {}, 0, where,
                   QStringLiteral(
                       "The picture is damaged (%1), so the picture key fails only when pressed: save it again.")

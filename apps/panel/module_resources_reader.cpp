@@ -1,8 +1,8 @@
 #include "apps/panel/module_resources_reader.h"
 
+#include "src/shared/outside_file.h"
 #include "tavro/resources.h"
 
-#include <QFile>
 #include <QStringList>
 #include <QtEndian>
 
@@ -112,13 +112,15 @@ std::optional<std::vector<ModuleResource>> readModuleResources(const QString& pa
             *problem = QStringLiteral("%1: %2").arg(path, why);
         return std::nullopt;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const uchar* data = file.map(0, file.size());
-    if (!data)
-        return fail(QStringLiteral("cannot be read"));
-    const Reader elf(data, static_cast<std::size_t>(file.size()));
+    OutsideFile file(path, FileKind::ModuleFile);
+    const QByteArray bytes = file.readAll();
+    if (!file.isOpen()) {
+        if (problem)
+            *problem = file.why();
+        return std::nullopt;
+    }
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const Reader elf(data, static_cast<std::size_t>(bytes.size()));
     if (!elf.has(0, sizeof(Elf64_Ehdr)) || std::memcmp(data, ELFMAG, SELFMAG) != 0 || data[EI_CLASS] != ELFCLASS64 ||
         data[EI_DATA] != ELFDATA2LSB)
         return fail(QStringLiteral("not a 64-bit little-endian ELF file"));

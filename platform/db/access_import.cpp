@@ -1,6 +1,7 @@
 #include "platform/db/access_import.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/outside_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,36 +226,44 @@ constexpr bool addressSanitizer = false;
 
 SqliteHandle importAccessFile(const QString& path)
 {
+    OutsideFile file(path, FileKind::Database);
+    if (!file.isOpen())
+        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (%2)").arg(path, file.why()), source, lcDb);
+    return importAccessFile(file);
+}
+
+SqliteHandle importAccessFile(OutsideFile& opened)
+{
+    const QString path = opened.path();
     // An Access file is a whole number of pages: 2048 bytes for Jet 3, 4096 for later formats.
     // A truncated file would send the reader over pages that are not there.
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(path), source, lcDb);
-        const QByteArray header = file.read(0x15);
-        const qint64 pageSize = header.size() > 0x14 && header[0x14] == 0 ? 2048 : 4096;
-        if (file.size() < 2 * pageSize || file.size() % pageSize != 0)
-            throw Failure(
-                UnrecognizedDatabaseFormat,
-                QStringLiteral("not a database: %1 (truncated: %2 bytes is not a whole number of %3-byte pages)")
-                    .arg(path)
-                    .arg(file.size())
-                    .arg(pageSize),
-                source, lcDb);
-    }
+    const QByteArray header = opened.readAt(0, 0x15);
+    const qint64 pageSize = header.size() > 0x14 && header[0x14] == 0 ? 2048 : 4096;
+    if (opened.size() < 2 * pageSize || opened.size() % pageSize != 0)
+        throw Failure(UnrecognizedDatabaseFormat,
+                      QStringLiteral("not a database: %1 (truncated: %2 bytes is not a whole number of %3-byte pages)")
+                          .arg(path)
+                          .arg(opened.size())
+                          .arg(pageSize),
+                      source, lcDb);
     QTemporaryDir work;
     if (!work.isValid())
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (no room for the import)").arg(path), source,
                       lcDb);
     const QByteArray target = QFile::encodeName(work.filePath(QStringLiteral("import.sqlite")));
-    const QByteArray file = QFile::encodeName(path);
+    // The child inherits the open file and reads it through its descriptor: the file checked
+    // here, even if another has taken its name since.
+    const QString descriptorPath = QStringLiteral("/proc/self/fd/%1").arg(opened.descriptor());
+    const QByteArray file = QFile::encodeName(QFileInfo::exists(descriptorPath) ? descriptorPath : opened.realPath());
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (cannot start the import)").arg(path), source,
                       lcDb);
-    // A healthy import takes milliseconds per megabyte; a damaged catalogue can make the reader
-    // loop for ever, so the child gets a time budget that grows with the file.
-    const unsigned importSeconds = 5 + static_cast<unsigned>(QFileInfo(path).size() >> 22);
+    // A healthy import takes milliseconds per megabyte of rows; a damaged catalogue can make
+    // the reader loop for ever, and padding makes a file large without giving it rows. So the
+    // child gets a fixed budget of processor time, whatever the file's size, and the parent
+    // waits a little longer than that before it ends the child itself.
+    constexpr unsigned importSeconds = 1;
     const pid_t child = fork();
     if (child < 0) {
         close(pipeFds[0]);
@@ -264,9 +273,13 @@ SqliteHandle importAccessFile(const QString& path)
     }
     if (child == 0) {
         close(pipeFds[0]);
-        // The host may handle SIGALRM itself (a test runner, a fuzzer); here it must end us.
+        // The host may handle SIGALRM or SIGXCPU itself (a test runner, a fuzzer); here they
+        // must end us.
         std::signal(SIGALRM, SIG_DFL);
-        alarm(importSeconds);
+        std::signal(SIGXCPU, SIG_DFL);
+        const rlimit processorTime{importSeconds, importSeconds + 1};
+        setrlimit(RLIMIT_CPU, &processorTime);
+        alarm(2 * importSeconds + 1);
         if (!addressSanitizer) {
             const rlim_t limit = rlim_t(2) << 30;
             const rlimit memory{limit, limit};
@@ -285,7 +298,7 @@ SqliteHandle importAccessFile(const QString& path)
     // budget itself too, so that a child that cannot be stopped by its alarm is killed.
     std::string message;
     char chunk[512];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(importSeconds + 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * importSeconds + 2);
     bool overdue = false;
     for (;;) {
         const auto left =
@@ -315,7 +328,9 @@ SqliteHandle importAccessFile(const QString& path)
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (overdue)
+    const bool budgetSpent =
+        overdue || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGALRM));
+    if (budgetSpent)
         throw Failure(UnrecognizedDatabaseFormat,
                       QStringLiteral("not a database: %1 (the Access reader did not finish within %2 s)")
                           .arg(path)

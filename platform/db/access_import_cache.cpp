@@ -3,19 +3,17 @@
 #include "platform/db/access_import.h"
 #include "platform/db/sqlite_database.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include "src/shared/outside_file.h"
 
 namespace tavro::db {
 
-std::shared_ptr<Connection> AccessImportCache::connection(const QString& path)
+std::shared_ptr<Connection> AccessImportCache::connection(OutsideFile& file)
 {
-    const QFileInfo info(path);
-    const Key key{info.canonicalFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+    const Key key{file.realPath(), file.size(), file.modified()};
     std::lock_guard lock(mutex_);
     if (auto it = imports_.find(key); it != imports_.end())
         return it->second;
-    auto connection = std::make_shared<Connection>(importAccessFile(path), path);
+    auto connection = std::make_shared<Connection>(importAccessFile(file), file.path());
     imports_[key] = connection;
     return connection;
 }

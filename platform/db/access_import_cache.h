@@ -7,6 +7,10 @@
 #include <mutex>
 #include <tuple>
 
+namespace tavro {
+class OutsideFile;
+}
+
 namespace tavro::db {
 
 class Connection;
@@ -16,8 +20,8 @@ class Connection;
 // hands it to every engine it makes; a test makes a fresh one.
 class AccessImportCache {
 public:
-    // The imported file, importing it on first use. Throws a Failure naming the file.
-    std::shared_ptr<Connection> connection(const QString& path);
+    // The imported file, importing the open file on first use. Throws a Failure naming it.
+    std::shared_ptr<Connection> connection(OutsideFile& file);
 
 private:
     struct Key {

@@ -1,12 +1,11 @@
 #include "platform/db/file_database_engine.h"
 
 #include "platform/db/access_import_cache.h"
-#include "src/shared/failure.h"
 #include "platform/db/sqlite_database.h"
+#include "src/shared/failure.h"
+#include "src/shared/outside_file.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -20,21 +19,25 @@ const QString source = QStringLiteral("Tavro.Database");
 
 FileDatabaseEngine::FileDatabaseEngine() : imports_(std::make_shared<AccessImportCache>()) {}
 
-FileDatabaseEngine::FileDatabaseEngine(std::shared_ptr<AccessImportCache> imports) : imports_(std::move(imports)) {}
+FileDatabaseEngine::FileDatabaseEngine(std::shared_ptr<AccessImportCache> imports, std::function<QString()> folder)
+    : imports_(std::move(imports)), folder_(std::move(folder))
+{
+}
 
 FileDatabaseEngine::~FileDatabaseEngine() = default;
 
-FileDatabaseEngine::Format FileDatabaseEngine::detect(const QString& path)
+namespace {
+
+FileDatabaseEngine::Format formatOf(OutsideFile& file)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Format::Missing;
-    if (info.isDir())
-        return Format::Directory;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Format::Unreadable;
-    const QByteArray header = file.read(32);
+    using Format = FileDatabaseEngine::Format;
+    switch (file.problem()) {
+    case FileProblem::None: break;
+    case FileProblem::Missing: return Format::Missing;
+    case FileProblem::NotRegularFile: return Format::NotRegularFile;
+    default: return Format::Unreadable;
+    }
+    const QByteArray header = file.readAt(0, 32);
     if (header.startsWith(QByteArray("SQLite format 3\0", 16)))
         return Format::Sqlite;
     if (header.size() >= 20 && (header.mid(4, 16) == QByteArray("Standard Jet DB\0", 16) ||
@@ -43,25 +46,46 @@ FileDatabaseEngine::Format FileDatabaseEngine::detect(const QString& path)
     return Format::Unknown;
 }
 
+// The file as SQLite opens it: read-only, and immutable, so that SQLite neither locks it nor
+// looks for or makes a -wal or -shm file beside it. A file in WAL mode is read from the
+// database file itself, which holds everything once its writer has closed it; so it reads on
+// a read-only folder too.
+QByteArray immutableUri(const QString& realPath)
+{
+    return QUrl::fromLocalFile(realPath).toEncoded() + "?mode=ro&immutable=1";
+}
+
+}  // namespace
+
+FileDatabaseEngine::Format FileDatabaseEngine::detect(const QString& path)
+{
+    OutsideFile file(path, FileKind::Database);
+    return formatOf(file);
+}
+
 std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPath)
 {
     if (fullPath.isEmpty())
         throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: no file name given"), source, lcDb);
-    switch (detect(fullPath)) {
+    OutsideFile file(fullPath, FileKind::Database, folder_ ? folder_() : QString());
+    switch (formatOf(file)) {
     case Format::Missing:
         throw Failure(DatabaseFileNotFound, QStringLiteral("cannot open: %1 (no such file)").arg(fullPath), source,
                       lcDb);
-    case Format::Directory:
-        throw Failure(InvalidDatabasePath, QStringLiteral("cannot open: %1 (a directory)").arg(fullPath), source, lcDb);
+    case Format::NotRegularFile:
+        throw Failure(InvalidDatabasePath, QStringLiteral("cannot open: %1 (not a regular file)").arg(fullPath), source,
+                      lcDb);
     case Format::Unreadable:
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open: %1 (not readable)").arg(fullPath), source, lcDb);
+        throw Failure(file.problem() == FileProblem::OutsideFolder ? InvalidDatabasePath : CannotOpenDatabase,
+                      QStringLiteral("cannot open: %1 (%2)").arg(fullPath, file.why()), source, lcDb);
     case Format::Unknown:
         throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1").arg(fullPath), source, lcDb);
-    case Format::Access: return std::make_shared<SqliteDatabase>(imports_->connection(fullPath));
+    case Format::Access: return std::make_shared<SqliteDatabase>(imports_->connection(file));
     case Format::Sqlite: break;
     }
     sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(fullPath).constData(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(immutableUri(file.realPath()).constData(), &opened,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     auto connection = std::make_shared<Connection>(SqliteHandle(opened), fullPath);
     sqlite3* handle = connection->handle();
     if (rc != SQLITE_OK)

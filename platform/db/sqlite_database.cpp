@@ -3,11 +3,12 @@
 #include "platform/db/criterion.h"
 #include "src/shared/failure.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace tavro::db {
 
@@ -276,11 +277,39 @@ private:
 
 void SqliteCloser::operator()(sqlite3* handle) const noexcept { sqlite3_close_v2(handle); }
 
+namespace {
+
+// One PRAGMA's number, 0 when the file cannot give it.
+std::int64_t pragmaNumber(sqlite3* handle, const char* pragma)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(handle, pragma, -1, &raw, nullptr) != SQLITE_OK)
+        return 0;
+    const Handle statement(raw);
+    return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : 0;
+}
+
+// What the database holds, in megabytes: its pages in use, not its size on disk, so that a
+// file padded with zeros or with free pages gets no more work than its data needs. A megabyte
+// holds some ten thousand rows, read in a few million instructions; a hostile query (a view
+// that expands to billions of rows) is small on disk. However much a file claims to hold, one
+// statement's work stays within a fixed cap: some 0.2 s of this library on a panel's
+// processor, so that a topic's few statements end within a second.
+std::int64_t budgetFor(sqlite3* handle)
+{
+    constexpr std::int64_t base = 20'000, perMegabyte = 100'000, largest = 300'000;
+    if (!handle)
+        return base;
+    const std::int64_t pages =
+        pragmaNumber(handle, "PRAGMA page_count") - pragmaNumber(handle, "PRAGMA freelist_count");
+    const std::int64_t megabytes = std::max<std::int64_t>(0, pages) * pragmaNumber(handle, "PRAGMA page_size") >> 20;
+    return std::min(largest, base + perMegabyte * megabytes);
+}
+
+}  // namespace
+
 Connection::Connection(SqliteHandle handle, QString origin)
-    : handle_(std::move(handle)), origin_(std::move(origin)),
-      // A megabyte holds some ten thousand rows, read in a few million instructions; a hostile
-      // query (a view that expands to billions of rows) is small on disk.
-      budget_(20'000 + 100'000 * (QFileInfo(origin_).size() >> 20))
+    : handle_(std::move(handle)), origin_(std::move(origin)), budget_(budgetFor(handle_.get()))
 {
     if (!handle_)
         return;

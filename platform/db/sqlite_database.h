@@ -20,8 +20,9 @@ namespace tavro::db {
 // for what its reader does with it: a statement that needs more is interrupted
 // (SQLITE_INTERRUPT), so that no query and no walk, however the file's tables and views are
 // made, holds up the screen. Work rather than time, so that a slow or busy machine reads the
-// same files as a fast one. The budget grows with the file, so a large, healthy file is read
-// whole.
+// same files as a fast one. The budget grows with what the file holds (its pages in use, not
+// its size on disk), up to a fixed cap, so that a large, healthy file is read whole and a
+// padded one gets no more.
 class Connection {
 public:
     Connection(SqliteHandle handle, QString origin);

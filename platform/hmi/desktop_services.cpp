@@ -1,6 +1,7 @@
 #include "platform/hmi/desktop_services.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/outside_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +17,14 @@ bool NormalFileQuery::isNormalFile(const QString& fullPath)
     return info.isFile() && !info.fileName().startsWith(u'.');
 }
 
-Picture ImagePictureLoader::load(const QString& fullPath)
+Picture ImagePictureLoader::load(const QString& fullPath, const QString& folder)
 {
-    QImageReader reader(fullPath);
+    OutsideFile file(fullPath, FileKind::Picture, folder);
+    QFile stream;
+    if (!file.isOpen() || !stream.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(file.isOpen() ? fullPath : file.why()),
+                      QStringLiteral("Tavro.Pictures"), lcMedia);
+    QImageReader reader(&stream);
     const QByteArray format = reader.format().toLower();
     if (format != "bmp" && format != "gif" && format != "jpeg" && format != "jpg")
         throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath),

@@ -17,10 +17,11 @@ public:
     bool isNormalFile(const QString& fullPath) override;
 };
 
-// Bitmap, GIF and JPEG files through Qt's image readers.
+// Bitmap, GIF and JPEG files through Qt's image readers, read through OutsideFile: regular
+// files only, and with a folder only from inside it.
 class ImagePictureLoader : public PictureLoader {
 public:
-    Picture load(const QString& fullPath) override;
+    Picture load(const QString& fullPath, const QString& folder) override;
 };
 
 // The file the controls' code runs from, as its loader found it: the module's own file, or for

@@ -1,12 +1,9 @@
 #include "platform/hmi/json_configuration.h"
 
-#include <QFile>
+#include "src/shared/file_failure.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavro::hmi {
 
@@ -14,38 +11,11 @@ namespace {
 
 const QString source = QStringLiteral("Tavro.Configuration");
 
-// A configuration names a broker, an outbox, servers and recipient lists: far below this.
-constexpr qint64 largestFile = qint64(1) << 20;
-
 }  // namespace
 
 QJsonObject readConfigurationFile(const QString& file)
 {
-    // Opened without blocking and checked on the open descriptor, so that a FIFO cannot hold
-    // the program up and nothing can be swapped in between the check and the read.
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw Failure(FileNotFound, QStringLiteral("cannot open the configuration file: %1").arg(file), source);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw Failure(TypeMismatch, QStringLiteral("the configuration file is not a regular file: %1").arg(file),
-                      source);
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw Failure(FileNotFound, QStringLiteral("cannot open the configuration file: %1").arg(file), source);
-    }
-    // One byte more than allowed tells a file that grew after fstat from one that fits.
-    const QByteArray bytes = info.st_size > largestFile ? QByteArray() : f.read(largestFile + 1);
-    if (info.st_size > largestFile || bytes.size() > largestFile)
-        throw Failure(
-            TypeMismatch,
-            QStringLiteral("the configuration file is larger than %1 MB: %2").arg(largestFile >> 20).arg(file), source);
-    if (f.error() != QFileDevice::NoError)
-        throw Failure(DeviceIoError,
-                      QStringLiteral("cannot read the configuration file: %1 (%2)").arg(file, f.errorString()), source);
+    const QByteArray bytes = readOutsideFile(file, FileKind::ConfigurationFile, QString(), source);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())

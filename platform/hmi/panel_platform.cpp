@@ -26,7 +26,7 @@ PanelPlatform::PanelPlatform(const QString& root, const QString& moduleFile)
 {
     const QString seed = QDir(installation.root()).filePath(QStringLiteral("variables.json"));
     if (QFileInfo::exists(seed))
-        variables.loadJson(seed);
+        variables.loadJson(seed, installation.root());
 }
 
 QString PanelPlatform::projectFilePath(const QString& panelPath) const

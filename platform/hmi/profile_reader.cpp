@@ -1,8 +1,8 @@
 #include "platform/hmi/profile_reader.h"
 
+#include "src/shared/file_failure.h"
 #include "src/shared/settings_text.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace tavro::hmi {
@@ -17,12 +17,15 @@ QString unquoted(QString value)
     return value;
 }
 
-std::optional<QString> lookUp(const QString& path, const QString& section, const QString& key)
+std::optional<QString> lookUp(const QString& path, const QString& folder, const QString& section, const QString& key)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    OutsideFile file(path, FileKind::IniFile, folder);
+    if (file.problem() == FileProblem::Missing)
         return std::nullopt;
-    const QString text = decodeSettingsText(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (!file.isOpen())
+        throw fileFailure(file, QStringLiteral("Tavro.Files"), lcHmi);
+    const QString text = decodeSettingsText(bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     bool inSection = false, sectionSeen = false;
     for (const QString& raw : text.split(lineEnd)) {
@@ -60,9 +63,9 @@ QString withoutTrailingBlanks(QString text)
 }  // namespace
 
 int IniProfileReader::read(const QString& section, const QString& key, const QString& defaultValue, QString& out,
-                           int bufferSize, const QString& path)
+                           int bufferSize, const QString& path, const QString& folder)
 {
-    QString value = lookUp(path, section, key).value_or(withoutTrailingBlanks(defaultValue));
+    QString value = lookUp(path, folder, section, key).value_or(withoutTrailingBlanks(defaultValue));
     if (bufferSize <= 0) {
         out.clear();
         return 0;

@@ -12,7 +12,7 @@ namespace tavro::hmi {
 class IniProfileReader : public ProfileReader {
 public:
     int read(const QString& section, const QString& key, const QString& defaultValue, QString& out, int bufferSize,
-             const QString& path) override;
+             const QString& path, const QString& folder) override;
 };
 
 }  // namespace tavro::hmi

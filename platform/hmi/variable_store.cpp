@@ -1,21 +1,17 @@
 #include "platform/hmi/variable_store.h"
 
-#include "src/shared/failure.h"
+#include "src/shared/file_failure.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 
 namespace tavro::hmi {
 
-void VariableStore::loadJson(const QString& file)
+void VariableStore::loadJson(const QString& file, const QString& folder)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Failure(FileNotFound, QStringLiteral("cannot open the variables file: %1").arg(file));
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(readOutsideFile(file, FileKind::VariablesFile, folder), &error);
     if (error.error != QJsonParseError::NoError)
         throw Failure(TypeMismatch, QStringLiteral("the variables file %1 is not JSON: %2 at offset %3")
                                         .arg(file, error.errorString())

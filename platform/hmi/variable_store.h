@@ -21,8 +21,9 @@ public:
         Value value;
     };
 
-    // Throws a Failure naming the file when it cannot be read or is not a JSON object.
-    void loadJson(const QString& file);
+    // Throws a Failure naming the file when it cannot be read or is not a JSON object. With a
+    // folder, the file must lie in it after symbolic links.
+    void loadJson(const QString& file, const QString& folder = QString());
     bool contains(const QString& name) const;
     // Every variable's name, as it was first spelled.
     QStringList names() const;

@@ -1,7 +1,9 @@
 #include "platform/qt/qt_footer.h"
 
-#include "src/shared/failure.h"
+#include "src/shared/file_failure.h"
 
+#include <QFile>
+#include <QImageReader>
 #include <QPalette>
 
 namespace tavro::qt {
@@ -78,14 +80,33 @@ void QtFooter::setKeyPicture(std::uint8_t k, const QString& fileName)
     Key& key = this->key(k);
     key.picture = fileName;
     QImage image;
+    QString path;
     try {
         if (!fileName.trimmed().isEmpty() && context_.resolveFile)
-            image = QImage(context_.resolveFile(fileName));
+            path = context_.resolveFile(fileName);
     } catch (const Failure&) {
-        // A picture that cannot be found leaves the key blank; the footer shows no message.
+        // A name that leads nowhere in the installation is the INI file's fault, reported where
+        // the name is read; the key stays blank.
     }
+    if (path.isEmpty()) {
+        if (key.button)
+            key.button->setImage(image);
+        return;
+    }
+    OutsideFile file(path, FileKind::Picture, context_.installationRoot);
+    QFile stream;
+    if (file.isOpen() && stream.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        image = QImageReader(&stream).read();
     if (key.button)
         key.button->setImage(image);
+    // A missing picture leaves the key blank without a word, as the panels do; a file that is
+    // there but is no picture to read (a FIFO, a device, a link out of the installation, one
+    // too large) is a fault of the installation, told once however often the footer is laid
+    // out.
+    if (!file.isOpen() && file.problem() != FileProblem::Missing && !refused_.contains(path)) {
+        refused_.insert(path);
+        throw fileFailure(file, QStringLiteral("Fußzeile"), lcMedia);
+    }
 }
 
 void QtFooter::setKeyColor(std::uint8_t k, Colour c)

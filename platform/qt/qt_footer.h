@@ -5,6 +5,7 @@
 #include "src/shared/colours.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <array>
 #include <functional>
@@ -12,9 +13,10 @@
 namespace tavro::qt {
 
 // The footer: eleven keys in a row. A key's picture is a file name of the installation that
-// the footer resolves and loads itself; a picture it cannot load leaves the key blank. A key
-// pressed raises the click; a key with a code of its own (not noKeyCode) is one of the
-// machine's function keys, and its code then goes to the HMI as well.
+// the footer resolves and loads itself, from inside the installation only; a picture it cannot
+// load leaves the key blank. A file there that is no picture file is refused with a failure,
+// once for each file. A key pressed raises the click; a key with a code of its own (not
+// noKeyCode) is one of the machine's function keys, and its code then goes to the HMI as well.
 class QtFooter : public QtPlaced<Footer> {
 public:
     QtFooter(PanelContext& context, QWidget* parent, const ChildSpec& spec);
@@ -43,6 +45,7 @@ private:
     void layoutKeys();
     std::array<Key, 12> keys_;
     std::function<void(std::int16_t)> click_;
+    QSet<QString> refused_;
 };
 
 }  // namespace tavro::qt

@@ -1,5 +1,7 @@
 #include "platform/registry/registry_file.h"
 
+#include "src/shared/outside_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,15 +45,16 @@ std::optional<QString> unquote(const QString& line, qsizetype& i)
 
 std::optional<RegistryFile> RegistryFile::load(const QString& path, QString* problem)
 {
-    QFile file(path);
-    if (!file.exists())
+    OutsideFile file(path, FileKind::RegistryFile);
+    if (file.problem() == FileProblem::Missing)
         return RegistryFile();
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    if (!file.isOpen()) {
         if (problem)
-            *problem = QStringLiteral("cannot read registry file %1: %2").arg(path, file.errorString());
+            *problem = file.why();
         return std::nullopt;
     }
-    return parse(file.readAll(), path, problem);
+    return parse(bytes, path, problem);
 }
 
 std::optional<RegistryFile> RegistryFile::parse(const QByteArray& bytes, const QString& name, QString* problem)

@@ -62,6 +62,9 @@ private:
     void buildTextView(Procedure& p, std::int16_t Rand);
     void ZeilenAufbauen(Procedure& p);
     void leaveHelp(Procedure& p, KeyOperation code);
+    // A step of the show: a footer picture name of the INI file that the installation refuses
+    // is reported, naming its entry.
+    void checkFooterPictureName(Procedure& p, const QString& entry, const QString& picture);
 
     // Children, failing with "object not set" or "subscript out of range" when missing.
     ControlSurface& surface();

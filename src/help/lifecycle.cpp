@@ -1,4 +1,5 @@
 #include "src/help/help.h"
+#include "src/shared/failure.h"
 #include "src/shared/colours.h"
 #include "src/shared/layout.h"
 #include "src/shared/procedure.h"
@@ -19,9 +20,10 @@ void Help::UserControl_Show() noexcept
     for (std::uint8_t i = 1; i <= 10; ++i) {
         const QString entry = QStringLiteral("F") + QString::number(i);
         p([&] { s.Tasten[i].Aktiv = ini.InputIniBoolean(machine, entry, NotFoundMessage::Silent); });
-        if (s.Tasten[i].Aktiv)
+        if (s.Tasten[i].Aktiv) {
             p([&] { s.Tasten[i].Bild = ini.InputIniString(QStringLiteral("Footer"), entry, NotFoundMessage::Shown); });
-        else
+            checkFooterPictureName(p, entry, trimBlanks(s.Tasten[i].Bild));
+        } else
             p([&] {
                 s.Tasten[i].Bild = QStringLiteral("Standard\\empty_") + global_.AufloesungText + QStringLiteral(".gif");
             });
@@ -51,6 +53,25 @@ void Help::UserControl_Show() noexcept
     FußzeileAufbauen();
     p([&] { stepTimer().setEnabled(true); });
     TimerWeiterSchalt_Timer();
+}
+
+void Help::checkFooterPictureName(Procedure& p, const QString& entry, const QString& picture)
+{
+    // A picture name that leads nowhere in the installation (a "..", an absolute name, a
+    // control character) would leave a blank key at every layout of the footer: the INI file's
+    // fault, told here once, naming its entry.
+    if (picture.isEmpty())
+        return;
+    p([&] {
+        try {
+            module_.application().path(picture);
+        } catch (const Failure& f) {
+            throw Failure(
+                f.number(),
+                QStringLiteral("[Footer] %1=%2 in %3: %4").arg(entry, picture, module_.ini.IniDatei, f.description()),
+                f.source(), f.area());
+        }
+    });
 }
 
 void Help::UserControl_Resize() noexcept

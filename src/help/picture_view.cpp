@@ -9,7 +9,7 @@ void Help::BildAnzeigen() noexcept
     Procedure p(global_, lcHelp, QStringLiteral("BildAnzeigen"));
     // A picture that cannot be loaded leaves the box with its previous picture and size,
     // which the steps below place and show.
-    p([&] { pictureBox().setPicture(module_.pictures().load(state_.BildDatei)); });
+    p([&] { pictureBox().setPicture(module_.pictures().load(state_.BildDatei, module_.installationFolder())); });
     double r = 0;
     p([&] {
         if (pictureBox().height() == 0)

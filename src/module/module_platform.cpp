@@ -47,7 +47,11 @@ ModuleServices ModulePlatform::services(const SiteAccess& site)
     s.createApplication = [access] { return access->application(); };
     s.createErrorSink = [access] { return access->errorSink(); };
     s.createProjectTexts = [access] { return access->projectTexts(); };
-    s.createDatabaseEngine = [imports = imports_] { return std::make_unique<db::FileDatabaseEngine>(imports); };
+    // Databases are read from inside the installation only.
+    s.createDatabaseEngine = [this] {
+        return std::make_unique<db::FileDatabaseEngine>(
+            imports_, [this] { return module_ ? module_->installationFolder() : QString(); });
+    };
     s.messages = &messages_;
     s.screen = &screen_;
     system_.fill(s);

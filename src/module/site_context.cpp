@@ -4,8 +4,6 @@
 #include "src/shared/logging.h"
 #include "src/shared/procedure.h"
 
-#include <QDir>
-
 namespace tavro::module {
 
 namespace {
@@ -41,7 +39,7 @@ void setUpPanelContext(qt::PanelContext& context, ModuleInstance& instance, cons
     // Help pages are served from the installation only: the folder the application service
     // resolves "." into. Without one the browser refuses every page and says so.
     try {
-        context.installationRoot = QDir::cleanPath(module.application().path(QStringLiteral(".")));
+        context.installationRoot = module.installationFolder();
     } catch (const std::exception&) {
     }
     context.webEnginePlugin = webEnginePluginBeside(instance.platform().moduleFile());

@@ -14,12 +14,14 @@ namespace tavro {
 // Failure numbers a user of the original runtime recognises.
 enum FailureNumber : std::int32_t {
     Overflow = 6,
+    OutOfMemory = 7,
     SubscriptOutOfRange = 9,
     DivisionByZero = 11,
     TypeMismatch = 13,
     InternalError = 51,
     FileNotFound = 53,
     DeviceIoError = 57,
+    PathFileAccessError = 75,
     PathNotFound = 76,
     ObjectNotSet = 91,
     InvalidUseOfNull = 94,

@@ -40,7 +40,8 @@ Picture MGlobal::HoleBild(const QString& name) noexcept
     // Answers a failure with the operator message only; nothing goes to the error sink.
     Picture result;
     try {
-        result = module_.pictures().load(module_.application().path(name));
+        const QString path = module_.application().path(name);
+        result = module_.pictures().load(path, module_.installationFolder());
     } catch (...) {
         QString path;
         Procedure::ignoringErrors([&] { path = module_.application().path(name); });

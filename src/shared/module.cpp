@@ -2,6 +2,8 @@
 
 #include "src/shared/failure.h"
 
+#include <QDir>
+
 namespace tavro {
 
 namespace {
@@ -39,6 +41,7 @@ ApplicationService& Module::application()
 {
     return createOnFirstUse(application_, services_.createApplication, "application service");
 }
+QString Module::installationFolder() { return QDir::cleanPath(application().path(QStringLiteral("."))); }
 DatabaseEngine& Module::databaseEngine()
 {
     return createOnFirstUse(databaseEngine_, services_.createDatabaseEngine, "database engine");

@@ -42,6 +42,9 @@ public:
     // platform cannot create it.
     VariableService& variables();
     ApplicationService& application();
+    // The folder of the HMI installation: the one the application service resolves "." into.
+    // Files of the installation are read from inside it only, after symbolic links.
+    QString installationFolder();
     DatabaseEngine& databaseEngine();
     std::unique_ptr<ProjectTexts> createProjectTexts();
 

@@ -1,12 +1,9 @@
 #include "src/shared/mservice.h"
 
-#include "src/shared/failure.h"
+#include "src/shared/file_failure.h"
 #include "src/shared/module.h"
 #include "src/shared/procedure.h"
 #include "src/shared/settings_text.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace tavro {
 
@@ -19,18 +16,28 @@ bool MService::OpenIni(const QString& Dateiname, NameResolution ResolveName, Not
         IniDatei = ResolveName == NameResolution::InInstallation ? module_.application().path(Dateiname) : Dateiname;
     });
     if (!IniGeladen) {
-        QFile file(IniDatei);
-        if (IniDatei.isEmpty() || QFileInfo(IniDatei).isDir() || !file.open(QIODevice::ReadOnly)) {
+        // A file of the installation is read from the installation only, after symbolic links.
+        QString folder;
+        if (ResolveName == NameResolution::InInstallation)
+            p([&] { folder = module_.installationFolder(); });
+        OutsideFile file(IniDatei, FileKind::IniFile, folder);
+        const bool confined = ResolveName == NameResolution::AsGiven || !folder.isEmpty();
+        if (!confined || (!file.isOpen() && file.problem() != FileProblem::TooLarge)) {
+            // A FIFO, a device or a link out of the installation is no INI file: it counts as
+            // not found, and unlike a missing file it is a fault of the installation, reported.
+            if (file.problem() == FileProblem::NotRegularFile || file.problem() == FileProblem::OutsideFolder)
+                p([&] { throw fileFailure(file, QStringLiteral("Tavro.Files")); });
             if (ShowMessage == NotFoundMessage::Shown)
                 p([&] { module_.showMessage(lcShared, QStringLiteral("File '%1' not found").arg(IniDatei)); });
             IniGeladen = true;
             return false;
         }
-        // Unguarded: a failure here leaves OpenIni with the buffer free and the count 0; the
-        // file closes with `file`.
+        // Unguarded: a failure here (a file too large to hold, a read error, a line beyond the
+        // buffer) leaves OpenIni with the buffer free and the count 0; the file closes with
+        // `file`.
         const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw Failure(DeviceIoError, QStringLiteral("Device I/O error: %1").arg(IniDatei));
+        if (!file.isOpen())
+            throw fileFailure(file, QStringLiteral("Tavro.Files"));
         const QString text = decodeSettingsText(bytes);
         std::int16_t count = 0;
         qsizetype start = 0;
@@ -103,12 +110,15 @@ bool MService::LoadIniBoolean(const QString& Section, const QString& Entry, cons
 {
     Procedure p(module_.global, lcShared, QStringLiteral("LoadIniBoolean"));
     QString path = Dateiname;
-    if (ResolveName == NameResolution::InInstallation)
+    QString folder;
+    if (ResolveName == NameResolution::InInstallation) {
         p([&] { path = module_.application().path(Dateiname); });
+        p([&] { folder = module_.installationFolder(); });
+    }
     QString value;
     p([&] {
         QString buffer;
-        const int copied = module_.profiles().read(Section, Entry, QString(255, u' '), buffer, 255, path);
+        const int copied = module_.profiles().read(Section, Entry, QString(255, u' '), buffer, 255, path, folder);
         value = buffer.left(copied);
     });
     value = value.toUpper();

@@ -26,11 +26,12 @@ public:
 };
 
 // The platform's picture loader for bitmap, GIF and JPEG files. Throws a Failure when the file
-// cannot be loaded.
+// cannot be loaded. A picture of the installation is loaded from inside folder only, after
+// symbolic links; an empty folder confines nothing.
 class PictureLoader {
 public:
     virtual ~PictureLoader() = default;
-    virtual Picture load(const QString& fullPath) = 0;
+    virtual Picture load(const QString& fullPath, const QString& folder) = 0;
 };
 
 // The file-existence query that lists normal files only: directories, hidden and system files
@@ -49,12 +50,14 @@ public:
 };
 
 // The profile reader (GetPrivateProfileString's contract): copies at most bufferSize - 1
-// characters of the value into out and returns how many it copied.
+// characters of the value into out and returns how many it copied. A missing file gives the
+// default; a file that is there but cannot be read as one (a FIFO, a device, one too large, or,
+// with a folder, one that leads outside it) throws a Failure naming it.
 class ProfileReader {
 public:
     virtual ~ProfileReader() = default;
     virtual int read(const QString& section, const QString& key, const QString& defaultValue, QString& out,
-                     int bufferSize, const QString& path) = 0;
+                     int bufferSize, const QString& path, const QString& folder) = 0;
 };
 
 // The screen: twips per pixel in each direction and the primary display's width in twips.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -92,6 +94,20 @@ TEST(ModuleInfo, aFileWithoutResourcesIsNamedAndExitsOne)
     QString problem;
     EXPECT_FALSE(tavro::panel::readModuleResources(cut, &problem));
     EXPECT_TRUE(problem.contains(cut)) << problem.toStdString();
+}
+
+// Nobody writes to the FIFO: a reader that waited on it would hang the test.
+TEST(ModuleInfo, aFifoOrADeviceIsRefusedWithoutWaitingOnIt)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("Tavro.so"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& file : {fifo, QStringLiteral("/dev/zero")}) {
+        const ToolRun r = host({QStringLiteral("--module-info"), file});
+        EXPECT_EQ(r.exitCode, 1) << file.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("the module file is not a regular file: %1").arg(file)))
+            << r.err.toStdString();
+    }
 }
 
 TEST(ModuleRegistration, registerAndUnregisterChangeTheNamedRegistry)

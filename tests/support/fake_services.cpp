@@ -33,6 +33,8 @@ public:
     QString path(const QString& relativeName) override
     {
         e_.log.call(QStringLiteral("application.path"), QStringLiteral("application.path(%1)").arg(relativeName));
+        if (e_.resolve)
+            return e_.resolve(relativeName);
         QString n = relativeName;
         n.replace(u'\\', u'/');
         return e_.root + u'/' + n;
@@ -79,7 +81,7 @@ private:
 class FakeEnvironment::Pictures : public PictureLoader {
 public:
     explicit Pictures(FakeEnvironment& e) : e_(e) {}
-    Picture load(const QString& fullPath) override
+    Picture load(const QString& fullPath, const QString&) override
     {
         e_.log.call(QStringLiteral("pictures.load"), QStringLiteral("pictures.load(%1)").arg(fullPath));
         const auto it = e_.pictures.constFind(fullPath);
@@ -122,7 +124,7 @@ class FakeEnvironment::Profiles : public ProfileReader {
 public:
     explicit Profiles(FakeEnvironment& e) : e_(e) {}
     int read(const QString& section, const QString& key, const QString&, QString& out, int bufferSize,
-             const QString& path) override
+             const QString& path, const QString&) override
     {
         e_.log.call(QStringLiteral("profiles.read"), QStringLiteral("profiles.read(%1,%2,%3)").arg(path, section, key));
         out = e_.profileValues.value((path + u'|' + section + u'|' + key).toLower()).left(bufferSize - 1);

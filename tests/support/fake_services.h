@@ -39,6 +39,9 @@ public:
     QHash<QString, QSize> pictures;  // full path to natural size; others fail to load
     QHash<QString, QString> profileValues;  // "path|section|key" (lower case) to value
     QStringList normalFiles;  // full paths that count as normal files
+    // The path operation, for a test that wants an installation's own rules; without it a
+    // name resolves under root as it stands.
+    std::function<QString(const QString&)> resolve;
     QString moduleFileName = QStringLiteral("/opt/panel/Tavro.ocx");
     float twipsPerPixel = 15.0f;
     float screenWidthPixels = 1280.0f;

@@ -91,7 +91,7 @@ TEST(ProfileReader, behavesLikeTheWindowsReader)
     IniProfileReader reader;
     const auto read = [&](const QString& section, const QString& key, const QString& def = QString(255, u' ')) {
         QString out;
-        const int n = reader.read(section, key, def, out, 255, file);
+        const int n = reader.read(section, key, def, out, 255, file, QString());
         EXPECT_EQ(n, out.size());
         return out;
     };
@@ -107,7 +107,7 @@ TEST(ProfileReader, behavesLikeTheWindowsReader)
     EXPECT_EQ(read("Project", "Missing", "dflt"), QStringLiteral("dflt"));
     EXPECT_EQ(read("Project", "Missing"), QString());
     QString out;
-    EXPECT_EQ(reader.read("Project", "VWStudio", QString(255, u' '), out, 255, dir.path() + "/none.ini"), 0);
+    EXPECT_EQ(reader.read("Project", "VWStudio", QString(255, u' '), out, 255, dir.path() + "/none.ini", QString()), 0);
 }
 
 TEST(ProfileReader, aDefaultLosesItsTrailingBlanksAndKeepsItsLeadingOnes)
@@ -123,7 +123,8 @@ TEST(ProfileReader, aDefaultLosesItsTrailingBlanksAndKeepsItsLeadingOnes)
     for (const auto& c : cases)
         for (const QString& path : {file, dir.path() + "/none.ini"}) {
             QString out;
-            const int n = reader.read("Project", "Missing", QString::fromUtf8(c.defaultValue), out, 255, path);
+            const int n =
+                reader.read("Project", "Missing", QString::fromUtf8(c.defaultValue), out, 255, path, QString());
             EXPECT_EQ(out, QString::fromUtf8(c.expected)) << '"' << c.defaultValue << "\" in " << path.toStdString();
             EXPECT_EQ(n, out.size());
         }
@@ -138,7 +139,7 @@ TEST(ProfileReader, readsUtf16WithAByteOrderMark)
         bytes += QByteArray(1, c) + '\0';
     write(file, bytes);
     QString out;
-    EXPECT_EQ(IniProfileReader().read("Project", "VWStudio", QString(255, u' '), out, 255, file), 4);
+    EXPECT_EQ(IniProfileReader().read("Project", "VWStudio", QString(255, u' '), out, 255, file, QString()), 4);
     EXPECT_EQ(out, QStringLiteral("TRUE"));
 }
 

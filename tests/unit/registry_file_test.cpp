@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace tavro::registry;
 
 namespace {
@@ -77,6 +79,23 @@ TEST(RegistryFile, aDamagedFileIsRefusedWithItsLine)
         EXPECT_TRUE(problem.contains(QLatin1String("bad.reg"))) << problem.toStdString();
         EXPECT_TRUE(problem.contains(QLatin1String(c.reason))) << problem.toStdString();
     }
+}
+
+// Nobody writes to the FIFO: a reader that waited on it would hang the test.
+TEST(RegistryFile, aFifoADeviceOrAFolderIsRefusedWithoutWaitingOnIt)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("classes.reg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        QString problem;
+        EXPECT_FALSE(RegistryFile::load(path, &problem)) << path.toStdString();
+        EXPECT_EQ(problem, QStringLiteral("the registry file is not a regular file: %1").arg(path));
+    }
+    QString problem;
+    const auto missing = RegistryFile::load(dir.filePath(QStringLiteral("missing.reg")), &problem);
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->hasKey(QStringLiteral("HKEY_CLASSES_ROOT\\CLSID")));
 }
 
 TEST(RegistryFile, savingReplacesTheFileWholeOrLeavesItAsItWas)
