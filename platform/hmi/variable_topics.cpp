@@ -129,6 +129,12 @@ Value decodeVariablePayload(const QByteArray& payload, const QString& name)
         return Failure(TypeMismatch, QStringLiteral("process variable %1 on the broker: %2").arg(name, why),
                        QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     };
+    // Whoever can publish on the broker sets the size; a process variable is a number, a flag or
+    // a line of text, so anything far larger is refused before it is parsed.
+    if (payload.size() > largestVariablePayload)
+        throw bad(QStringLiteral("the payload of %1 bytes is larger than %2")
+                      .arg(payload.size())
+                      .arg(largestVariablePayload));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())

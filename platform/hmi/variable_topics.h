@@ -45,6 +45,8 @@ struct VariableAddress {
 std::optional<VariableAddress> parseVariableTopic(const QByteArray& topic);
 
 QByteArray encodeVariablePayload(const Value& value);
+// The largest payload a variable is read from: 64 KiB.
+inline constexpr qsizetype largestVariablePayload = 64 * 1024;
 // Throws a Failure that names the variable when the payload is not of the documented form.
 Value decodeVariablePayload(const QByteArray& payload, const QString& name);
 

@@ -87,6 +87,26 @@ TEST(VariablePayloads, aPayloadOfAnotherFormIsAFailureNamingTheVariable)
     }
 }
 
+// Anyone who may publish sets a payload's size: a text variable of 50 MB is refused unread,
+// naming the variable and the size; one at the limit is read.
+TEST(VariablePayloads, aPayloadLargerThanAVariableCanBeIsRefusedUnread)
+{
+    const QByteArray head = R"({"type":"text","value":")";
+    const QByteArray tail = R"("})";
+    const QByteArray fits = head + QByteArray(largestVariablePayload - head.size() - tail.size(), 'x') + tail;
+    EXPECT_EQ(decodeVariablePayload(fits, QStringLiteral("v")).toText().size(),
+              fits.size() - head.size() - tail.size());
+    const QByteArray huge = head + QByteArray(50 << 20, 'x') + tail;
+    try {
+        decodeVariablePayload(huge, QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>"));
+        ADD_FAILURE() << "a 50 MB payload was read";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.description().contains(QLatin1String("Ch-1.M1_T_sms<.mM1_sms>")))
+            << f.description().toStdString();
+        EXPECT_TRUE(f.description().contains(QLatin1String("larger than 65536"))) << f.description().toStdString();
+    }
+}
+
 TEST(BrokerAddresses, hostAndOptionalPort)
 {
     BrokerSettings s;
