@@ -35,6 +35,8 @@ public:
             return E_POINTER;
         releaseIfAsked(r_, Callback::Read);
         VariantInit(value);
+        if (injectedFailure(r_, "Read"))
+            return fail(e, 5, QStringLiteral("injected failure of Read"));
         const auto it = r_.variables.constFind(text(name).toLower());
         if (it == r_.variables.constEnd())
             return fail(e, 9, QStringLiteral("unknown variable %1").arg(text(name)));
@@ -55,6 +57,8 @@ public:
     {
         if (!value)
             return E_POINTER;
+        if (injectedFailure(r_, "Write"))
+            return fail(e, 5, QStringLiteral("injected failure of Write"));
         if (value->vt != VT_BSTR)
             return fail(e, 13, QStringLiteral("only texts are written"));
         const QString n = text(name);
@@ -74,6 +78,8 @@ public:
         if (!fullPath)
             return E_POINTER;
         *fullPath = nullptr;
+        if (injectedFailure(r_, "Path"))
+            return fail(e, 5, QStringLiteral("injected failure of Path"));
         // Names come from Windows panels: "\" separators, any letter case.
         QDir dir(r_.root);
         const QStringList parts =
@@ -91,9 +97,11 @@ public:
         *fullPath = bstr(path);
         return S_OK;
     }
-    HRESULT KeyOperation(LONG code, EXCEPINFO*) noexcept override
+    HRESULT KeyOperation(LONG code, EXCEPINFO* e) noexcept override
     {
         releaseIfAsked(r_, Callback::KeyOperation);
+        if (injectedFailure(r_, "KeyOperation"))
+            return fail(e, 5, QStringLiteral("injected failure of KeyOperation"));
         r_.keyOperations.push_back(code);
         return S_OK;
     }
@@ -120,6 +128,8 @@ public:
     }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) noexcept override
     {
+        if (injectedFailure(r_, id == 2 ? "CloseMe" : "ErrMessage"))
+            return DISP_E_EXCEPTION;
         if (id == 2) {
             ++r_.closeMeCalls;
             return S_OK;
@@ -146,18 +156,18 @@ public:
     Site(HmiRecord& r, QWidget* parent) : r_(r), parent_(parent) {}
     HRESULT GetVariableService(ITavroVariableService** s) noexcept override
     {
-        *s = new Variables(r_);
-        return S_OK;
+        *s = injectedFailure(r_, "GetVariableService") ? nullptr : new Variables(r_);
+        return *s ? S_OK : E_FAIL;
     }
     HRESULT GetApplicationService(ITavroApplicationService** s) noexcept override
     {
-        *s = new Application(r_);
-        return S_OK;
+        *s = injectedFailure(r_, "GetApplicationService") ? nullptr : new Application(r_);
+        return *s ? S_OK : E_FAIL;
     }
     HRESULT CreateErrorSink(IDispatch** s) noexcept override
     {
-        *s = new ErrorSink(r_);
-        return S_OK;
+        *s = injectedFailure(r_, "CreateErrorSink") ? nullptr : new ErrorSink(r_);
+        return *s ? S_OK : E_FAIL;
     }
     HRESULT CreateProjectTexts(ITavroProjectTexts** t) noexcept override
     {
@@ -204,6 +214,13 @@ void releaseIfAsked(HmiRecord& record, Callback callback)
         return;
     record.releaseInside.reset();
     record.lastReference.reset();
+}
+
+bool injectedFailure(HmiRecord& record, const char* operation)
+{
+    const int call = ++record.calls[QLatin1String(operation)];
+    const auto& i = record.inject;
+    return i && i->operation == QLatin1String(operation) && (call == i->call || (i->fromThenOn && call > i->call));
 }
 
 ComPtr<ITavroSite> makeSite(HmiRecord& record, QWidget* parent)

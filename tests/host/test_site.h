@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <optional>
 #include <vector>
 
 namespace tavro::host_test {
@@ -47,7 +48,20 @@ struct HmiRecord {
     // of that kind, as a host does that ends the help from its own handler.
     std::optional<Callback> releaseInside;
     ComPtr<IUnknown> lastReference;
+    // The calls of each of the HMI's operations ("Read", "Path", "ErrMessage",
+    // "GetVariableService"...), counted; and, when set, the one whose k-th call fails (once, or
+    // from then on), as an HMI in trouble answers.
+    QHash<QString, int> calls;
+    struct Injection {
+        QString operation;
+        int call = 0;
+        bool fromThenOn = false;
+    };
+    std::optional<Injection> inject;
 };
+
+// Counts a call of an operation; true when the test has it fail.
+bool injectedFailure(HmiRecord& record, const char* operation);
 
 // Called at the start of each callback: drops the last reference when it is the one asked for.
 void releaseIfAsked(HmiRecord& record, Callback callback);
