@@ -12,6 +12,46 @@
 
 namespace tavro::qt {
 
+namespace {
+
+// Texts from a page (its URLs, alerts, console lines) go into the log as one line of visible
+// characters: control characters, line and paragraph separators and the direction controls
+// are written as escapes (\n, \x1b, \u202e) and a backslash as two, so that no page forges
+// a log line or sends a terminal escape code; a text longer than shownCharacters is cut, with
+// its length said.
+QString forTheLog(const QString& text)
+{
+    constexpr qsizetype shownCharacters = 1000;
+    QString shown;
+    const QStringView kept = QStringView(text).left(shownCharacters);
+    shown.reserve(kept.size() + 16);
+    for (const QChar c : kept) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        const bool format = u == 0x2028 || u == 0x2029 || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                            (u >= 0x2066 && u <= 0x2069) || u == 0x061C;
+        if (u == u'\\')
+            shown += QLatin1String("\\\\");
+        else if (u == u'\n')
+            shown += QLatin1String("\\n");
+        else if (u == u'\r')
+            shown += QLatin1String("\\r");
+        else if (u == u'\t')
+            shown += QLatin1String("\\t");
+        else if (control)
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (format)
+            shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    if (text.size() > shownCharacters)
+        shown += QStringLiteral("... (%1 characters)").arg(text.size());
+    return shown;
+}
+
+}  // namespace
+
 QtWebBrowser::QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSpec& spec)
     : QtPlaced(context, new QWidget(parent), spec)
 {
@@ -31,8 +71,19 @@ QtWebBrowser::QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSp
 
 void QtWebBrowser::note(const QString& what)
 {
-    refusals_ << what;
-    qCWarning(lcWeb).noquote() << QStringLiteral("web page: ") + oneLine(what);
+    ++notes_;
+    if (++notesOfPage_ <= linesLoggedPerPage)
+        qCWarning(lcWeb).noquote() << QStringLiteral("web page: ") + forTheLog(what);
+    else if (notesOfPage_ == linesLoggedPerPage + 1)
+        qCWarning(lcWeb).noquote() << QStringLiteral("web page: %1: more than %2 notes; the rest is not logged")
+                                          .arg(forTheLog(page_))
+                                          .arg(linesLoggedPerPage);
+}
+
+void QtWebBrowser::console(const QString& line)
+{
+    if (++consoleLinesOfPage_ <= linesLoggedPerPage)
+        qCDebug(lcWeb).noquote() << QStringLiteral("web page ") + forTheLog(line);
 }
 
 void QtWebBrowser::finishLoad()
@@ -56,6 +107,9 @@ void QtWebBrowser::Navigate(const QString& fullPath)
                       QStringLiteral("WebBrowser"), lcWeb);
     page_ = fullPath;
     loaded_ = false;
+    sincePaint_.invalidate();
+    notesOfPage_ = 0;
+    consoleLinesOfPage_ = 0;
     // The engine starts with the first page, and says a good deal about it.
     std::optional<WebEngineDiagnostics> diagnostics;
     if (!view_) {
@@ -73,12 +127,14 @@ void QtWebBrowser::Navigate(const QString& fullPath)
             return QString();
         };
         confinement.note = [this](const QString& what) { note(what); };
+        confinement.console = [this](const QString& line) { console(line); };
         view_.reset(webEnginePlugin(context_.webEnginePlugin)(widget_, confinement));
         widget_->layout()->addWidget(view_->widget());
         view_->onLoadFinished([this] {
             if (!loaded_)
                 finishLoad();
         });
+        view_->onPainted([this] { sincePaint_.start(); });
     }
     budget_.start();
     view_->load(fullPath);
