@@ -1,8 +1,11 @@
 #include "platform/web/installation_pages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cstdlib>
 
 namespace tavro::web {
 
@@ -26,13 +29,33 @@ bool isPagePart(const QString& path)
     return served.contains(QFileInfo(path).suffix().toLower());
 }
 
+// The path with every symbolic link, "." and ".." resolved by the system, or empty when the
+// file does not exist or the path cannot be resolved. Qt's canonical path falls back to
+// cleaning a name it cannot resolve (a name longer than the system allows) as text, which
+// turns "x/../page.htm" into a page that is not there; the system's answer has no such guess.
+QString realPathOf(const QString& path)
+{
+    char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real)
+        return QString();
+    const QString resolved = QFile::decodeName(real);
+    ::free(real);
+    return resolved;
+}
+
+// Whether a path relative to the installation leaves it.
+bool leaves(const QString& relative)
+{
+    return relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) ||
+           QDir::isAbsolutePath(relative);
+}
+
 }  // namespace
 
 const QByteArray InstallationPages::scheme = QByteArrayLiteral("tavro");
 
 InstallationPages::InstallationPages(QString root, std::function<QString(const QString&, QString&)> resolve)
-    : root_(QDir::cleanPath(QDir(root).absolutePath())), canonicalRoot_(QFileInfo(root_).canonicalFilePath()),
-      resolve_(std::move(resolve))
+    : root_(QDir::cleanPath(QDir(root).absolutePath())), canonicalRoot_(realPathOf(root_)), resolve_(std::move(resolve))
 {
 }
 
@@ -41,7 +64,7 @@ bool InstallationPages::serves(const QUrl& url) { return url.scheme() == QLatin1
 QUrl InstallationPages::urlOf(const QString& fullPath) const
 {
     const QString relative = QDir(root_).relativeFilePath(QDir::cleanPath(QDir(fullPath).absolutePath()));
-    if (relative.isEmpty() || relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
+    if (relative.isEmpty() || relative == QLatin1String(".") || leaves(relative))
         return QUrl();
     QUrl url;
     url.setScheme(QString::fromLatin1(scheme));
@@ -60,7 +83,7 @@ InstallationPages::Found InstallationPages::find(const QUrl& url) const
     if (path.isEmpty())
         return {QString(), why.isEmpty() ? QStringLiteral("is not in the installation") : why};
     // The installation's own rules keep ".." out; a symbolic link may still point elsewhere.
-    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString real = realPathOf(path);
     if (real.isEmpty())
         return {QString(), QStringLiteral("does not exist"), true};
     if (canonicalRoot_.isEmpty() || !real.startsWith(canonicalRoot_ + u'/'))
