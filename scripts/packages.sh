@@ -6,7 +6,7 @@ packages=(
   libsqlite3-dev sqlite3 mdbtools mdbtools-dev
   qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  fonts-dejavu-core linux-perf
+  fonts-dejavu-core linux-perf strace
   clang libfuzzer-14-dev
   mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev graphviz
   imagemagick ffmpeg

@@ -84,7 +84,8 @@ constexpr int pageLoadLimitMs = 20000;
 void waitForPage(PanelHost& host)
 {
     if (host.diagnostics() && host.diagnostics()->WaitForPage(pageLoadLimitMs) != com::S_OK)
-        std::fprintf(stderr, "tavro-panel: the page has not finished loading after %d s\n", pageLoadLimitMs / 1000);
+        std::fprintf(stderr, "tavro-panel: the page has not finished loading and painting after %d s\n",
+                     pageLoadLimitMs / 1000);
 }
 
 // Runs the event loop for ms.

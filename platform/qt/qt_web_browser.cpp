@@ -12,6 +12,20 @@
 
 namespace tavro::qt {
 
+namespace {
+
+// Texts from a page (its URLs, alerts, console lines) go into the log as one printable line;
+// a text longer than shownCharacters is cut, with its length said, so that no page fills the log.
+QString forTheLog(const QString& text)
+{
+    constexpr qsizetype shownCharacters = 1000;
+    if (text.size() <= shownCharacters)
+        return printable(text);
+    return printable(text.left(shownCharacters)) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
+}  // namespace
+
 QtWebBrowser::QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSpec& spec)
     : QtPlaced(context, new QWidget(parent), spec)
 {
@@ -31,8 +45,19 @@ QtWebBrowser::QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSp
 
 void QtWebBrowser::note(const QString& what)
 {
-    refusals_ << what;
-    qCWarning(lcWeb).noquote() << QStringLiteral("web page: ") + printable(what);
+    ++notes_;
+    if (++notesOfPage_ <= linesLoggedPerPage)
+        qCWarning(lcWeb).noquote() << QStringLiteral("web page: ") + forTheLog(what);
+    else if (notesOfPage_ == linesLoggedPerPage + 1)
+        qCWarning(lcWeb).noquote() << QStringLiteral("web page: %1: more than %2 notes; the rest is not logged")
+                                          .arg(forTheLog(page_))
+                                          .arg(linesLoggedPerPage);
+}
+
+void QtWebBrowser::console(const QString& line)
+{
+    if (++consoleLinesOfPage_ <= linesLoggedPerPage)
+        qCDebug(lcWeb).noquote() << QStringLiteral("web page ") + forTheLog(line);
 }
 
 void QtWebBrowser::finishLoad()
@@ -56,6 +81,9 @@ void QtWebBrowser::Navigate(const QString& fullPath)
                       QStringLiteral("WebBrowser"), lcWeb);
     page_ = fullPath;
     loaded_ = false;
+    sincePaint_.invalidate();
+    notesOfPage_ = 0;
+    consoleLinesOfPage_ = 0;
     // The engine starts with the first page, and says a good deal about it.
     std::optional<WebEngineDiagnostics> diagnostics;
     if (!view_) {
@@ -73,12 +101,14 @@ void QtWebBrowser::Navigate(const QString& fullPath)
             return QString();
         };
         confinement.note = [this](const QString& what) { note(what); };
+        confinement.console = [this](const QString& line) { console(line); };
         view_.reset(webEnginePlugin(context_.webEnginePlugin)(widget_, confinement));
         widget_->layout()->addWidget(view_->widget());
         view_->onLoadFinished([this] {
             if (!loaded_)
                 finishLoad();
         });
+        view_->onPainted([this] { sincePaint_.start(); });
     }
     budget_.start();
     view_->load(fullPath);

@@ -3,7 +3,7 @@
 #include "platform/qt/qt_placed.h"
 #include "platform/web/web_page_view.h"
 
-#include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +19,9 @@ namespace tavro::qt {
 class QtWebBrowser : public QtPlaced<WebBrowser> {
 public:
     static constexpr int loadBudgetMs = 10000;
+    // Of each page, this many notes and this many console lines are logged; the rest is
+    // counted, so that a page cannot flood the log.
+    static constexpr int linesLoggedPerPage = 100;
 
     QtWebBrowser(PanelContext& context, QWidget* parent, const ChildSpec& spec);
     void Navigate(const QString& fullPath) override;
@@ -26,22 +29,28 @@ public:
     void Quit() override;
     void onDownloadComplete(std::function<void()> handler) override { downloadComplete_ = std::move(handler); }
     bool started() const { return view_ != nullptr; }
-    // The widget the page is painted through, or null before the first Navigate.
-    QWidget* pageWidget() const { return view_ ? view_->paintedWidget() : nullptr; }
     // The page of the last Navigate, or empty.
     QString page() const { return page_; }
     bool loaded() const { return loaded_; }
-    // What pages were refused or answered: requests outside the installation, dialogs,
-    // windows, downloads, a load past its budget. Each is also logged.
-    const QStringList& refusals() const { return refusals_; }
+    // Whether the page of the last Navigate has loaded and painted, and has not painted again
+    // for ms: what a screenshot of it shows is what stays.
+    bool settled(int ms) const { return loaded_ && sincePaint_.isValid() && sincePaint_.elapsed() >= ms; }
+    // How many times pages were refused or answered (requests outside the installation,
+    // dialogs, windows, downloads, a load past its budget) in the browser's life. Each is
+    // logged, as a warning of tavro.web, up to linesLoggedPerPage of each page.
+    qint64 notes() const { return notes_; }
 
 private:
     void note(const QString& what);
+    void console(const QString& line);
     void finishLoad();
 
     std::unique_ptr<web::WebPageView> view_;
     QTimer budget_;
-    QStringList refusals_;
+    QElapsedTimer sincePaint_;
+    qint64 notes_ = 0;
+    int notesOfPage_ = 0;
+    int consoleLinesOfPage_ = 0;
     QString page_;
     bool quit_ = false;
     bool loaded_ = false;

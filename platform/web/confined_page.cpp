@@ -6,6 +6,8 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineSettings>
 
+#include <algorithm>
+
 namespace tavro::web {
 
 namespace {
@@ -22,11 +24,11 @@ bool isEmptyDocument(const QUrl& url)
 ConfinedProfile::ConfinedProfile(const QString& root, std::function<QString(const QString&, QString&)> resolve,
                                  std::function<void(const QString&)> refused, QObject* parent)
     : QWebEngineProfile(parent), refused_(std::move(refused)),
-      handler_(new InstallationSchemeHandler(root, std::move(resolve), refused_, this))
+      handler_(new InstallationSchemeHandler(InstallationPages(root, std::move(resolve)), refused_, this))
 {
     setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    installUrlSchemeHandler(InstallationSchemeHandler::scheme, handler_);
+    installUrlSchemeHandler(InstallationPages::scheme, handler_);
     setUrlRequestInterceptor(&interceptor_);
     connect(this, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
         if (refused_)
@@ -35,19 +37,20 @@ ConfinedProfile::ConfinedProfile(const QString& root, std::function<QString(cons
     });
 }
 
-QUrl ConfinedProfile::urlOf(const QString& fullPath) const { return handler_->urlOf(fullPath); }
+QUrl ConfinedProfile::urlOf(const QString& fullPath) const { return handler_->pages().urlOf(fullPath); }
 
 void ConfinedProfile::Interceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
-    if (InstallationSchemeHandler::serves(info.requestUrl()) || isEmptyDocument(info.requestUrl()))
+    if (InstallationPages::serves(info.requestUrl()) || isEmptyDocument(info.requestUrl()))
         return;
     if (refused_)
         refused_(QStringLiteral("%1 is not a page of the installation").arg(info.requestUrl().toDisplayString()));
     info.block(true);
 }
 
-ConfinedPage::ConfinedPage(QWebEngineProfile* profile, std::function<void(const QString&)> log, QObject* parent)
-    : QWebEnginePage(profile, parent), log_(std::move(log))
+ConfinedPage::ConfinedPage(QWebEngineProfile* profile, std::function<void(const QString&)> log,
+                           std::function<void(const QString&)> console, QObject* parent)
+    : QWebEnginePage(profile, parent), log_(std::move(log)), console_(std::move(console))
 {
     QWebEngineSettings* s = settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
@@ -77,7 +80,7 @@ ConfinedPage::ConfinedPage(QWebEngineProfile* profile, std::function<void(const 
 
 bool ConfinedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    if (InstallationSchemeHandler::serves(url) || isEmptyDocument(url))
+    if (InstallationPages::serves(url) || isEmptyDocument(url))
         return true;
     log_(QStringLiteral("%1 navigation to %2 refused")
              .arg(isMainFrame ? QStringLiteral("page") : QStringLiteral("frame"), url.toDisplayString()));
@@ -111,6 +114,17 @@ QStringList ConfinedPage::chooseFiles(FileSelectionMode, const QStringList&, con
 {
     log_(QStringLiteral("file chooser answered with no file"));
     return {};
+}
+
+void ConfinedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                            const QString& sourceID)
+{
+    if (!console_)
+        return;
+    static const char* const levels[] = {"info", "warning", "error"};
+    const int index = std::clamp(int(level), 0, 2);
+    console_(
+        QStringLiteral("console %1: %2 (%3:%4)").arg(QLatin1String(levels[index]), message, sourceID).arg(lineNumber));
 }
 
 }  // namespace tavro::web

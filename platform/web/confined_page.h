@@ -37,10 +37,11 @@ private:
 // A help page with JavaScript on that cannot leave the installation: navigations to other
 // schemes, new windows and pop-ups are refused; its dialogs never block the panel (alert,
 // confirm and prompt are logged and answered as cancelled, a file chooser chooses nothing);
-// permissions are denied.
+// permissions are denied. What its scripts write to the console goes to console.
 class ConfinedPage : public QWebEnginePage {
 public:
-    ConfinedPage(QWebEngineProfile* profile, std::function<void(const QString&)> log, QObject* parent);
+    ConfinedPage(QWebEngineProfile* profile, std::function<void(const QString&)> log,
+                 std::function<void(const QString&)> console, QObject* parent);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -50,9 +51,12 @@ protected:
     bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& value, QString* result) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
                             const QStringList& acceptedMimeTypes) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override;
 
 private:
     std::function<void(const QString&)> log_;
+    std::function<void(const QString&)> console_;
 };
 
 }  // namespace tavro::web

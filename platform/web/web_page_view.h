@@ -16,6 +16,8 @@ struct PageConfinement {
     std::function<QString(const QString& name, QString& why)> resolve;
     // Hears of everything a page was refused, and of the dialogs it opened.
     std::function<void(const QString&)> note;
+    // Hears of what a page's scripts write to the console.
+    std::function<void(const QString&)> console;
 };
 
 // A view of local pages on the web engine. The engine is large (its libraries alone are tens of
@@ -27,13 +29,13 @@ public:
     virtual ~WebPageView() = default;
     // The view's widget, a child of the parent it was made with.
     virtual QWidget* widget() = 0;
-    // The widget the page is painted through, to watch for paints.
-    virtual QWidget* paintedWidget() = 0;
     // A page of the installation.
     virtual void load(const QString& fullPath) = 0;
     virtual void stop() = 0;
     // Follows the end of every load, successful or not.
     virtual void onLoadFinished(std::function<void()> handler) = 0;
+    // Follows every paint of the page on the screen, from the first.
+    virtual void onPainted(std::function<void()> handler) = 0;
 };
 
 // The plugin's entry point: a new view as a child of parent, owned by the caller, its pages

@@ -2,6 +2,8 @@
 
 #include "src/help/help.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace tavro {
@@ -18,6 +20,40 @@ constexpr int provingMisses = 2;
 // Measurements around the estimate before the search gives up on proving it and measures
 // every prefix downwards instead.
 constexpr int proofBudget = 24;
+
+// A grapheme cluster (a letter with all its marks, a sequence of joined symbols) is shaped as
+// one, at a cost that grows with the square of its length: 20,000 combining marks on one
+// letter cost seconds at every measurement, and lines full of clusters of a few hundred marks
+// still cost seconds a text. Text in any script needs no more than 31 code points in one (a
+// letter and the 30 marks that Unicode's stream-safe text allows), so a longer cluster is cut
+// to its first longestCluster code points, for the measuring and for the line shown.
+constexpr qsizetype longestCluster = 32;
+
+QString withClustersCut(const QString& line)
+{
+    if (line.size() <= longestCluster)
+        return line;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line);
+    QString cut;
+    qsizetype kept = 0;  // line is in cut up to here, or is to be
+    qsizetype start = 0;
+    for (qsizetype end = clusters.toNextBoundary(); end > 0; start = end, end = clusters.toNextBoundary()) {
+        if (end - start <= longestCluster)
+            continue;
+        // The end of its first longestCluster code points, if it has more.
+        qsizetype at = start;
+        for (qsizetype points = 0; at < end && points < longestCluster; ++points)
+            at += line[at].isHighSurrogate() && at + 1 < end && line[at + 1].isLowSurrogate() ? 2 : 1;
+        if (at == end)
+            continue;
+        cut += QStringView(line).sliced(kept, at - kept);
+        kept = end;
+    }
+    if (kept == 0)
+        return line;
+    cut += QStringView(line).sliced(kept);
+    return cut;
+}
 
 // The downward search itself, for a line whose estimate could not be proven: from the line's
 // end, or for a long line from the first piece twice as wide as the text area (no later
@@ -112,7 +148,7 @@ std::int16_t breakHelpText(const QString& t, std::span<QString> lines, LineMeasu
     // add letters without width. The text is searched once, front to back.
     const qsizetype shownCharacters = qsizetype(limit) * 1280;
     const auto lineOf = [&](qsizetype from, qsizetype to) {
-        return t.sliced(from, std::min(to - from, shownCharacters));
+        return withClustersCut(t.sliced(from, std::min(to - from, shownCharacters)));
     };
     // The lines before each LF between `from` and `to` are taken; `from` moves past each.
     const auto takeLines = [&](qsizetype& from, qsizetype to) {

@@ -26,7 +26,8 @@ public:
 // last blank of its longest fitting prefix, or inside the word when that prefix has no blank.
 // At most lines.size() - 1 lines are kept (the text view keeps 100 in an array of 101); what is
 // moved beyond them is lost. Returns the number of lines kept, at least 1. However long the
-// text, only what the kept lines can show is split and measured.
+// text, only what the kept lines can show is split and measured, and a grapheme cluster of
+// more than 32 code points (a letter under thousands of marks) is cut to its first 32.
 std::int16_t breakHelpText(const QString& t, std::span<QString> lines, LineMeasure& measure);
 
 // The length of the longest prefix of L that is not wider than the text area, as the search

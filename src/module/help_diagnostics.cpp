@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QJsonArray>
-#include <QPointer>
 #include <QThread>
 
 namespace tavro::module {
@@ -131,34 +129,6 @@ QJsonObject helpState(const HelpState& s)
     };
 }
 
-// Notes when a page's surface last painted.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* surface) : surface_(surface)
-    {
-        if (surface_)
-            surface_->installEventFilter(this);
-    }
-    ~PaintWatch() override
-    {
-        if (surface_)
-            surface_->removeEventFilter(this);
-    }
-    bool stillSincePainting(int ms) const { return sincePaint_.isValid() && sincePaint_.elapsed() >= ms; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            sincePaint_.start();
-        return false;
-    }
-
-private:
-    QPointer<QWidget> surface_;
-    QElapsedTimer sincePaint_;
-};
-
 // A page paints in the web engine's own processes, in several frames.
 constexpr int pageStillMs = 300;
 
@@ -215,11 +185,12 @@ bool waitForVideo(MadeControls& made, int ms)
 bool waitForPage(MadeControls& made, int ms)
 {
     QtWebBrowser* browser = made.browser;
-    if (!browser || !browser->pageWidget())
+    if (!browser || !browser->started())
         return true;
-    PaintWatch watch(browser->pageWidget());
-    waitFor(ms, [&] { return browser->loaded() && watch.stillSincePainting(pageStillMs); });
-    return browser->loaded();
+    // The browser hears of every paint from the page's start, so a page that painted before
+    // the wait has only to stay still.
+    waitFor(ms, [&] { return browser->settled(pageStillMs); });
+    return browser->settled(pageStillMs);
 }
 
 void waitFor(int ms, const std::function<bool()>& done)

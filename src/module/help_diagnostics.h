@@ -20,8 +20,8 @@ QJsonObject describeHelp(const HelpWidget& widget, const Module& module);
 bool tickTimer(MadeControls& made, const QString& name);
 // Waits up to ms until the video is opened; true when it is (or there is none).
 bool waitForVideo(MadeControls& made, int ms);
-// Waits up to ms until the page has loaded and then until it has painted and kept still for
-// a moment; true when there is no page or it has loaded.
+// Waits up to ms until the page has loaded and painted and has kept still for a moment (it
+// may have painted before the wait); true when there is no page or it has.
 bool waitForPage(MadeControls& made, int ms);
 
 // Runs the event loop for up to ms, until done answers true.

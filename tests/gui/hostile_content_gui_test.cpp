@@ -3,6 +3,8 @@
 // installation, open dialogs or never finish.
 #include "tests/support/test_helpers.h"
 #include "in_process_panel.h"
+#include "installation_copy.h"
+#include "src/module/help_diagnostics.h"
 #include "src/module/key_press.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -27,21 +31,46 @@ namespace {
 
 using testing::waitUntil;
 
-// A copy of the example installation that a test may change.
-struct Installation {
-    QTemporaryDir dir;
-    Installation() { testing::copyTree(QStringLiteral(TAVRO_EXAMPLE), dir.path()); }
-    QString path(const QString& relative) const { return dir.filePath(relative); }
+// A copy of the example installation; writing a file of it fails the test when it cannot.
+struct Installation : testing::InstallationCopy {
     void write(const QString& relative, const QByteArray& bytes) const
     {
-        QDir().mkpath(QFileInfo(path(relative)).path());
-        QFile f(path(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(InstallationCopy::write(relative, bytes)) << relative.toStdString();
     }
 };
 
+// The lines the browser logs as "tavro.web" while it lives: what it noted of the pages, as
+// the operator reads it.
+class PageLog {
+public:
+    PageLog()
+    {
+        lines_ = &lines;
+        previous_ = qInstallMessageHandler(record);
+    }
+    ~PageLog()
+    {
+        qInstallMessageHandler(previous_);
+        lines_ = nullptr;
+    }
+    PageLog(const PageLog&) = delete;
+    PageLog& operator=(const PageLog&) = delete;
+    QStringList lines;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (lines_ && qstrcmp(context.category, "tavro.web") == 0)
+            lines_->append(message);
+        if (previous_)
+            previous_(type, context, message);
+    }
+    static inline QStringList* lines_ = nullptr;
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
 struct Screen {
+    PageLog log;
     std::unique_ptr<testing::InProcessPanel> host;
 
     Screen(const Installation& installation, int fault)
@@ -157,11 +186,23 @@ QByteArray request(const char* url, const char* onFailure = "refused")
            onFailure + "'); }; x.onerror = function () { report('" + onFailure + "'); }; x.send();</script>";
 }
 
+// The process's peak resident memory so far, in kB.
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 // What the page reported, or empty.
 QString title(Screen& s)
 {
-    const QString prefix = QStringLiteral("alert answered: result ");
-    for (const QString& note : s.made().browser->refusals())
+    const QString prefix = QStringLiteral("web page: alert answered: result ");
+    for (const QString& note : s.log.lines)
         if (note.startsWith(prefix))
             return note.mid(prefix.size());
     return QString();
@@ -192,11 +233,11 @@ TEST_P(PageThatReadsAFile, getsOnlyTheInstallationsFiles)
     const QString expected = QString::fromUtf8(c.title);
     waitUntil(20000, [&] { return title(s) == expected || title(s).startsWith(QLatin1String("LEAK")); });
     if (c.refusal)
-        waitUntil(5000, [&] { return !browser->refusals().filter(QString::fromUtf8(c.refusal)).isEmpty(); });
+        waitUntil(5000, [&] { return !s.log.lines.filter(QString::fromUtf8(c.refusal)).isEmpty(); });
     EXPECT_EQ(title(s), expected);
     if (c.refusal) {
-        EXPECT_FALSE(browser->refusals().filter(QString::fromUtf8(c.refusal)).isEmpty())
-            << browser->refusals().join(u'\n').toStdString();
+        EXPECT_FALSE(s.log.lines.filter(QString::fromUtf8(c.refusal)).isEmpty())
+            << s.log.lines.join(u'\n').toStdString();
     }
     EXPECT_TRUE(s.reports().empty());
 }
@@ -234,7 +275,24 @@ INSTANTIATE_TEST_SUITE_P(
         // The installation's own files are found as the installation finds them.
         PageCase{"ownFileInAnyLetterCase",
                  page(request("DOOR.PNG", "missing").replace("'LEAK ' + x.responseText.slice(0, 20)", "'served'")),
-                 "served", nullptr}),
+                 "served", nullptr},
+        // The installation's configuration is no part of a page, even from the same origin.
+        PageCase{"requestForTheVariables", page(request("tavro://installation/variables.json")), "refused",
+                 "variables.json is not a page, picture, style, script or medium"},
+        PageCase{"requestForTheControlsIni", page(request("tavro://installation/Tavro/Tavro.ini")), "refused",
+                 "Tavro.ini is not a page"},
+        PageCase{"requestForTheProgramIni", page(request("tavro://installation/Parameter/Program.ini")), "refused",
+                 "Program.ini is not a page"},
+        PageCase{"requestForTheProjectFile", page(request("tavro://installation/Program/Kestrano.vws")), "refused",
+                 "Kestrano.vws is not a page"},
+        PageCase{"requestForTheDatabase", page(request("tavro://installation/Program/HelpText.mdb")), "refused",
+                 "HelpText.mdb is not a page"},
+        PageCase{"frameOnTheVariables",
+                 page("<iframe src='tavro://installation/variables.json'></iframe><script>setTimeout(function () {"
+                      " var d = document.querySelector('iframe').contentDocument;"
+                      " var t = d && d.body ? d.body.innerText : '';"
+                      " report(t.indexOf('hilfe') >= 0 ? 'LEAK ' + t.slice(0, 20) : 'done'); }, 1500);</script>"),
+                 "done", "variables.json is not a page"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DialogCase {
@@ -256,8 +314,7 @@ TEST_P(PageDialogs, areLoggedAndAnsweredAsCancelled)
     const QString expected = QString::fromUtf8(c.title);
     ASSERT_TRUE(waitUntil(20000, [&] { return title(s) == expected; })) << title(s).toStdString();
     EXPECT_TRUE(waitUntil(5000, [&] { return s.made().browser->loaded(); }));
-    EXPECT_EQ(s.made().browser->refusals().filter(QString::fromUtf8(c.logged)).size(), 1)
-        << s.made().browser->refusals().join(u'\n').toStdString();
+    EXPECT_EQ(s.log.lines.filter(QString::fromUtf8(c.logged)).size(), 1) << s.log.lines.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PageDialogs,
@@ -310,6 +367,86 @@ INSTANTIATE_TEST_SUITE_P(
         UnfinishedCase{"scriptFromAFifo", "<script src='pipe.js'></script>", "pipe.js is not a regular file"},
         UnfinishedCase{"endlessScript", "<script>for (;;) {}</script>", "has not finished loading"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a page says goes into the log as one line of visible characters: no forged line, no
+// terminal escape code, whether it comes as an alert, a console line or a refused request.
+TEST(PageTexts, areLoggedWithTheirControlCharactersEscaped)
+{
+    Installation installation;
+    installation.write(pageFolder + QStringLiteral("12.htm"),
+                       page("<script>var forged = '\\x1b[31mred\\r\\nweb page: forged\\u202e';"
+                            " console.log('console ' + forged); alert('alert ' + forged);"
+                            " fetch('http://127.0.0.1:9/request' + forged).catch(function () {});"
+                            " report('done');</script>"));
+    QLoggingCategory::setFilterRules(QStringLiteral("tavro.web.debug=true"));
+    Screen s(installation, 12);
+    ASSERT_TRUE(waitUntil(20000, [&] { return title(s) == QLatin1String("done"); })) << title(s).toStdString();
+    waitUntil(3000, [&] { return !s.log.lines.filter(QStringLiteral("console info")).isEmpty(); });
+    QLoggingCategory::setFilterRules(QString());
+    // The engine itself turns the alert's CR LF into LF.
+    for (const char* said :
+         {"console info: console \\x1b[31mred\\r\\nweb page: forged\\u202e",
+          "alert answered: alert \\x1b[31mred\\nweb page: forged\\u202e", "127.0.0.1:9/request%1B[31mred"})
+        EXPECT_EQ(s.log.lines.filter(QString::fromUtf8(said)).size(), 1) << said << "\n"
+                                                                         << s.log.lines.join(u'\n').toStdString();
+    // Only the engine's own start-up diagnostics come in several lines.
+    for (const QString& line : s.log.lines.filter(QRegularExpression(QStringLiteral("^web page"))))
+        for (const QChar c : line)
+            ASSERT_FALSE(c.unicode() < 0x20 || c.unicode() == 0x202E) << line.toStdString();
+}
+
+// A page that is refused ten thousand times costs a count, and the log holds the first of
+// them and one line that says the rest is not logged.
+TEST(PageRefusals, areCountedAndTheirLogIsBounded)
+{
+    Installation installation;
+    installation.write(pageFolder + QStringLiteral("12.htm"),
+                       page("<script>var n = 0; function more() { for (var i = 0; i < 500; ++i, ++n)"
+                            " fetch('http://127.0.0.1:9/' + n).catch(function () {});"
+                            " if (n < 10000) setTimeout(more, 0); } more();</script>"));
+    Screen s(installation, 12);
+    ASSERT_TRUE(waitUntil(60000, [&] { return s.made().browser->notes() >= 10000; })) << s.made().browser->notes();
+    EXPECT_EQ(s.log.lines.size(), qt::QtWebBrowser::linesLoggedPerPage + 1);
+    EXPECT_EQ(s.log.lines.filter(QStringLiteral("the rest is not logged")).size(), 1);
+}
+
+// The headless wait for a page that has painted already, before the wait began: it ends as
+// soon as the page is still, and says the page is ready.
+TEST(PageWait, endsForAPageThatPaintedBeforeTheWait)
+{
+    Installation installation;
+    installation.write(pageFolder + QStringLiteral("12.htm"), page("<h1>Door open</h1>"));
+    Screen s(installation, 12);
+    ASSERT_TRUE(waitUntil(20000, [&] { return s.made().browser->loaded(); }));
+    // Everything the page paints is painted by now.
+    waitUntil(3000, [] { return false; });
+    constexpr int limit = 15000;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(module::waitForPage(s.made(), limit));
+    EXPECT_LT(clock.elapsed(), limit) << "the wait ran into its limit";
+}
+
+// Sixty frames on a file of 63 MB: each request streams its file, so the panel holds none of
+// them whole.
+TEST(LargePageFiles, areStreamedNotHeldWhole)
+{
+    Installation installation;
+    QFile big(installation.path(pageFolder + QStringLiteral("big.mp4")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(63) << 20));
+    big.close();
+    QByteArray frames;
+    for (int i = 0; i < 60; ++i)
+        frames += "<iframe src='big.mp4?" + QByteArray::number(i) + "'></iframe>";
+    installation.write(pageFolder + QStringLiteral("12.htm"), page(frames));
+    const qint64 before = peakMemoryKb();
+    Screen s(installation, 12);
+    ASSERT_TRUE(waitUntil(60000, [&] { return s.made().browser->loaded(); }));
+    waitUntil(2000, [] { return false; });
+    // Holding every file whole takes 60 times 63 MB.
+    EXPECT_LT(peakMemoryKb() - before, 1000 * 1024) << "peak memory grew by " << (peakMemoryKb() - before) << " kB";
+}
 
 }  // namespace
 }  // namespace tavro::panel

@@ -1,0 +1,21 @@
+#include "platform/web/offline_engine.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace tavro::web {
+
+void keepTheEngineOffline()
+{
+    static const QByteArray offline = QByteArrayLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+                                                        " --host-resolver-rules=\"MAP * ~NOTFOUND\""
+                                                        " --disable-blink-features=WebTransport");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.endsWith(offline))
+        return;
+    if (!flags.isEmpty())
+        flags += ' ';
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + offline);
+}
+
+}  // namespace tavro::web
