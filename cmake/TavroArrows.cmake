@@ -8,7 +8,7 @@ set(TAVRO_ARROWS
   "src/help:src/shared"
   "src/packaging:src/help src/smsmail src/shared"
   "platform/registry:src/shared"
-  "platform/web:"
+  "platform/web:src/shared"
   "platform/db:src/shared"
   "platform/hmi:src/shared"
   "platform/qt:src/shared platform/web"

@@ -1,5 +1,7 @@
 #include "platform/web/installation_scheme.h"
 
+#include "src/shared/outside_file.h"
+
 #include <QFile>
 #include <QMimeDatabase>
 #include <QWebEngineUrlRequestJob>
@@ -8,40 +10,35 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavro::web {
 
 namespace {
 
-// A page and its parts are small; a file beyond this is no help page.
-constexpr qint64 largestFile = qint64(64) << 20;
-
-// Opens a regular file without ever waiting on it: opened without blocking and checked on the
-// open descriptor (so it cannot be swapped for a pipe in between). The file is read as the
-// page takes it, once, never held whole.
-std::unique_ptr<QFile> openRegularFile(const QString& path, QString& why)
+// Opens a file of the page the one way outside files are opened (never waiting on it, a
+// regular file of a page's size only, checked on the open descriptor); the job then reads it as
+// the page takes it, once, never held whole, from a descriptor of its own.
+std::unique_ptr<QFile> openPageFile(const QString& path, QString& why)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        why = QStringLiteral("cannot be opened");
+    OutsideFile checked(path, FileKind::Page);
+    // The refusal follows the page's address in the note, so it says only what is wrong.
+    switch (checked.problem()) {
+    case FileProblem::None: break;
+    case FileProblem::NotRegularFile: why = QStringLiteral("is not a regular file"); return nullptr;
+    case FileProblem::TooLarge:
+        why = QStringLiteral("is larger than %1 MB").arg(largestFile(FileKind::Page) >> 20);
         return nullptr;
+    case FileProblem::OutsideFolder: why = QStringLiteral("is not in the installation"); return nullptr;
+    case FileProblem::Missing:
+    case FileProblem::CannotOpen: why = QStringLiteral("cannot be opened"); return nullptr;
+    case FileProblem::CannotRead: why = QStringLiteral("cannot be read"); return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        why = QStringLiteral("is not a regular file");
-        return nullptr;
-    }
-    if (info.st_size > largestFile) {
-        ::close(fd);
-        why = QStringLiteral("is larger than %1 MB").arg(largestFile >> 20);
-        return nullptr;
-    }
+    const int fd = ::fcntl(checked.descriptor(), F_DUPFD_CLOEXEC, 0);
     auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (fd < 0 || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         why = QStringLiteral("cannot be read");
         return nullptr;
     }
@@ -81,7 +78,7 @@ void InstallationSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         return refuse(found.why,
                       found.missing ? QWebEngineUrlRequestJob::UrlNotFound : QWebEngineUrlRequestJob::RequestDenied);
     QString why;
-    std::unique_ptr<QFile> body = openRegularFile(found.path, why);
+    std::unique_ptr<QFile> body = openPageFile(found.path, why);
     if (!body)
         return refuse(why, QWebEngineUrlRequestJob::RequestDenied);
     const QMimeType type = QMimeDatabase().mimeTypeForFile(found.path, QMimeDatabase::MatchExtension);
