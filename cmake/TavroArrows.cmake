@@ -10,12 +10,12 @@ set(TAVRO_ARROWS
   "platform/registry:src/shared"
   "platform/web:src/shared"
   "platform/db:src/shared"
-  "platform/hmi:src/shared"
+  "platform/hmi:src/shared platform/registry"
   "platform/qt:src/shared platform/web"
   "src/module:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/db platform/hmi platform/registry"
   "apps/panel:src/shared platform/db platform/hmi platform/registry"
-  "apps/notify:src/shared platform/hmi"
-  "apps/check:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/db platform/hmi"
+  "apps/notify:src/shared platform/hmi platform/registry"
+  "apps/check:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/db platform/hmi platform/registry"
   "apps/designer:src/packaging src/help src/smsmail src/shared platform/qt platform/web")
 
 # The folder of the repository a target is defined in ("src/help"), or empty outside the

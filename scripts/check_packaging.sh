@@ -42,7 +42,8 @@ export TAVRO_REGISTRY=$build/stage-classes.reg
 rm -f "$TAVRO_REGISTRY"
 "$stage/bin/tavro-panel" --register --module "$stage/lib/tavro/Tavro.so" >>"$log" 2>&1 ||
   fail "the installed tavro-panel cannot register the installed module"
-"$consumer/tavro_consumer" >>"$log" 2>&1 || fail "the consumer cannot find and load the installed module"
+"$consumer/tavro_consumer" "$stage/share/tavro/examples/panel" >>"$log" 2>&1 ||
+  fail "the consumer, a complete host, cannot show the installed example with the installed module"
 "$stage/bin/tavro-panel" --headless --strict --root "$stage/share/tavro/examples/panel" >>"$log" 2>&1 ||
   fail "the installed tavro-panel does not show the installed example"
 "$stage/bin/tavro-panel" --unregister --module "$stage/lib/tavro/Tavro.so" >>"$log" 2>&1 ||

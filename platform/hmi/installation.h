@@ -8,10 +8,9 @@
 
 namespace tavro::hmi {
 
-// The HMI installation is a folder. Names inside it come from Windows panels: they may use
-// "\" or "/", and a name that does not exist exactly is matched name by name without regard to
-// letter case. Nothing resolves outside the folder: absolute names, drive letters and ".." are
-// refused, because help paths are built from HMI values.
+// The HMI installation is a folder; its names resolve as any host's application service
+// resolves them (registry::resolveInstallationName: Windows names, any letter case, nothing
+// outside the folder, because help paths are built from HMI values).
 class Installation {
 public:
     explicit Installation(QString root);
