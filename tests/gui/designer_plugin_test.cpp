@@ -6,6 +6,7 @@
 #include <QPluginLoader>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -38,6 +39,42 @@ TEST(DesignerPlugin, offersBothControlsWithTheirToolboxBitmaps)
         const QSize bitmap = w->icon().availableSizes().value(0);
         EXPECT_EQ(bitmap, QSize(16, 15)) << name;
         EXPECT_TRUE(w->domXml().contains(QStringLiteral("class=\"%1\"").arg(QLatin1String(name))));
+    }
+}
+
+// The geometry a dropped control gets from its entry's form snippet.
+QRect droppedGeometry(const QString& domXml)
+{
+    QXmlStreamReader xml(domXml);
+    QRect r;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xml.name().toString();
+        if (name == QLatin1String("x"))
+            r.moveLeft(xml.readElementText().toInt());
+        else if (name == QLatin1String("y"))
+            r.moveTop(xml.readElementText().toInt());
+        else if (name == QLatin1String("width"))
+            r.setWidth(xml.readElementText().toInt());
+        else if (name == QLatin1String("height"))
+            r.setHeight(xml.readElementText().toInt());
+    }
+    return r;
+}
+
+TEST(DesignerPlugin, aDroppedControlTakesTheSizeOfItsDesignTimeLayout)
+{
+    const struct {
+        const char* name;
+        QRect geometry;
+    } cases[] = {
+        {"Help", QRect(0, 0, 1280, 1024)}, {"SMSMail", QRect(0, 0, 1280, 621)},  // 19200 x 9315 twips
+    };
+    for (const auto& c : cases) {
+        auto* w = entry(loadedCollection(), QString::fromLatin1(c.name));
+        ASSERT_TRUE(w) << c.name;
+        EXPECT_EQ(droppedGeometry(w->domXml()), c.geometry) << c.name << ": " << w->domXml().toStdString();
     }
 }
 
