@@ -21,11 +21,16 @@ public:
     explicit Help(QWidget* parent) : DesignTimeWidget(Control::Help, parent) {}
 };
 
+// The notification control's colour, which a host sets in place of the Help control that sets
+// it for its embedded one: a form that sets it hands it to the live control.
 class SMSMail final : public tavro::designer::DesignTimeWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor BackColor READ backColour WRITE setBackColour)
 
 public:
     explicit SMSMail(QWidget* parent) : DesignTimeWidget(Control::SMSMail, parent) {}
+    QColor backColour() const { return tavro::qt::toQColor(backColor()); }
+    void setBackColour(const QColor& c) { setBackColor(c.red() | c.green() << 8 | c.blue() << 16); }
 };
 
 namespace tavro::designer {

@@ -198,7 +198,7 @@ void PanelHost::createForm(const QString& file)
     if (!form_)
         throw Failure(CannotCreateObject, QString::fromLocal8Bit(problem), QStringLiteral("Tavro.Panel"));
     for (const forms::PlacedControl& placed : form_->controls) {
-        if (placed.progId != QLatin1String("Tavro.Help"))
+        if (placed.progId != QLatin1String(PROGID_Help))
             continue;
         void* widget = nullptr;
         placed.control->GetWidget(&widget);

@@ -2,6 +2,8 @@
 // entry in the widget box, and the widget Designer places on a form.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
@@ -115,6 +117,18 @@ TEST(DesignerPlugin, aPlacedSMSMailShowsItsFourKeys)
         EXPECT_EQ(key->geometry(), QRect(20, 20 + 112 * (k - 1), 108, 108)) << k;
         EXPECT_FALSE(key->isHidden());
     }
+}
+
+TEST(DesignerPlugin, aPlacedSMSMailTakesItsBackColorAsAProperty)
+{
+    auto* smsmail = entry(loadedCollection(), QStringLiteral("SMSMail"));
+    ASSERT_TRUE(smsmail);
+    std::unique_ptr<QWidget> w(smsmail->createWidget(nullptr));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->property("BackColor").value<QColor>(), QColor(0, 0, 0xC0));
+    w->setProperty("BackColor", QColor(0, 128, 0));
+    EXPECT_EQ(w->property("BackColor").value<QColor>(), QColor(0, 128, 0));
+    EXPECT_EQ(w->grab().toImage().pixel(640, 300), qRgb(0, 128, 0));
 }
 
 }  // namespace

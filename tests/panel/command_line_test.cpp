@@ -232,6 +232,15 @@ TEST(FormRun, twoPanelsSideBySideShowBoth)
     EXPECT_EQ(below(both.screenshot, 800, 1280), below(standalone.screenshot, 0, 1280));
 }
 
+TEST(FormRun, aPlacedSMSMailTakesTheBackColorTheFormSets)
+{
+    const HeadlessResult r =
+        runHeadless({QStringLiteral("--form"), QStringLiteral(TAVRO_PANEL_FORMS "/green_smsmail.ui")});
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    ASSERT_EQ(r.screenshot.size(), QSize(1280, 621));
+    EXPECT_EQ(r.screenshot.pixel(640, 300), qRgb(0, 128, 0));
+}
+
 TEST(FormRun, aFormThatCannotBeBroughtToLifeIsOneLineAndExitOne)
 {
     const struct {
@@ -240,6 +249,7 @@ TEST(FormRun, aFormThatCannotBeBroughtToLifeIsOneLineAndExitOne)
     } cases[] = {
         {QStringLiteral(TAVRO_PANEL_FORMS "/unregistered.ui"), QStringLiteral("Tavro.Other is not registered in ")},
         {form("missing.ui"), QStringLiteral("missing.ui: ")},
+        {QStringLiteral(TAVRO_PANEL_FORMS "/coloured_help.ui"), QStringLiteral("Tavro.Help takes no colour BackColor")},
     };
     for (const auto& c : cases) {
         const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"),
