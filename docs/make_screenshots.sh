@@ -23,3 +23,18 @@ cp -r "$work/atlas/." "$page/"
 mv "$page/index.html" "$page/12.htm"
 "$host" --headless --root "$work/panel" --set 'Ch-1.intern<.hilfe_fehler>=12' --screenshot "$work/atlas.png"
 convert "$work/atlas.png" -crop 1280x762+0+151 +repage docs/atlas.png
+
+# A form made in Qt Designer: as Designer shows it (on a bare X server, with the build's plugin,
+# the window grabbed with ImageMagick's import) and as tavro-panel runs it.
+form=examples/forms/side_by_side.ui
+"$host" --headless --form "$form" --screenshot docs/form.png
+mkdir -p "$work/plugins/designer"
+ln -s "$PWD/build/apps/designer/libtavro_designer_plugin.so" "$work/plugins/designer/"
+QT_PLUGIN_PATH="$work/plugins" xvfb-run -a -s "-screen 0 2800x1500x24" bash -c '
+  "$(qtpaths6 --query QT_HOST_BINS)/designer" "$1" >/dev/null 2>&1 & pid=$!
+  sleep 8
+  for w in $(xdotool search --onlyvisible --name "Designer"); do xdotool windowmove "$w" 0 0 windowsize "$w" 2800 1500; done
+  sleep 3
+  import -window root "$2"
+  kill "$pid"' designer "$form" "$work/designer.png"
+convert "$work/designer.png" -resize 50% docs/designer_form.png

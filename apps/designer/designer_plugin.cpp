@@ -1,5 +1,6 @@
 // The Help and SMSMail controls in Qt Designer's widget box. A placed control shows its
 // design-time layout and runs none of its own code: Designer has no HMI to give it.
+#include "src/packaging/design_layout.h"
 #include "src/packaging/toolbox_bitmaps.h"
 #include "design_time_widget.h"
 
@@ -20,11 +21,16 @@ public:
     explicit Help(QWidget* parent) : DesignTimeWidget(Control::Help, parent) {}
 };
 
+// The notification control's colour, which a host sets in place of the Help control that sets
+// it for its embedded one: a form that sets it hands it to the live control.
 class SMSMail final : public tavro::designer::DesignTimeWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor BackColor READ backColour WRITE setBackColour)
 
 public:
     explicit SMSMail(QWidget* parent) : DesignTimeWidget(Control::SMSMail, parent) {}
+    QColor backColour() const { return tavro::qt::toQColor(backColor()); }
+    void setBackColour(const QColor& c) { setBackColor(c.red() | c.green() << 8 | c.blue() << 16); }
 };
 
 namespace tavro::designer {
@@ -68,10 +74,18 @@ public:
         widget->setObjectName(name_.toLower());
         return widget;
     }
+    // A dropped control takes the size of its design-time layout on the design screen.
     QString domXml() const override
     {
-        return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\"/></ui>")
-            .arg(name_, name_.toLower());
+        const qt::PanelContext design;
+        const SurfaceSpec surface =
+            (control_ == DesignTimeWidget::Control::Help ? helpLayout() : smsmailLayout()).surface;
+        return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\"><property name=\"geometry\">"
+                              "<rect><x>0</x><y>0</y><width>%3</width><height>%4</height></rect></property>"
+                              "</widget></ui>")
+            .arg(name_, name_.toLower())
+            .arg(design.pixels(surface.width))
+            .arg(design.pixels(surface.height));
     }
 
 private:

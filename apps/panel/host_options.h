@@ -19,6 +19,7 @@ struct HostOptions {
     int language = 1033;
     bool headless = false;
     QString scenario, screenshot, dump;
+    QString form;  // a form made in Qt Designer to show in place of the help's own window
     int notificationDelayMs = 3000;  // until the HMI side takes a notification request
     QString fontSubstitute = QStringLiteral("DejaVu Sans");
     QString projectFile;  // empty: the panel's project file mapped into the installation

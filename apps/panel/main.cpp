@@ -1,4 +1,5 @@
-// tavro-panel: the panel application around the Help control, in a window or headless.
+// tavro-panel: the panel application around the Help control, in a window or headless; or a form
+// made in Qt Designer with its controls live.
 #include "src/shared/failure.h"
 #include "apps/panel/host_options.h"
 #include "apps/panel/installation_tool.h"
@@ -138,7 +139,7 @@ bool runSteps(PanelHost& host, const Scenario& scenario)
         case Scenario::Step::Kind::WaitMs: runEventsFor(step.number); break;
         case Scenario::Step::Kind::Screenshot:
             QCoreApplication::processEvents();
-            if (!saveScreenshot(*host.helpWidget(), step.text))
+            if (!saveScreenshot(*host.shownWidget(), step.text))
                 written = false;
             break;
         }
@@ -203,10 +204,18 @@ int main(int argc, char** argv)
         if (scenario)
             for (auto it = scenario->set.begin(); it != scenario->set.end(); ++it)
                 host.setVariable(it.key(), it.value());
-        host.createHelp();
-        if (!host.helpWidget() || !host.diagnostics())
-            return runtimeFailure(QStringLiteral("the Help control of the registered module has no window to show"));
-        QWidget& help = *host.helpWidget();
+        if (options.form.isEmpty()) {
+            host.createHelp();
+            if (!host.helpWidget() || !host.diagnostics())
+                return runtimeFailure(
+                    QStringLiteral("the Help control of the registered module has no window to show"));
+        } else {
+            host.createForm(options.form);
+            if (scenario && !host.diagnostics())
+                return runtimeFailure(
+                    QStringLiteral("the form %1 has no Help control for the scenario's steps").arg(options.form));
+        }
+        QWidget& shown = *host.shownWidget();
 
         if (!options.headless) {
             host.onClose = [&] { app.quit(); };
@@ -230,7 +239,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         if (!host.closeRequested())
             waitForPage(host);
-        if (!options.screenshot.isEmpty() && !saveScreenshot(help, options.screenshot))
+        if (!options.screenshot.isEmpty() && !saveScreenshot(shown, options.screenshot))
             status = ExitFailure;
         if (!options.dump.isEmpty()) {
             QFile out(options.dump);

@@ -162,11 +162,15 @@ std::shared_ptr<const hmi::ProjectTextFile> PanelHost::loadTexts()
     }
 }
 
+SiteSettings PanelHost::siteSettings() const
+{
+    return {options_.fontSubstitute, !options_.headless, options_.keyChanges};
+}
+
 void PanelHost::createHelp()
 {
     destroyHelp();
-    SiteSettings settings{options_.fontSubstitute, !options_.headless, options_.keyChanges};
-    const auto site = makePanelSite(platform_, std::move(settings), loadTexts(), options_.language, nullptr);
+    const auto site = makePanelSite(platform_, siteSettings(), loadTexts(), options_.language, nullptr);
     auto control = createRegisteredControl(QStringLiteral("Tavro.Help"));
     if (const HRESULT hr = control->SetSite(site.get()); FAILED(hr))
         throw Failure(CannotCreateObject,
@@ -180,20 +184,47 @@ void PanelHost::createHelp()
     widget_ = static_cast<QWidget*>(widget);
 }
 
+void PanelHost::createForm(const QString& file)
+{
+    destroyHelp();
+    const auto texts = loadTexts();
+    std::string problem;
+    form_ = forms::loadForm(
+        file,
+        [&](const QString&, QWidget* placeholder) {
+            return makePanelSite(platform_, siteSettings(), texts, options_.language, placeholder);
+        },
+        nullptr, &problem);
+    if (!form_)
+        throw Failure(CannotCreateObject, QString::fromLocal8Bit(problem), QStringLiteral("Tavro.Panel"));
+    for (const forms::PlacedControl& placed : form_->controls) {
+        if (placed.progId != QLatin1String(PROGID_Help))
+            continue;
+        void* widget = nullptr;
+        placed.control->GetWidget(&widget);
+        placed.control->QueryInterface(IID_ITavroDiagnostics, diagnostics_.putVoid());
+        control_ = placed.control;
+        widget_ = static_cast<QWidget*>(widget);
+        break;
+    }
+}
+
 void PanelHost::showHelp()
 {
-    if (control_)
+    if (form_)
+        form_->window->show();
+    else if (control_)
         control_->Show();
 }
 
 void PanelHost::destroyHelp()
 {
-    if (!control_)
-        return;
-    messages_ += controlMessages(describeControl());
+    if (control_)
+        messages_ += controlMessages(describeControl());
     widget_ = nullptr;
     diagnostics_.reset();
     control_.reset();
+    form_.reset();
 }
 
 QJsonObject PanelHost::describeControl() const

@@ -5,12 +5,15 @@
 #include "platform/hmi/panel_platform.h"
 #include "platform/hmi/project_texts.h"
 #include "apps/panel/host_options.h"
+#include "apps/panel/panel_site.h"
+#include "tavro/form_loader.h"
 #include "tavro/site.h"
 
 #include <QJsonObject>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -32,12 +35,18 @@ public:
     // Creates the Help control for the current fault and sites it in a window of its own.
     // Throws a Failure when the control cannot be made.
     void createHelp();
-    // Shows the created control.
+    // Loads a form made in Qt Designer and brings its placed controls to life, each sited over
+    // the HMI in its place; the form's first Help is the control the rest of the host serves.
+    // Throws a Failure when the form cannot be loaded or one of its controls cannot be made.
+    void createForm(const QString& file);
+    // Shows the created control, or the form's window.
     void showHelp();
-    // Releases the control, which terminates it.
+    // Releases the controls, which terminates them, and the form.
     void destroyHelp();
-    // The control's window, and what a headless run asks of it; null without a control.
+    // The Help control's widget, and what a headless run asks of it; null without a control.
     QWidget* helpWidget() const { return widget_; }
+    // What is shown: the form's window, else the Help control's widget.
+    QWidget* shownWidget() const { return form_ ? form_->window.get() : widget_; }
     com::ITavroDiagnostics* diagnostics() const { return diagnostics_.get(); }
 
     // A key operation has asked to close the help.
@@ -56,6 +65,7 @@ private:
     // The control's own part of the state, as its diagnostics describe it.
     QJsonObject describeControl() const;
     std::shared_ptr<const hmi::ProjectTextFile> loadTexts();
+    SiteSettings siteSettings() const;
     // A set of the command line or a scenario: into the store, or onto the broker.
     void store(const QString& name, const Value& value);
     HostOptions options_;
@@ -63,6 +73,7 @@ private:
     com::ComPtr<com::ITavroControl> control_;
     com::ComPtr<com::ITavroDiagnostics> diagnostics_;
     QWidget* widget_ = nullptr;
+    std::optional<forms::LoadedForm> form_;
     // The operator messages of the last control, kept when it goes.
     QStringList messages_;
     bool closeRequested_ = false;

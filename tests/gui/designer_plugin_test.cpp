@@ -2,10 +2,13 @@
 // entry in the widget box, and the widget Designer places on a form.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -38,6 +41,42 @@ TEST(DesignerPlugin, offersBothControlsWithTheirToolboxBitmaps)
         const QSize bitmap = w->icon().availableSizes().value(0);
         EXPECT_EQ(bitmap, QSize(16, 15)) << name;
         EXPECT_TRUE(w->domXml().contains(QStringLiteral("class=\"%1\"").arg(QLatin1String(name))));
+    }
+}
+
+// The geometry a dropped control gets from its entry's form snippet.
+QRect droppedGeometry(const QString& domXml)
+{
+    QXmlStreamReader xml(domXml);
+    QRect r;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xml.name().toString();
+        if (name == QLatin1String("x"))
+            r.moveLeft(xml.readElementText().toInt());
+        else if (name == QLatin1String("y"))
+            r.moveTop(xml.readElementText().toInt());
+        else if (name == QLatin1String("width"))
+            r.setWidth(xml.readElementText().toInt());
+        else if (name == QLatin1String("height"))
+            r.setHeight(xml.readElementText().toInt());
+    }
+    return r;
+}
+
+TEST(DesignerPlugin, aDroppedControlTakesTheSizeOfItsDesignTimeLayout)
+{
+    const struct {
+        const char* name;
+        QRect geometry;
+    } cases[] = {
+        {"Help", QRect(0, 0, 1280, 1024)}, {"SMSMail", QRect(0, 0, 1280, 621)},  // 19200 x 9315 twips
+    };
+    for (const auto& c : cases) {
+        auto* w = entry(loadedCollection(), QString::fromLatin1(c.name));
+        ASSERT_TRUE(w) << c.name;
+        EXPECT_EQ(droppedGeometry(w->domXml()), c.geometry) << c.name << ": " << w->domXml().toStdString();
     }
 }
 
@@ -78,6 +117,18 @@ TEST(DesignerPlugin, aPlacedSMSMailShowsItsFourKeys)
         EXPECT_EQ(key->geometry(), QRect(20, 20 + 112 * (k - 1), 108, 108)) << k;
         EXPECT_FALSE(key->isHidden());
     }
+}
+
+TEST(DesignerPlugin, aPlacedSMSMailTakesItsBackColorAsAProperty)
+{
+    auto* smsmail = entry(loadedCollection(), QStringLiteral("SMSMail"));
+    ASSERT_TRUE(smsmail);
+    std::unique_ptr<QWidget> w(smsmail->createWidget(nullptr));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->property("BackColor").value<QColor>(), QColor(0, 0, 0xC0));
+    w->setProperty("BackColor", QColor(0, 128, 0));
+    EXPECT_EQ(w->property("BackColor").value<QColor>(), QColor(0, 128, 0));
+    EXPECT_EQ(w->grab().toImage().pixel(640, 300), qRgb(0, 128, 0));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // tavro-panel as a user starts it: help, version, usage errors and a display that cannot be
-// opened, with their exit codes.
+// opened, with their exit codes; and with a form made in Qt Designer.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QProcessEnvironment>
@@ -174,6 +177,90 @@ TEST(HeadlessRun, theFinalScreenshotShowsTheLoadedPage)
         }
     EXPECT_GT(pageBlue, 100000);
     EXPECT_GT(white, 2000);
+}
+
+// A headless run of the example installation, the default or with --form; its dump and
+// screenshot.
+struct HeadlessResult {
+    HostRun run;
+    QJsonObject dump;
+    QImage screenshot;
+};
+
+HeadlessResult runHeadless(const QStringList& more)
+{
+    QTemporaryDir dir;
+    const QString json = dir.filePath(QStringLiteral("dump.json")), png = dir.filePath(QStringLiteral("screen.png"));
+    HeadlessResult r;
+    r.run = runHost(QStringList{QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE),
+                                QStringLiteral("--dump"), json, QStringLiteral("--screenshot"), png} +
+                    more);
+    QFile in(json);
+    if (in.open(QIODevice::ReadOnly))
+        r.dump = QJsonDocument::fromJson(in.readAll()).object();
+    r.screenshot = QImage(png).convertToFormat(QImage::Format_RGB32);
+    return r;
+}
+
+QString form(const char* name) { return QStringLiteral(TAVRO_FORMS "/%1").arg(QLatin1String(name)); }
+
+TEST(FormRun, aPlacedHelpDumpsWhatTheDefaultRunDumps)
+{
+    const HeadlessResult standalone = runHeadless({});
+    const HeadlessResult placed = runHeadless({QStringLiteral("--form"), form("help.ui")});
+    ASSERT_EQ(standalone.run.exitCode, 0) << standalone.run.err.toStdString();
+    ASSERT_EQ(placed.run.exitCode, 0) << placed.run.err.toStdString();
+    ASSERT_TRUE(placed.dump.contains(QStringLiteral("state")));
+    for (const char* member : {"state", "children", "control", "footer", "smsmail", "hmi", "errors", "messages"})
+        EXPECT_EQ(placed.dump.value(QLatin1String(member)), standalone.dump.value(QLatin1String(member))) << member;
+    EXPECT_EQ(placed.screenshot.size(), QSize(1280, 1024));
+}
+
+TEST(FormRun, twoPanelsSideBySideShowBoth)
+{
+    const HeadlessResult standalone = runHeadless({});
+    const HeadlessResult both = runHeadless({QStringLiteral("--form"), form("side_by_side.ui")});
+    ASSERT_EQ(both.run.exitCode, 0) << both.run.err.toStdString();
+    ASSERT_EQ(both.screenshot.size(), QSize(800 + 1280, 1024));
+    // Below the header band, whose clock moves, each panel shows what the help shows alone:
+    // the 800 pixels wide one its left part.
+    constexpr int header = 104;
+    const auto below = [&](const QImage& image, int x, int width) {
+        return image.copy(QRect(x, header, width, image.height() - header));
+    };
+    EXPECT_EQ(below(both.screenshot, 0, 800), below(standalone.screenshot, 0, 800));
+    EXPECT_EQ(below(both.screenshot, 800, 1280), below(standalone.screenshot, 0, 1280));
+}
+
+TEST(FormRun, aPlacedSMSMailTakesTheBackColorTheFormSets)
+{
+    const HeadlessResult r =
+        runHeadless({QStringLiteral("--form"), QStringLiteral(TAVRO_PANEL_FORMS "/green_smsmail.ui")});
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    ASSERT_EQ(r.screenshot.size(), QSize(1280, 621));
+    EXPECT_EQ(r.screenshot.pixel(640, 300), qRgb(0, 128, 0));
+}
+
+TEST(FormRun, aFormThatCannotBeBroughtToLifeIsOneLineAndExitOne)
+{
+    const struct {
+        QString form;
+        QString says;
+    } cases[] = {
+        {QStringLiteral(TAVRO_PANEL_FORMS "/unregistered.ui"), QStringLiteral("Tavro.Other is not registered in ")},
+        {form("missing.ui"), QStringLiteral("missing.ui: ")},
+        {QStringLiteral(TAVRO_PANEL_FORMS "/coloured_help.ui"), QStringLiteral("Tavro.Help takes no colour BackColor")},
+    };
+    for (const auto& c : cases) {
+        const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"),
+                                   QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--form"), c.form});
+        EXPECT_EQ(r.exitCode, 1) << c.form.toStdString();
+        QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("QStandardPaths")); });
+        ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tavro-panel: the form ") + c.form)) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(c.says)) << lines[0].toStdString();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#pragma once
+
+// A form made in Qt Designer with the controls placed in it, brought to life for a Qt host
+// (link Qt6::UiTools beside the class registry). Qt's form loader reads the .ui file; each
+// placed control becomes a plain widget with the object name and geometry the form gives it,
+// and in that placeholder the control is created through the class registry
+// (tavro/class_registry.h), sited with the site the host makes for it, given the properties the
+// form sets for it, sized to the placeholder and shown. Every control of the form is sited
+// before anything else is asked of any. The properties a form may set are the controls' colour
+// properties (SMSMail's BackColor), put by name through the control's dispatch interface.
+//
+// A placed control's class is its name in Designer's widget box ("Help", "SMSMail": ProgIDs
+// "Tavro.Help", "Tavro.SMSMail") or a ProgID itself ("Tavro.Help").
+
+#include "tavro/class_registry.h"
+#include "tavro/com_ptr.h"
+#include "tavro/site.h"
+#include "tavro/tavro.h"
+
+#include <QColor>
+#include <QFile>
+#include <QUiLoader>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro::forms {
+
+// The ProgID of a class a form places, empty for a class that is no control of the module.
+inline QString progIdOf(const QString& className)
+{
+    if (className == QLatin1String("Help"))
+        return QString::fromLatin1(com::PROGID_Help);
+    if (className == QLatin1String("SMSMail"))
+        return QString::fromLatin1(com::PROGID_SMSMail);
+    if (className.startsWith(QLatin1String("Tavro.")))
+        return className;
+    return {};
+}
+
+struct PlacedControl {
+    QString progId;
+    QWidget* placeholder;  // the form's widget in the control's place, its parent widget
+    com::ComPtr<com::ITavroControl> control;
+};
+
+// A loaded form: its window and its live controls, which are released before the window
+// (the controls own their widgets, children of the placeholders).
+struct LoadedForm {
+    std::unique_ptr<QWidget> window;
+    std::vector<PlacedControl> controls;
+
+    LoadedForm() = default;
+    LoadedForm(LoadedForm&&) = default;
+    LoadedForm& operator=(LoadedForm&&) = default;
+    ~LoadedForm() { controls.clear(); }
+};
+
+// The host's site for a control (a new reference), whose parent widget is placeholder.
+using MakeSite = std::function<com::ComPtr<com::ITavroSite>(const QString& progId, QWidget* placeholder)>;
+
+namespace detail {
+
+// Qt's form loader, with a placeholder for each placed control.
+class PlaceholderLoader : public QUiLoader {
+public:
+    std::vector<PlacedControl> placed;
+
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        const QString progId = progIdOf(className);
+        if (progId.isEmpty())
+            return QUiLoader::createWidget(className, parent, name);
+        auto* placeholder = new QWidget(parent);
+        placeholder->setObjectName(name);
+        placed.push_back({progId, placeholder, {}});
+        return placeholder;
+    }
+};
+
+// Puts the colour properties the form sets for a placed control (the placeholder's dynamic
+// properties) by name, as OLE colours (0x00BBGGRR). An empty text, or the problem: a property
+// that is no colour or that the control does not take.
+inline QString putProperties(const PlacedControl& placed)
+{
+    com::ComPtr<com::IDispatch> dispatch;
+    placed.control->QueryInterface(com::IID_IDispatch, dispatch.putVoid());
+    for (const QByteArray& name : placed.placeholder->dynamicPropertyNames()) {
+        const QVariant value = placed.placeholder->property(name.constData());
+        const QString property = QString::fromLatin1(name);
+        const auto refused = [&] { return QStringLiteral("%1 takes no colour %2").arg(placed.progId, property); };
+        if (!dispatch || value.metaType().id() != QMetaType::QColor)
+            return refused();
+        com::LPOLESTR names[] = {const_cast<com::LPOLESTR>(reinterpret_cast<const com::OLECHAR*>(property.utf16()))};
+        com::DISPID id = 0;
+        if (com::FAILED(dispatch->GetIDsOfNames(com::IID_NULL, names, 1, 0x409, &id)))
+            return refused();
+        const QColor colour = value.value<QColor>();
+        com::VARIANT argument;
+        com::VariantInit(&argument);
+        argument.vt = com::VT_I4;
+        argument.lVal = colour.red() | colour.green() << 8 | colour.blue() << 16;
+        com::DISPID put = com::DISPID_PROPERTYPUT;
+        com::DISPPARAMS parameters{&argument, &put, 1, 1};
+        if (const com::HRESULT hr = dispatch->Invoke(id, com::IID_NULL, 0x409, com::DISPATCH_PROPERTYPUT, &parameters,
+                                                     nullptr, nullptr, nullptr);
+            com::FAILED(hr))
+            return QStringLiteral("%1 refuses its %2 (0x%3)")
+                .arg(placed.progId, property)
+                .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
+}  // namespace detail
+
+// The form in file, in parent (null: a window of its own), its controls sited with makeSite.
+// Null when the form cannot be read, or a control cannot be made or refuses its site or a
+// property; then *problem (when not null) says so in one line naming the form and, for a
+// control, its ProgID (with createInstance's words when it cannot be made).
+inline std::optional<LoadedForm> loadForm(const QString& file, const MakeSite& makeSite, QWidget* parent,
+                                          std::string* problem)
+{
+    const auto fail = [&](const QString& why) {
+        if (problem)
+            *problem = QStringLiteral("the form %1: %2").arg(file, why).toLocal8Bit().toStdString();
+        return std::nullopt;
+    };
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    LoadedForm form;
+    detail::PlaceholderLoader loader;
+    form.window.reset(loader.load(&in, parent));
+    if (!form.window)
+        return fail(loader.errorString());
+    for (PlacedControl& placed : loader.placed) {
+        std::string why;
+        if (com::FAILED(com::createInstance(placed.progId.toLocal8Bit().toStdString(), com::IID_ITavroControl,
+                                            placed.control.putVoid(), &why)))
+            return fail(QString::fromLocal8Bit(why));
+        const com::ComPtr<com::ITavroSite> site = makeSite(placed.progId, placed.placeholder);
+        if (const com::HRESULT hr = placed.control->SetSite(site.get()); com::FAILED(hr))
+            return fail(QStringLiteral("%1 refuses its site (0x%2)")
+                            .arg(placed.progId)
+                            .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0')));
+        form.controls.push_back(std::move(placed));
+    }
+    for (const PlacedControl& placed : form.controls)
+        if (const QString why = detail::putProperties(placed); !why.isEmpty())
+            return fail(why);
+    for (PlacedControl& placed : form.controls) {
+        const QWidget& place = *placed.placeholder;
+        const float twipsPerPixelX = 1440.0f / static_cast<float>(place.logicalDpiX());
+        const float twipsPerPixelY = 1440.0f / static_cast<float>(place.logicalDpiY());
+        placed.control->SetExtent(static_cast<float>(place.width()) * twipsPerPixelX,
+                                  static_cast<float>(place.height()) * twipsPerPixelY);
+        placed.control->Show();
+    }
+    return form;
+}
+
+}  // namespace tavro::forms
