@@ -30,13 +30,27 @@ Finished runNotify(const QStringList& arguments, Stream stream)
     return {exitCode, notify.log()};
 }
 
+QString writeFile(const QTemporaryDir& dir, const char* json)
+{
+    const QString file = dir.filePath(QStringLiteral("notify.json"));
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(json);
+    return file;
+}
+
 TEST(NotifyCommandLine, helpListsTheOptionsAndVersionNamesTheProgramAndItsVersion)
 {
     const Finished help = runNotify({QStringLiteral("--help")}, Stream::Output);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.startsWith(QLatin1String("Usage: tavro-notify [options]\n"))) << help.output.toStdString();
-    for (const char* option : {"--config <FILE>", "--help", "--version"})
+    for (const char* option : {"--config <FILE>", "--check-config <FILE>", "--help", "--version"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option << "\n" << help.output.toStdString();
+    // The configuration's keys, the retry figures in seconds.
+    for (const char* key : {"broker.address", "outbox", "mail.url", "mail.from", "sms.url", "sms.command",
+                            "machines.D.\"Mail 1\"", "retry.first            seconds",
+                            "retry.max              the longest wait, in seconds", "retry.timeout          seconds"})
+        EXPECT_TRUE(help.output.contains(QLatin1String(key))) << key << "\n" << help.output.toStdString();
 
     const Finished version = runNotify({QStringLiteral("--version")}, Stream::Output);
     EXPECT_EQ(version.exitCode, 0);
@@ -76,17 +90,49 @@ TEST(NotifyCommandLine, anUnusableConfigurationFileIsNamedAndExitCodeOne)
 TEST(NotifyCommandLine, aConfigurationWithABadRecipientIsNamedAndExitCodeOne)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("notify.json"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"outbox": "outbox.sqlite", "machines": {"M1": {"Mail 1": ["b@x>, <evil2@y"]}}})");
-    f.close();
+    const QString file =
+        writeFile(dir, R"({"outbox": "outbox.sqlite", "machines": {"M1": {"Mail 1": ["b@x>, <evil2@y"]}}})");
     const Finished run = runNotify({QStringLiteral("--config"), file}, Stream::Error);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output,
               QStringLiteral("tavro-notify: %1: \"machines.M1.Mail 1\" item 1 is not one mail address (name@domain)\n")
                   .arg(file));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outbox.sqlite"))));
+}
+
+// Every problem of a configuration, each named by its key, whether checked or started with.
+TEST(NotifyCommandLine, everyProblemOfAConfigurationIsNamedByItsKeyAndExitCodeOne)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, R"({
+        "mial": {"url": "smtp://mail.plant:25", "from": "panels@plant.test"},
+        "outbox": "outbox.sqlite",
+        "mail": {"url": "smtp://mail.plant:25"},
+        "retry": {"first": "5 s"},
+        "machines": {"M1": {"SMS 1": [], "Mail 1": ["shift@plant.test"]}}})");
+    const QStringList problems = {
+        QStringLiteral("\"mial\" is not a key here (broker, outbox, mail, sms, retry, machines, comment)"),
+        QStringLiteral("\"mail.from\" (the sender's mail address) is missing"),
+        QStringLiteral("\"retry.first\" must be a number"),
+        QStringLiteral("\"machines.M1.SMS 1\" names no recipient"),
+    };
+    for (const QString& option : {QStringLiteral("--check-config"), QStringLiteral("--config")}) {
+        const Finished run = runNotify({option, file}, Stream::Error);
+        EXPECT_EQ(run.exitCode, 1) << option.toStdString();
+        QStringList expected;
+        for (const QString& problem : problems)
+            expected << QStringLiteral("tavro-notify: %1: %2").arg(file, problem);
+        EXPECT_EQ(run.output, expected.join(u'\n') + u'\n') << option.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outbox.sqlite"))));
+    }
+}
+
+TEST(NotifyCommandLine, theSampleConfigurationIsSound)
+{
+    const Finished run =
+        runNotify({QStringLiteral("--check-config"), QStringLiteral(TAVRO_SAMPLE_CONFIG)}, Stream::Output);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, QStringLiteral("%1: the configuration is sound\n").arg(QLatin1String(TAVRO_SAMPLE_CONFIG)));
 }
 
 }  // namespace
