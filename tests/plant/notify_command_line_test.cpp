@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace tavro::testing {
 namespace {
 
@@ -133,6 +140,42 @@ TEST(NotifyCommandLine, theSampleConfigurationIsSound)
         runNotify({QStringLiteral("--check-config"), QStringLiteral(TAVRO_SAMPLE_CONFIG)}, Stream::Output);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, QStringLiteral("%1: the configuration is sound\n").arg(QLatin1String(TAVRO_SAMPLE_CONFIG)));
+}
+
+// Under systemd (Type=notify, WatchdogSec=): ready once started, alive at half the watchdog's
+// interval, stopping on SIGTERM, each as one datagram on the socket NOTIFY_SOCKET names.
+TEST(NotifyCommandLine, underAServiceManagerTheGatewaySaysReadyThenAliveThenStopping)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, R"({"outbox": "outbox.sqlite", "broker": {"address": "127.0.0.1:1"}})");
+    const QByteArray socketPath = dir.filePath(QStringLiteral("notify.sock")).toLocal8Bit();
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<std::size_t>(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), socketPath.size() + 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const auto receive = [fd] {
+        pollfd ready{fd, POLLIN, 0};
+        char message[256];
+        const ssize_t n = poll(&ready, 1, 10000) == 1 ? recv(fd, message, sizeof message, 0) : 0;
+        return QByteArray(message, n > 0 ? static_cast<qsizetype>(n) : 0);
+    };
+    ChildProcess notify(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("NOTIFY_SOCKET=\"$1\" WATCHDOG_USEC=200000 exec \"$0\" --config \"$2\""),
+                         QStringLiteral(TAVRO_NOTIFY), QString::fromLocal8Bit(socketPath), file},
+                        dir.filePath(QStringLiteral("notify.log")));
+    ASSERT_TRUE(notify.start());
+    EXPECT_EQ(receive(), "READY=1") << notify.log().toStdString();
+    EXPECT_EQ(receive(), "WATCHDOG=1");
+    EXPECT_EQ(receive(), "WATCHDOG=1");
+    notify.stop();
+    QByteArray last = receive();
+    while (last == "WATCHDOG=1")
+        last = receive();
+    EXPECT_EQ(last, "STOPPING=1") << notify.log().toStdString();
+    close(fd);
 }
 
 }  // namespace
