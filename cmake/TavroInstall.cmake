@@ -5,6 +5,9 @@ set(CMAKE_INSTALL_DOCDIR share/doc/tavro)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# Where the Debian package installs; the paths its scripts and the service unit name.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
 # The module and the plugins it opens beside itself, in a folder of their own.
 set(TAVRO_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/tavro)
 
@@ -24,6 +27,48 @@ foreach(program tavro-panel tavro-check tavro-notify)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   endif()
 endforeach()
+# The manual pages, made by help2man from each program's own --help and --version, so that they
+# say what the program says; gzipped, as Debian keeps them, in build/man/man1 (MANPATH=build/man).
+find_program(TAVRO_HELP2MAN help2man REQUIRED)
+set(tavro-panel_summary "show the machine help of an HMI installation, in a window or headless")
+set(tavro-check_summary "check an HMI installation, list its topics and render its atlas")
+# tavro-check answers no --version of its own: the project's version stands in.
+set(tavro-check_version --version-string=${PROJECT_VERSION})
+set(tavro-notify_summary "the notification gateway: the panels' requests sent as e-mail and SMS")
+set(TAVRO_MANUAL_PAGES)
+foreach(program tavro-panel tavro-check tavro-notify)
+  if(TARGET ${program})
+    set(page ${PROJECT_BINARY_DIR}/man/man1/${program}.1)
+    # Run by its name, as an operator would, so that its usage line names no build folder.
+    add_custom_command(OUTPUT ${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man/man1
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}"
+        ${TAVRO_HELP2MAN} --no-info "--name=${${program}_summary}" ${${program}_version} --output=${page} ${program}
+      COMMAND gzip -9nf ${page}
+      DEPENDS ${program} VERBATIM)
+    list(APPEND TAVRO_MANUAL_PAGES ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+  endif()
+endforeach()
+add_custom_target(tavro_manual_pages ALL DEPENDS ${TAVRO_MANUAL_PAGES})
+
+# The notification gateway as a system service: its unit, run as a dynamic user with its outbox
+# in the state directory, and its configuration in /etc/tavro, a conffile (in PREFIX/etc/tavro
+# for any prefix but the system's /usr, as GNUInstallDirs has it).
+set(TAVRO_PACKAGED_NOTIFY ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavro-notify)
+set(TAVRO_PACKAGED_NOTIFY_CONFIG /etc/tavro/notify.json)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/tavro-notify.service.in ${PROJECT_BINARY_DIR}/tavro-notify.service @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tavro-notify.service DESTINATION lib/systemd/system COMPONENT runtime)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(tavro_sysconfdir /etc)
+  else()
+    set(tavro_sysconfdir \"\${CMAKE_INSTALL_PREFIX}/etc\")
+  endif()
+  file(INSTALL \"${PROJECT_SOURCE_DIR}/packaging/notify.json\" DESTINATION \"\${tavro_sysconfdir}/tavro\")"
+  COMPONENT runtime)
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/panel DESTINATION ${CMAKE_INSTALL_DATADIR}/tavro/examples
   COMPONENT runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
@@ -39,7 +84,8 @@ install(FILES ${PROJECT_BINARY_DIR}/TavroConfig.cmake ${PROJECT_BINARY_DIR}/Tavr
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavro COMPONENT development)
 
 # The Debian package: everything above, installed under /usr, its dependencies worked out from
-# the binaries by dpkg-shlibdeps.
+# the binaries by dpkg-shlibdeps, and what the programs load at run time: the GStreamer elements
+# Qt Multimedia plays the help videos with (the codecs recommended) and the default font.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -57,19 +103,23 @@ host tavro-panel with an example installation.")
 execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/cmake/changelog
   OUTPUT_FILE ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-libav")
 set(CPACK_STRIP_FILES ON)
 # Installing registers the module in the system's class registry (the file the host reads after
 # the user's), removing unregisters it.
 set(TAVRO_SYSTEM_REGISTRY ${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/lib/tavro/classes.reg)
 set(TAVRO_PACKAGED_HOST ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavro-panel)
 set(TAVRO_PACKAGED_MODULE ${CPACK_PACKAGING_INSTALL_PREFIX}/${TAVRO_INSTALL_MODULEDIR}/Tavro.so)
-foreach(script postinst prerm)
+foreach(script postinst prerm postrm)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${script}.in ${PROJECT_BINARY_DIR}/debian/${script} @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/postinst ${PROJECT_BINARY_DIR}/debian/prerm)
+# The gateway's configuration is the administrator's: an upgrade keeps their changes.
+file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "${TAVRO_PACKAGED_NOTIFY_CONFIG}\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/postinst ${PROJECT_BINARY_DIR}/debian/prerm
+  ${PROJECT_BINARY_DIR}/debian/postrm ${PROJECT_BINARY_DIR}/debian/conffiles)
 include(CPack)

@@ -3,8 +3,8 @@
 # folder of its own, builds the consumer project of tests/consumer against that tree with
 # find_package(Tavro), checks that the installed tavro-panel reads the user's class registry,
 # registers the installed module and runs the consumer and the installed tavro-panel on it;
-# makes the Debian package and checks its contents, and runs lintian on it where lintian is
-# installed. Usage: scripts/check_packaging.sh BUILD_DIR (a build that is already built). Its
+# makes the Debian package and checks its contents, scripts and dependencies, and runs lintian on
+# it where lintian is installed: an error (E:) fails the check. Usage: scripts/check_packaging.sh BUILD_DIR (a build that is already built). Its
 # output goes to BUILD_DIR/packaging.log, shown on failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +23,9 @@ cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "cmake --instal
 for f in bin/tavro-panel lib/tavro/Tavro.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h \
   include/tavro/class_registry.h lib/libtavro-class-registry.a lib/cmake/Tavro/TavroConfig.cmake \
   lib/cmake/Tavro/TavroTargets.cmake lib/cmake/Tavro/TavroConfigVersion.cmake \
-  share/tavro/examples/panel/variables.json share/doc/tavro/README.md; do
+  share/tavro/examples/panel/variables.json share/doc/tavro/README.md share/doc/tavro/copyright \
+  share/man/man1/tavro-panel.1.gz share/man/man1/tavro-check.1.gz share/man/man1/tavro-notify.1.gz \
+  lib/systemd/system/tavro-notify.service etc/tavro/notify.json; do
   [ -e "$stage/$f" ] || fail "the installed tree lacks $f"
 done
 consumer=$build/consumer
@@ -55,16 +57,28 @@ rm -f "$build"/tavro_*.deb
 deb=$(ls "$build"/tavro_*.deb)
 contents=$(dpkg-deb --contents "$deb")
 for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/include/tavro/tavro.h \
-  ./usr/lib/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json; do
+  ./usr/lib/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json \
+  ./usr/share/doc/tavro/copyright ./usr/share/man/man1/tavro-notify.1.gz ./usr/lib/systemd/system/tavro-notify.service \
+  ./etc/tavro/notify.json; do
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
 grep -q "/qt6/plugins/designer/libtavro_designer_plugin.so\$" <<<"$contents" || fail "the package lacks the Designer plugin"
 # The controls' code is in the package once: the module, and no second copy for the programs.
 [ "$(grep -c '/Tavro\.so$' <<<"$contents")" -eq 1 ] || fail "the package holds the module more than once"
 if grep -q 'in-process' <<<"$contents"; then fail "the package holds an in-process copy of the controls' code"; fi
-dpkg-deb --ctrl-tarfile "$deb" | tar -tf - | grep -q '^\./prerm$' || fail "the package does not unregister the module"
-dpkg-deb --field "$deb" Depends | grep -q libqt6core6 || fail "the package's dependencies were not worked out"
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tf -)
+grep -q '^\./prerm$' <<<"$control" || fail "the package does not unregister the module"
+grep -q '^\./postrm$' <<<"$control" || fail "purging the package leaves its class registry behind"
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = /etc/tavro/notify.json ] ||
+  fail "the gateway's configuration is not a conffile"
+depends=$(dpkg-deb --field "$deb" Depends)
+grep -q libqt6core6 <<<"$depends" || fail "the package's dependencies were not worked out"
+grep -q fonts-dejavu-core <<<"$depends" || fail "the package does not depend on the default font"
+dpkg-deb --field "$deb" Recommends | grep -q gstreamer1.0-libav || fail "the package does not recommend the video codecs"
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" >>"$log" 2>&1 || echo "check_packaging: lintian's findings are in $log" >&2
+  findings=$(lintian --tag-display-limit 0 "$deb" 2>>"$log") || true
+  echo "$findings" >>"$log"
+  if grep -q '^E: ' <<<"$findings"; then fail "lintian finds errors in the package"; fi
+  [ -z "$findings" ] || echo "check_packaging: lintian's warnings are in $log" >&2
 fi
 echo "check_packaging: $(basename "$deb") and the consumer build are fine"

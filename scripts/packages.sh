@@ -11,7 +11,7 @@ packages=(
   mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev graphviz
   imagemagick ffmpeg
   qt6-tools-dev
-  lintian
+  lintian help2man libsystemd-dev systemd
   xvfb xauth xdotool
 )
 missing=()

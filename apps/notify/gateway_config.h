@@ -41,6 +41,9 @@ struct RetrySettings {
 //   "retry":    {"first", "max", "attempts", "timeout"} in seconds
 //   "machines": {designation: {"SMS 1": [...], "SMS 2": [...], "Mail 1": [...], "Mail 2": [...]}}
 //               a key "panel/designation" applies to that panel only and comes first.
+//   "comment":  in any object, a text or a list of texts the gateway does not read (so no
+//               machine and no list is called "comment").
+// Any other key is a problem, so that a misspelt one does not leave its entry out unnoticed.
 struct GatewayConfig {
     hmi::BrokerSettings broker;
     QString outbox;
@@ -53,7 +56,10 @@ struct GatewayConfig {
     QStringList recipients(const QString& panel, const QString& designation, const QString& listName) const;
 };
 
-// Throws a Failure naming the file and the entry when the configuration is unusable.
+// Reads the configuration and adds every problem it has to problems, one line each, naming the
+// file and the entry: `notify.json: "retry.first" must be a number`.
+GatewayConfig readGatewayConfig(const QString& file, QStringList& problems);
+// Throws a Failure holding those lines, one per problem, when the configuration has any.
 GatewayConfig readGatewayConfig(const QString& file);
 
 }  // namespace tavro::notify

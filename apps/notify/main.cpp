@@ -8,16 +8,19 @@
 #include <QCoreApplication>
 
 #include <curl/curl.h>
+#include <systemd/sd-daemon.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 using namespace tavro;
 
 namespace {
 
 enum ExitCode : int {
-    ExitDone = 0,  // stopped by SIGINT or SIGTERM, or --help and --version
+    ExitDone = 0,  // stopped by SIGINT or SIGTERM, --help and --version, a sound --check-config
     ExitFailure = 1,  // the configuration, the outbox or the broker settings are unusable
     ExitUsage = 2,  // the command line is wrong
 };
@@ -30,6 +33,72 @@ int usageError(QString message)
     std::fprintf(stderr, "tavro-notify: %s; tavro-notify --help lists the options\n",
                  message.toLocal8Bit().constData());
     return ExitUsage;
+}
+
+// Listed after the options by --help, and so in the manual page.
+const char configurationHelp[] = R"(
+Configuration file (JSON; an entry left out takes the default in brackets):
+  broker.address         the MQTT broker, HOST[:PORT] [127.0.0.1:1883]
+  broker.username, broker.password
+                         the broker's login [none]
+  broker.tls.ca, broker.tls.capath
+                         CA file or folder: TLS to the broker [no TLS]
+  broker.tls.cert, broker.tls.key
+                         client certificate and its key (PEM files) [none]
+  broker.keepalive       seconds between keep-alive messages, 5 to 3600 [30]
+  broker.reconnect.min, broker.reconnect.max
+                         seconds of back-off after a lost broker connection,
+                         1 to 3600, doubling from min to max [1, 30]
+  outbox                 the SQLite file of taken requests, relative to the
+                         configuration file's folder (required)
+  mail.url               the mail server, smtp://HOST:PORT or smtps://HOST:PORT
+                         [no mail]
+  mail.from              the sender's address, name@domain (required with
+                         mail.url)
+  mail.username, mail.password
+                         the mail server's login [none]
+  mail.starttls          true: insist on STARTTLS for smtp:// [false]
+  mail.ca                CA file for the mail server's certificate [system's]
+  sms.url                an HTTP(S) endpoint that takes {"to", "text", "id"}
+                         as a JSON POST [no SMS]
+  sms.token              sent as "Authorization: Bearer TOKEN" [none]
+  sms.ca                 CA file for the SMS gateway's certificate [system's]
+  sms.command            instead of sms.url: [program, arguments...], run
+                         without a shell; {to}, {text} and {id} replaced
+  retry.first            seconds to wait after the first failed attempt,
+                         doubling after each further one [5]
+  retry.max              the longest wait, in seconds [600]
+  retry.attempts         attempts per delivery; the last fails for good [12]
+  retry.timeout          seconds one attempt may take [30]
+  machines.D."SMS 1", machines.D."SMS 2", machines.D."Mail 1", machines.D."Mail 2"
+                         the recipients of machine D's lists: phone numbers
+                         (SMS) or mail addresses (Mail), at least one each;
+                         a machine "PANEL/D" applies to that panel only
+  comment                in any object: a text or a list of texts, not read
+Any other key is a problem; --check-config lists every problem with its key.
+)";
+
+// Each line of a configuration's problems on standard error, as the gateway's own.
+void reportProblems(const QStringList& problems)
+{
+    for (const QString& line : problems)
+        std::fprintf(stderr, "tavro-notify: %s\n", line.toLocal8Bit().constData());
+}
+
+// Waits for SIGINT or SIGTERM. Under a service manager that watches the gateway (WATCHDOG_USEC),
+// tells it at half the interval that the gateway is still alive.
+void waitForStop(const sigset_t& stop)
+{
+    std::uint64_t watchdogMicroseconds = 0;
+    if (sd_watchdog_enabled(0, &watchdogMicroseconds) <= 0) {
+        int signal = 0;
+        sigwait(&stop, &signal);
+        return;
+    }
+    const std::uint64_t half = watchdogMicroseconds / 2;
+    const timespec interval{static_cast<std::time_t>(half / 1000000), static_cast<long>(half % 1000000 * 1000)};
+    while (sigtimedwait(&stop, nullptr, &interval) < 0)
+        sd_notify(0, "WATCHDOG=1");
 }
 
 }  // namespace
@@ -51,6 +120,11 @@ int main(int argc, char** argv)
                                                    "server, SMS gateway, retry, recipients."),
                                     QStringLiteral("FILE"));
     parser.addOption(config);
+    const QCommandLineOption checkConfig(QStringLiteral("check-config"),
+                                         QStringLiteral("Checks the configuration file and lists every problem it has "
+                                                        "with its key, without starting the gateway."),
+                                         QStringLiteral("FILE"));
+    parser.addOption(checkConfig);
     // Parsed without an application object: none runs while the gateway does, so that no
     // thread starts before the stop signals are blocked below.
     if (!parser.parse(arguments))
@@ -62,6 +136,7 @@ int main(int argc, char** argv)
         char* helpArgv[] = {name, nullptr};
         const QCoreApplication application(helpArgc, helpArgv);
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        std::fputs(configurationHelp, stdout);
         return ExitDone;
     }
     if (parser.isSet(version)) {
@@ -70,6 +145,21 @@ int main(int argc, char** argv)
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (parser.isSet(checkConfig)) {
+        const QString checked = parser.value(checkConfig);
+        if (parser.isSet(config))
+            return usageError(QStringLiteral("give --config FILE or --check-config FILE, not both"));
+        if (checked.isEmpty())
+            return usageError(QStringLiteral("no configuration file: give --check-config FILE"));
+        QStringList problems;
+        notify::readGatewayConfig(checked, problems);
+        if (!problems.isEmpty()) {
+            reportProblems(problems);
+            return ExitFailure;
+        }
+        std::printf("%s: the configuration is sound\n", checked.toLocal8Bit().constData());
+        return ExitDone;
+    }
     const QString file = parser.value(config);
     if (file.isEmpty())
         return usageError(QStringLiteral("no configuration file: give --config FILE"));
@@ -86,11 +176,12 @@ int main(int argc, char** argv)
     try {
         const notify::SystemClock clock;
         notify::Gateway gateway(notify::readGatewayConfig(file), clock);
-        int signal = 0;
-        sigwait(&stop, &signal);
+        sd_notify(0, "READY=1");
+        waitForStop(stop);
+        sd_notify(0, "STOPPING=1");
         notify::logLine(QStringLiteral("tavro-notify: stopping"));
     } catch (const Failure& f) {
-        std::fprintf(stderr, "tavro-notify: %s\n", f.description().toLocal8Bit().constData());
+        reportProblems(f.description().split(u'\n'));
         curl_global_cleanup();
         return ExitFailure;
     }

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace tavro::testing {
 namespace {
 
@@ -30,13 +37,27 @@ Finished runNotify(const QStringList& arguments, Stream stream)
     return {exitCode, notify.log()};
 }
 
+QString writeFile(const QTemporaryDir& dir, const char* json)
+{
+    const QString file = dir.filePath(QStringLiteral("notify.json"));
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(json);
+    return file;
+}
+
 TEST(NotifyCommandLine, helpListsTheOptionsAndVersionNamesTheProgramAndItsVersion)
 {
     const Finished help = runNotify({QStringLiteral("--help")}, Stream::Output);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.startsWith(QLatin1String("Usage: tavro-notify [options]\n"))) << help.output.toStdString();
-    for (const char* option : {"--config <FILE>", "--help", "--version"})
+    for (const char* option : {"--config <FILE>", "--check-config <FILE>", "--help", "--version"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option << "\n" << help.output.toStdString();
+    // The configuration's keys, the retry figures in seconds.
+    for (const char* key : {"broker.address", "outbox", "mail.url", "mail.from", "sms.url", "sms.command",
+                            "machines.D.\"Mail 1\"", "retry.first            seconds",
+                            "retry.max              the longest wait, in seconds", "retry.timeout          seconds"})
+        EXPECT_TRUE(help.output.contains(QLatin1String(key))) << key << "\n" << help.output.toStdString();
 
     const Finished version = runNotify({QStringLiteral("--version")}, Stream::Output);
     EXPECT_EQ(version.exitCode, 0);
@@ -76,17 +97,85 @@ TEST(NotifyCommandLine, anUnusableConfigurationFileIsNamedAndExitCodeOne)
 TEST(NotifyCommandLine, aConfigurationWithABadRecipientIsNamedAndExitCodeOne)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("notify.json"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"outbox": "outbox.sqlite", "machines": {"M1": {"Mail 1": ["b@x>, <evil2@y"]}}})");
-    f.close();
+    const QString file =
+        writeFile(dir, R"({"outbox": "outbox.sqlite", "machines": {"M1": {"Mail 1": ["b@x>, <evil2@y"]}}})");
     const Finished run = runNotify({QStringLiteral("--config"), file}, Stream::Error);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output,
               QStringLiteral("tavro-notify: %1: \"machines.M1.Mail 1\" item 1 is not one mail address (name@domain)\n")
                   .arg(file));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outbox.sqlite"))));
+}
+
+// Every problem of a configuration, each named by its key, whether checked or started with.
+TEST(NotifyCommandLine, everyProblemOfAConfigurationIsNamedByItsKeyAndExitCodeOne)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, R"({
+        "mial": {"url": "smtp://mail.plant:25", "from": "panels@plant.test"},
+        "outbox": "outbox.sqlite",
+        "mail": {"url": "smtp://mail.plant:25"},
+        "retry": {"first": "5 s"},
+        "machines": {"M1": {"SMS 1": [], "Mail 1": ["shift@plant.test"]}}})");
+    const QStringList problems = {
+        QStringLiteral("\"mial\" is not a key here (broker, outbox, mail, sms, retry, machines, comment)"),
+        QStringLiteral("\"mail.from\" (the sender's mail address) is missing"),
+        QStringLiteral("\"retry.first\" must be a number"),
+        QStringLiteral("\"machines.M1.SMS 1\" names no recipient"),
+    };
+    for (const QString& option : {QStringLiteral("--check-config"), QStringLiteral("--config")}) {
+        const Finished run = runNotify({option, file}, Stream::Error);
+        EXPECT_EQ(run.exitCode, 1) << option.toStdString();
+        QStringList expected;
+        for (const QString& problem : problems)
+            expected << QStringLiteral("tavro-notify: %1: %2").arg(file, problem);
+        EXPECT_EQ(run.output, expected.join(u'\n') + u'\n') << option.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outbox.sqlite"))));
+    }
+}
+
+TEST(NotifyCommandLine, theSampleConfigurationIsSound)
+{
+    const Finished run =
+        runNotify({QStringLiteral("--check-config"), QStringLiteral(TAVRO_SAMPLE_CONFIG)}, Stream::Output);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, QStringLiteral("%1: the configuration is sound\n").arg(QLatin1String(TAVRO_SAMPLE_CONFIG)));
+}
+
+// Under systemd (Type=notify, WatchdogSec=): ready once started, alive at half the watchdog's
+// interval, stopping on SIGTERM, each as one datagram on the socket NOTIFY_SOCKET names.
+TEST(NotifyCommandLine, underAServiceManagerTheGatewaySaysReadyThenAliveThenStopping)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, R"({"outbox": "outbox.sqlite", "broker": {"address": "127.0.0.1:1"}})");
+    const QByteArray socketPath = dir.filePath(QStringLiteral("notify.sock")).toLocal8Bit();
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<std::size_t>(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), socketPath.size() + 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const auto receive = [fd] {
+        pollfd ready{fd, POLLIN, 0};
+        char message[256];
+        const ssize_t n = poll(&ready, 1, 10000) == 1 ? recv(fd, message, sizeof message, 0) : 0;
+        return QByteArray(message, n > 0 ? static_cast<qsizetype>(n) : 0);
+    };
+    ChildProcess notify(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("NOTIFY_SOCKET=\"$1\" WATCHDOG_USEC=200000 exec \"$0\" --config \"$2\""),
+                         QStringLiteral(TAVRO_NOTIFY), QString::fromLocal8Bit(socketPath), file},
+                        dir.filePath(QStringLiteral("notify.log")));
+    ASSERT_TRUE(notify.start());
+    EXPECT_EQ(receive(), "READY=1") << notify.log().toStdString();
+    EXPECT_EQ(receive(), "WATCHDOG=1");
+    EXPECT_EQ(receive(), "WATCHDOG=1");
+    notify.stop();
+    QByteArray last = receive();
+    while (last == "WATCHDOG=1")
+        last = receive();
+    EXPECT_EQ(last, "STOPPING=1") << notify.log().toStdString();
+    close(fd);
 }
 
 }  // namespace
