@@ -32,8 +32,6 @@ endforeach()
 find_program(TAVRO_HELP2MAN help2man REQUIRED)
 set(tavro-panel_summary "show the machine help of an HMI installation, in a window or headless")
 set(tavro-check_summary "check an HMI installation, list its topics and render its atlas")
-# tavro-check answers no --version of its own: the project's version stands in.
-set(tavro-check_version --version-string=${PROJECT_VERSION})
 set(tavro-notify_summary "the notification gateway: the panels' requests sent as e-mail and SMS")
 set(TAVRO_MANUAL_PAGES)
 foreach(program tavro-panel tavro-check tavro-notify)
@@ -43,7 +41,7 @@ foreach(program tavro-panel tavro-check tavro-notify)
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man/man1
       COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}"
-        ${TAVRO_HELP2MAN} --no-info "--name=${${program}_summary}" ${${program}_version} --output=${page} ${program}
+        ${TAVRO_HELP2MAN} --no-info "--name=${${program}_summary}" --output=${page} ${program}
       COMMAND gzip -9nf ${page}
       DEPENDS ${program} VERBATIM)
     list(APPEND TAVRO_MANUAL_PAGES ${page}.gz)

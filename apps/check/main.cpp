@@ -91,6 +91,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro-check"));
+    QApplication::setApplicationVersion(QStringLiteral(TAVRO_VERSION));
     // The check says what it finds in its own words; the controls' code it reads the
     // installation with would log each failure it meets once more. QT_LOGGING_RULES still
     // turns them on.
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(
         QStringLiteral("Checks an HMI installation, lists its topics and renders its atlas."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption check(QStringLiteral("check"),
                                    QStringLiteral("Checks the installation; exits 1 when it finds an error."));
     const QCommandLineOption listTopics(QStringLiteral("list-topics"),
@@ -133,6 +135,10 @@ int main(int argc, char** argv)
         return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         print(parser.helpText());
+        return ExitClean;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(QStringLiteral("tavro-check %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitClean;
     }
     if (!parser.positionalArguments().isEmpty())
