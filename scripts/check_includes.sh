@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every quoted include of the repository's C++ files names a file that exists: by
 # its path from the repository root, from include/, or from the including file's own folder.
-# Files that moc generates in the build ("x.moc") are not in the repository. Prints each include
-# that names no file and exits 1 when there is one.
+# Prints each include that names no file and exits 1 when there is one.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root"
@@ -15,7 +14,6 @@ status=0
 while IFS= read -r file; do
   folder=$(dirname "$file")
   while IFS= read -r included; do
-    case "$included" in *.moc) continue ;; esac
     [ -f "$included" ] || [ -f "include/$included" ] || [ -f "$folder/$included" ] || {
       echo "$file: #include \"$included\" names no file"
       status=1

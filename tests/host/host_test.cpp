@@ -124,6 +124,27 @@ HRESULT call(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> reversed,
     return d->Invoke(id, IID_NULL, 0x409, flags, &p, nullptr, nullptr, argumentError);
 }
 
+// SMSMail's Start for alarm 7 of machine 1 ("M1"), put with value.
+HRESULT putStart(IDispatch* smsmail, const VARIANT& value)
+{
+    SHORT machine = 1, fault = 7;
+    BSTR designation = bstr(QStringLiteral("M1"));
+    const HRESULT hr =
+        call(smsmail, DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
+             {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)}, true);
+    SysFreeString(designation);
+    return hr;
+}
+
+VARIANT trueValue()
+{
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BOOL;
+    value.boolVal = VARIANT_TRUE;
+    return value;
+}
+
 QJsonObject describe(ITavroDiagnostics* help)
 {
     BSTR json = nullptr;
@@ -416,17 +437,7 @@ TEST_F(Host, smsmailByClassIdAnswersItsEarlierInterfaceAndTakesStartAsAPropertyP
     ASSERT_EQ(control->SetExtent(19200, 9315), S_OK);
     ASSERT_EQ(control->Show(), S_OK);
 
-    SHORT machine = 1, fault = 7;
-    BSTR designation = bstr(QStringLiteral("M1"));
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BOOL;
-    value.boolVal = VARIANT_TRUE;
-    ASSERT_EQ(call(earlier.get(), DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
-                   {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)},
-                   true),
-              S_OK);
-    SysFreeString(designation);
+    ASSERT_EQ(putStart(earlier.get(), trueValue()), S_OK);
     LONG grey = 0x808080;
     ASSERT_EQ(call(earlier.get(), DISPID_SMSMail_BackColor, DISPATCH_PROPERTYPUT, {reference(VT_I4, &grey)}, true),
               S_OK);
@@ -479,8 +490,6 @@ TEST_F(Host, startCountsOnlyTrueAsTrue)
         ComPtr<ITavroControl> control;
         ASSERT_EQ(smsmail->QueryInterface(IID_ITavroControl, control.putVoid()), S_OK);
         ASSERT_EQ(control->Show(), S_OK);
-        SHORT machine = 1, fault = 7;
-        BSTR designation = bstr(QStringLiteral("M1"));
         VARIANT value;
         VariantInit(&value);
         value.vt = c.type;
@@ -488,11 +497,7 @@ TEST_F(Host, startCountsOnlyTrueAsTrue)
             value.boolVal = c.value;
         else
             value.iVal = c.value;
-        ASSERT_EQ(call(smsmail.get(), DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
-                       {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)},
-                       true),
-                  S_OK);
-        SysFreeString(designation);
+        ASSERT_EQ(putStart(smsmail.get(), value), S_OK);
         void* widget = nullptr;
         ASSERT_EQ(control->GetWidget(&widget), S_OK);
         auto* window = static_cast<QWidget*>(widget);
@@ -600,20 +605,7 @@ TEST_F(Host, aHostThatReleasesAControlInsideItsOwnCallbackIsAnsweredAndTheContro
          [this](void* object) { return static_cast<ITavroControl*>(object)->SetSite(makeSite(record, &parent).get()); },
          true},
         {"Read during SMSMail's Start", PROGID_SMSMail, IID__SMSMail, true, Callback::Read,
-         [](void* object) {
-             SHORT machine = 1, fault = 7;
-             BSTR designation = bstr(QStringLiteral("M1"));
-             VARIANT value;
-             VariantInit(&value);
-             value.vt = VT_BOOL;
-             value.boolVal = VARIANT_TRUE;
-             const HRESULT hr = call(
-                 static_cast<IDispatch*>(object), DISPID_SMSMail_Start, DISPATCH_PROPERTYPUT,
-                 {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation), reference(VT_I2, &machine)}, true);
-             SysFreeString(designation);
-             return hr;
-         },
-         true},
+         [](void* object) { return putStart(static_cast<IDispatch*>(object), trueValue()); }, true},
         {"KeyOperation during the exit key pressed through the diagnostics", PROGID_Help, IID_ITavroDiagnostics, true,
          Callback::KeyOperation,
          [this](void* object) {

@@ -20,6 +20,7 @@
 using namespace tavro;
 using namespace tavro::db;
 using tavro::testing::failureOf;
+using tavro::testing::failureText;
 using tavro::testing::writeSqliteFile;
 
 namespace {
@@ -91,16 +92,6 @@ QString run(const QString& program, const QStringList& args)
     p.start(program, args);
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString failureText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.description();
-    }
-    return {};
 }
 
 }  // namespace

@@ -18,19 +18,10 @@
 
 using namespace tavro;
 using namespace tavro::db;
+using tavro::testing::failureText;
 using tavro::testing::writeSqliteFile;
 
 namespace {
-
-QString failureText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.description();
-    }
-    return {};
-}
 
 const QString thousandCubed =
     QStringLiteral("CREATE TABLE k (i INTEGER);"

@@ -63,6 +63,16 @@ int failureOf(const std::function<void()>& call)
     return 0;
 }
 
+QString failureText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const Failure& e) {
+        return e.description();
+    }
+    return {};
+}
+
 void writeSqliteFile(const QString& path, const QString& sql)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

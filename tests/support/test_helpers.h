@@ -10,6 +10,8 @@ namespace tavro::testing {
 
 // The failure number a call throws, or 0 when it returns.
 int failureOf(const std::function<void()>& call);
+// The description of the failure a call throws, or empty when it returns.
+QString failureText(const std::function<void()>& call);
 
 // Creates (or replaces) an SQLite file and runs the statements in it; a statement that fails
 // fails the running test.
