@@ -62,6 +62,15 @@ std::optional<QString> InstallationSurvey::text(std::int32_t language, const QSt
     return projectTexts_->text(language, key);
 }
 
+const Language* InstallationSurvey::language(const QString& nameOrNumber) const
+{
+    const QString wanted = nameOrNumber.trimmed();
+    for (const Language& l : languages)
+        if (l.name.compare(wanted, Qt::CaseInsensitive) == 0 || QString::number(l.number) == wanted)
+            return &l;
+    return nullptr;
+}
+
 void InstallationSurvey::useResolution(int width)
 {
     platform_.variables.write(QStringLiteral("parameter<.aufloesung>"), Value(width));
@@ -258,11 +267,11 @@ void InstallationSurvey::readHelpTexts(Report& report, int art)
             candidate.key = {designation, art, records->fieldValue(kind + QStringLiteral("No")).toInt32()};
             candidate.defined = true;
             candidate.definitionId = records->fieldValue(kind + QStringLiteral("ID")).toInt32();
-            for (const char* field : {"CPU", "Sensor", "Device", "Result", "Rejects", "Cam"}) {
+            for (const DetailGroup& group : detailGroups) {
                 try {
-                    const Value v = records->fieldValue(QLatin1String(field));
+                    const Value v = records->fieldValue(QLatin1String(group.field));
                     if (!v.isNull() && !v.isEmpty())
-                        candidate.details[QLatin1String(field)] = v.toText();
+                        candidate.details[QLatin1String(group.field)] = v.toText();
                 } catch (const Failure&) {
                     // A missing detail field leaves its group empty, as in the viewer.
                 }

@@ -54,6 +54,15 @@ struct Topic {
     bool hasHeading = false;  // a heading in the project texts in some language
 };
 
+// The six detail groups under the help text, in the order of their captions (the text keys
+// OCXName + ".10" to ".15"): the field of the record each shows and its control array.
+struct DetailGroup {
+    const char* field;
+    const char* control;
+};
+inline constexpr DetailGroup detailGroups[] = {{"CPU", "CPU"},         {"Sensor", "Sensor"},   {"Device", "Geraet"},
+                                               {"Result", "Ergebnis"}, {"Rejects", "Service"}, {"Cam", "Kurve"}};
+
 QString kindName(int art);
 QString singularKindName(int art);  // "Alarm", "Warning", "Material change"
 
@@ -85,6 +94,9 @@ public:
     std::optional<QString> text(std::int32_t language, const QString& key) const;
     bool hasProjectTexts() const { return projectTexts_ != nullptr; }
     const QString& projectTextsLocation() const { return projectTextsLocation_; }
+
+    // The language of Languages.mdb with this name (in any letter case) or number, if any.
+    const Language* language(const QString& nameOrNumber) const;
 
     // Sets the panel's resolution and runs the module's resolution routine for it.
     void useResolution(int width);

@@ -3,6 +3,7 @@
 #include "apps/check/atlas.h"
 #include "apps/check/installation_check.h"
 #include "apps/check/topic_list.h"
+#include "apps/check/translations.h"
 #include "src/shared/failure.h"
 
 #include <QApplication>
@@ -128,7 +129,22 @@ int main(int argc, char** argv)
         QStringLiteral("font"),
         QStringLiteral("The font that stands in for fonts the machine lacks (default DejaVu Sans)."),
         QStringLiteral("FAMILY"), QStringLiteral("DejaVu Sans"));
-    for (const QCommandLineOption& o : {check, listTopics, atlas, root, json, languages, resolutions, jobs, font})
+    const QCommandLineOption exportTs(QStringLiteral("export-translations"),
+                                      QStringLiteral("Writes a TS file per language for translators into OUT."),
+                                      QStringLiteral("OUT"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("The language translated from (export)."),
+                                  QStringLiteral("LANGUAGE"));
+    const QCommandLineOption to(QStringLiteral("to"),
+                                QStringLiteral("A language translated into, once per language (export; default all)."),
+                                QStringLiteral("LANGUAGE"));
+    const QCommandLineOption importTs(
+        QStringLiteral("import-translations"),
+        QStringLiteral("Writes the finished translations of TS files into the installation, then checks it."),
+        QStringLiteral("FILE..."));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("Shows what --import-translations would change, changing nothing."));
+    for (const QCommandLineOption& o : {check, listTopics, atlas, exportTs, from, to, importTs, dryRun, root, json,
+                                        languages, resolutions, jobs, font})
         parser.addOption(o);
     QStringList arguments = QCoreApplication::arguments();
     if (!parser.parse(arguments))
@@ -141,11 +157,16 @@ int main(int argc, char** argv)
         print(QStringLiteral("tavro-check %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitClean;
     }
-    if (!parser.positionalArguments().isEmpty())
+    // --import-translations takes every file named after it.
+    if (!parser.positionalArguments().isEmpty() && !parser.isSet(importTs))
         return usageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
-    const int modes = int(parser.isSet(check)) + int(parser.isSet(listTopics)) + int(parser.isSet(atlas));
+    const int modes = int(parser.isSet(check)) + int(parser.isSet(listTopics)) + int(parser.isSet(atlas)) +
+                      int(parser.isSet(exportTs)) + int(parser.isSet(importTs));
     if (modes != 1)
-        return usageError(QStringLiteral("give one of --check, --list-topics and --atlas OUT"));
+        return usageError(QStringLiteral("give one of --check, --list-topics, --atlas OUT, --export-translations OUT "
+                                         "and --import-translations FILE..."));
+    if (parser.isSet(exportTs) && !parser.isSet(from))
+        return usageError(QStringLiteral("--export-translations needs --from LANGUAGE"));
 
     CheckSettings settings;
     settings.fontFamily = parser.value(font);
@@ -168,6 +189,13 @@ int main(int argc, char** argv)
     };
 
     try {
+        if (parser.isSet(exportTs))
+            return exportTranslations({parser.value(root), parser.value(exportTs), parser.value(from),
+                                       parser.values(to), settings.fontFamily},
+                                      usageError);
+        if (parser.isSet(importTs))
+            return importTranslations({parser.value(root), parser.values(importTs) + parser.positionalArguments(),
+                                       parser.isSet(dryRun), settings});
         InstallationSurvey survey(parser.value(root));
         if (parser.isSet(listTopics)) {
             Report ignored;
@@ -206,13 +234,10 @@ int main(int argc, char** argv)
         atlasSettings.panel = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavro-panel"));
         if (parser.isSet(languages))
             for (const QString& item : parser.value(languages).split(u',', Qt::SkipEmptyParts)) {
-                const auto it = std::find_if(survey.languages.begin(), survey.languages.end(), [&](const Language& l) {
-                    return l.name.compare(item.trimmed(), Qt::CaseInsensitive) == 0 ||
-                           QString::number(l.number) == item.trimmed();
-                });
-                if (it == survey.languages.end())
+                const Language* language = survey.language(item);
+                if (!language)
                     return usageError(QStringLiteral("Languages.mdb names no language %1").arg(item));
-                atlasSettings.languages.push_back(it->number);
+                atlasSettings.languages.push_back(language->number);
             }
         atlasSettings.progress = [&](int done, int total) {
             progress.show(QStringLiteral("atlas: %1/%2 screens").arg(done).arg(total));

@@ -66,6 +66,11 @@ PanelGeometry PanelGeometry::at(InstallationSurvey& survey, int resolution, cons
     LaidOutChild line(child(layout, QStringLiteral("TextAusgabe"), 1));
     g.PosObjekt(&line, 0, 0, 0, 0, FontScaling::Scaled);
     geometry.lineWidth = line.width();
+    for (const DetailGroup& group : detailGroups) {
+        LaidOutChild value(child(layout, QLatin1String(group.control), 1));
+        g.PosObjekt(&value, 0, 0, 0, 0, FontScaling::Scaled);
+        geometry.detailLineWidths[QLatin1String(group.control)] = value.width();
+    }
 
     LaidOutChild heading(child(layout, QStringLiteral("Überschrift"), -1));
     g.PosObjekt(&heading, 0, 0, 0, 0, FontScaling::Scaled);
@@ -97,6 +102,8 @@ int PanelGeometry::lineCount(const QString& text, int limit) const
     std::vector<QString> lines(static_cast<size_t>(limit) + 1);
     return breakHelpText(text, lines, measure);
 }
+
+Twips PanelGeometry::textWidth(const QString& text) const { return surface_->textWidth(text); }
 
 QSize PanelGeometry::pictureShown(QSize pixels) const
 {

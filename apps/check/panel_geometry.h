@@ -6,6 +6,7 @@
 
 #include <QSize>
 
+#include <map>
 #include <memory>
 
 namespace tavro::check {
@@ -19,6 +20,9 @@ struct PanelGeometry {
     Twips controlWidth = 0, controlHeight = 0;
     Twips lineWidth = 0;  // the width of TextAusgabe(1), the wrap width
     Twips bandTop = 0, bandHeight = 0;
+    // The width of a detail group's lines, by the group's control array; the groups show their
+    // lines in the font of the text lines.
+    std::map<QString, Twips> detailLineWidths;
 
     // Works the layout out with the module's resolution routines; fontFamily stands in for
     // fonts the machine lacks, as in the panel host.
@@ -29,6 +33,8 @@ struct PanelGeometry {
     int lineCount(const QString& text, int limit) const;
     // The size in pixels a picture of the given pixel size is shown at.
     QSize pictureShown(QSize pixels) const;
+    // The width one line of text takes in the font of the text lines.
+    Twips textWidth(const QString& text) const;
     QSize bandPixels() const;
     int pixels(Twips twips) const { return static_cast<int>(twips / twipsPerPixel); }
 

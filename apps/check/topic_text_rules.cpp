@@ -128,7 +128,6 @@ void checkTopicTexts(CheckContext& c)
     }
 
     // The captions of the six detail groups are text keys of the module.
-    static const char* const groups[] = {"CPU", "Sensor", "Device", "Result", "Rejects", "Cam"};
     if (s.hasProjectTexts())
         for (std::int32_t number : textViewLanguages)
             for (int k = 0; k < 6; ++k) {
@@ -146,7 +145,7 @@ void checkTopicTexts(CheckContext& c)
                                       .arg(number),
                                   QStringLiteral("The caption of the %1 group shows \"%2\" on the %3 panel: add the "
                                                  "text key %2 for language %4 to the project texts.")
-                                      .arg(QLatin1String(groups[k]), key, c.languageName(number))
+                                      .arg(QLatin1String(detailGroups[k].field), key, c.languageName(number))
                                       .arg(number)});
             }
 }

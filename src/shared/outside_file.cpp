@@ -52,6 +52,8 @@ qint64 largestFile(FileKind kind)
     case FileKind::ConfigurationFile: return megabytes(1);
     // The module with its debugging information.
     case FileKind::ModuleFile: return megabytes(256);
+    // Every text of a large installation in one language, with its comments.
+    case FileKind::TranslationFile: return megabytes(64);
     }
     return 0;
 }
@@ -67,6 +69,7 @@ QString fileKindName(FileKind kind)
     case FileKind::VariablesFile: return QStringLiteral("variables file");
     case FileKind::ConfigurationFile: return QStringLiteral("configuration file");
     case FileKind::ModuleFile: return QStringLiteral("module file");
+    case FileKind::TranslationFile: return QStringLiteral("translation file");
     }
     return QStringLiteral("file");
 }
