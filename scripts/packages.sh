@@ -10,7 +10,7 @@ packages=(
   clang libfuzzer-14-dev
   mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev graphviz
   imagemagick ffmpeg
-  qt6-tools-dev
+  qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools linguist-qt6
   lintian help2man libsystemd-dev systemd
   xvfb xauth xdotool
 )
