@@ -38,3 +38,22 @@ QT_PLUGIN_PATH="$work/plugins" xvfb-run -a -s "-screen 0 2800x1500x24" bash -c '
   import -window root "$2"
   kill "$pid"' designer "$form" "$work/designer.png"
 convert "$work/designer.png" -resize 50% docs/designer_form.png
+
+# Qt Linguist with the translators' file of a copy of the example without its Arabic texts, the
+# help text of alarm 7 chosen (the "Sources and Forms" pane closed to give the editor room).
+cp -r examples/panel "$work/untranslated"
+sqlite3 "$work/untranslated/Program/HelpText.mdb" "DELETE FROM AlarmText WHERE Language = 1025; DELETE FROM WarningText WHERE Language = 1025"
+sqlite3 "$work/untranslated/Program/Kestrano.vws" "DELETE FROM Texts WHERE Language = 1025"
+build/apps/panel/tavro-check --root "$work/untranslated" --export-translations "$work/ts" --from Deutsch --to Arabic >/dev/null
+xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
+  "$(qtpaths6 --query QT_HOST_BINS)/linguist" "$1" >/dev/null 2>&1 & pid=$!
+  sleep 5
+  w=$(xdotool search --onlyvisible --name "Linguist" | head -1)
+  xdotool windowmove "$w" 0 0 windowsize "$w" 1400 900
+  sleep 2
+  xdotool mousemove 1391 67 click 1
+  sleep 1
+  xdotool mousemove 330 122 click 1
+  sleep 2
+  import -window root "$2"
+  kill "$pid"' linguist "$work/ts/Arabic.ts" docs/linguist.png
