@@ -1,5 +1,6 @@
-// tavro-check: checks an HMI installation, lists its topics, and renders its atlas. It reads the
-// installation with the system's own code; tavro-panel --check, --list-topics and --atlas run it.
+// tavro-check: checks an HMI installation, lists its topics, renders its atlas, and exports and
+// imports its translations. It reads the installation with the system's own code; tavro-panel
+// --check, --list-topics and --atlas run it.
 #include "apps/check/atlas.h"
 #include "apps/check/installation_check.h"
 #include "apps/check/topic_list.h"
@@ -100,7 +101,8 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Checks an HMI installation, lists its topics and renders its atlas."));
+        QStringLiteral("Checks an HMI installation, lists its topics, renders its atlas, and exports and "
+                       "imports its translations."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption check(QStringLiteral("check"),
