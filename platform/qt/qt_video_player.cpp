@@ -3,6 +3,8 @@
 #include "platform/qt/plugin_entry.h"
 #include "src/shared/failure.h"
 
+#include <QEvent>
+
 namespace tavro::qt {
 
 namespace {
@@ -19,6 +21,35 @@ std::int32_t playerState(media::PlaybackState s)
 
 bool usable(const QSize& size) { return size.isValid() && !size.isEmpty(); }
 
+// Runs then once, after the first paint of a widget: queued behind that paint.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& widget, std::function<void()> then) : QObject(&widget), then_(std::move(then))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const auto then = std::move(then_);
+                    deleteLater();
+                    then();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 }  // namespace
 
 QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const ChildSpec& spec)
@@ -29,7 +60,21 @@ QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const Child
 }
 
 // The playback goes first: nothing it does from now on reaches this object.
-QtVideoPlayer::~QtVideoPlayer() { playback_.reset(); }
+QtVideoPlayer::~QtVideoPlayer()
+{
+    delete firstPaint_;
+    playback_.reset();
+}
+
+void QtVideoPlayer::openAfterFirstPaintOf(QWidget& screen)
+{
+    delete firstPaint_;
+    firstPaint_ = new AfterFirstPaint(screen, [this] {
+        firstPaint_.clear();
+        if (!fileName_.isEmpty())
+            open();
+    });
+}
 
 void QtVideoPlayer::learnSize(const QSize& size)
 {
@@ -136,7 +181,8 @@ void QtVideoPlayer::setFileName(const QString& fullPath)
     failed_ = false;
     failure_.clear();
     natural_ = QSize();
-    open();
+    if (!firstPaint_)
+        open();
 }
 
 void QtVideoPlayer::setMovieWindowSize(int size)

@@ -15,10 +15,14 @@ namespace tavro::qt {
 // so that topics without a video pay nothing for it. Opening is asynchronous: open-complete
 // follows when the media is loaded, and never for a file the machine cannot decode. States:
 // 0 stopped, 1 paused, 2 running.
+// A player on a screen opens its file once the screen has first been painted: loading the
+// media back end holds the GUI thread for a while, and the screen comes first.
 class QtVideoPlayer : public QtPlaced<VideoPlayer> {
 public:
     QtVideoPlayer(PanelContext& context, QWidget* parent, const ChildSpec& spec);
     ~QtVideoPlayer() override;
+    // From now on, the file set is opened after the first paint of screen, not at once.
+    void openAfterFirstPaintOf(QWidget& screen);
     void setFileName(const QString& fullPath) override;
     void setMovieWindowSize(int size) override;
     void setFullScreenMode(bool on) override;
@@ -56,6 +60,7 @@ private:
     void reportOpen();
     QPointer<VideoFrameWidget> view_;
     std::unique_ptr<media::VideoPlayback> playback_;
+    QPointer<QObject> firstPaint_;  // while the screen has not painted
     QString fileName_;
     QString failure_;
     QSize natural_;
