@@ -31,8 +31,17 @@ void ControlWidget::record(const char* op, float x1, float y1, float x2, float y
     context_.drawing.append(o);
 }
 
+void ControlWidget::keepWithinSize()
+{
+    const QRect now(QPoint(0, 0), size().expandedTo(QSize(1, 1)));
+    for (Stroke& s : strokes_)
+        s.visible &= now;
+}
+
 void ControlWidget::stroke(int x1, int y1, int x2, int y2, Colour c)
 {
+    // A hidden surface hears of its new size only when it is shown; drawing sees it at once.
+    keepWithinSize();
     strokes_.push_back(Stroke{QLine(x1, y1, x2, y2), toQColor(c), QRect(QPoint(0, 0), size().expandedTo(QSize(1, 1)))});
 }
 
@@ -73,12 +82,7 @@ void ControlWidget::paintEvent(QPaintEvent*)
     }
 }
 
-void ControlWidget::resizeEvent(QResizeEvent*)
-{
-    const QRect now(QPoint(0, 0), size().expandedTo(QSize(1, 1)));
-    for (Stroke& s : strokes_)
-        s.visible &= now;
-}
+void ControlWidget::resizeEvent(QResizeEvent*) { keepWithinSize(); }
 
 QtSurface::QtSurface(ControlWidget& widget, const SurfaceSpec& spec)
     : widget_(widget), width_(spec.width), height_(spec.height), fontName_(spec.font ? spec.font->name : QString()),

@@ -46,6 +46,7 @@ private:
     };
     void record(const char* op, float x1, float y1, float x2, float y2, Colour c, bool persistent);
     void stroke(int x1, int y1, int x2, int y2, Colour c);
+    void keepWithinSize();
     PanelContext& context_;
     QString name_;
     Colour back_ = 0xC00000;
