@@ -9,14 +9,15 @@ set(TAVRO_ARROWS
   "src/packaging:src/help src/smsmail src/shared"
   "platform/registry:src/shared"
   "platform/web:src/shared"
+  "platform/media:"
   "platform/db:src/shared"
   "platform/hmi:src/shared platform/registry"
-  "platform/qt:src/shared platform/web"
-  "src/module:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/db platform/hmi platform/registry"
+  "platform/qt:src/shared platform/web platform/media"
+  "src/module:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/media platform/db platform/hmi platform/registry"
   "apps/panel:src/shared platform/db platform/hmi platform/registry"
   "apps/notify:src/shared platform/hmi platform/registry"
-  "apps/check:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/db platform/hmi platform/registry"
-  "apps/designer:src/packaging src/help src/smsmail src/shared platform/qt platform/web")
+  "apps/check:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/media platform/db platform/hmi platform/registry"
+  "apps/designer:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/media")
 
 # The folder of the repository a target is defined in ("src/help"), or empty outside the
 # folders above.

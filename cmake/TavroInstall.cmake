@@ -12,7 +12,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(TAVRO_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/tavro)
 
 if(TARGET tavro_module)
-  install(TARGETS tavro_module TavroWebEngine LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
+  install(TARGETS tavro_module TavroWebEngine TavroMedia LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 # What a host needs of the class registry, behind the public headers: Tavro::ClassRegistry.

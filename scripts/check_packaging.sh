@@ -20,7 +20,7 @@ fail() {
 
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "cmake --install failed"
-for f in bin/tavro-panel lib/tavro/Tavro.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h \
+for f in bin/tavro-panel lib/tavro/Tavro.so lib/tavro/TavroWebEngine.so lib/tavro/TavroMedia.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h \
   include/tavro/class_registry.h lib/libtavro-class-registry.a lib/cmake/Tavro/TavroConfig.cmake \
   lib/cmake/Tavro/TavroTargets.cmake lib/cmake/Tavro/TavroConfigVersion.cmake \
   share/tavro/examples/panel/variables.json share/doc/tavro/README.md share/doc/tavro/copyright \
@@ -56,7 +56,8 @@ rm -f "$build"/tavro_*.deb
 (cd "$build" && cpack -G DEB) >>"$log" 2>&1 || fail "cpack -G DEB failed"
 deb=$(ls "$build"/tavro_*.deb)
 contents=$(dpkg-deb --contents "$deb")
-for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/include/tavro/tavro.h \
+for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/lib/tavro/TavroWebEngine.so ./usr/lib/tavro/TavroMedia.so \
+  ./usr/include/tavro/tavro.h \
   ./usr/lib/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json \
   ./usr/share/doc/tavro/copyright ./usr/share/man/man1/tavro-notify.1.gz ./usr/lib/systemd/system/tavro-notify.service \
   ./etc/tavro/notify.json; do

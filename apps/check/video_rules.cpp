@@ -3,11 +3,14 @@
 #include "apps/check/installation_check.h"
 
 #include "src/packaging/design_layout.h"
+#include "platform/media/video_playback.h"
+#include "platform/qt/plugin_entry.h"
 #include "platform/qt/qt_video_player.h"
+#include "tavro/class_registry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaPlayer>
+#include <QFile>
 #include <QThread>
 #include <QWidget>
 
@@ -43,6 +46,10 @@ void checkVideos(CheckContext& c)
 
     qt::PanelContext context;
     context.twipsPerPixel = 15.0f;
+    // The player's media plugin lies beside the module the class registry names, as the panel
+    // loads it; without one, each video says that the player cannot be loaded.
+    if (const auto help = com::findClass("Tavro.Help", nullptr))
+        context.mediaPlugin = qt::pluginBeside(QFile::decodeName(help->module.c_str()), media::mediaPluginFile);
     ChildSpec spec;
     for (const ChildSpec& child : helpLayout().children)
         if (child.kind == ChildKind::VideoPlayer)
@@ -58,17 +65,11 @@ void checkVideos(CheckContext& c)
             o->player = std::make_unique<qt::QtVideoPlayer>(context, o->holder.get(), spec);
             Opening* raw = o.get();
             o->player->onOpenComplete([raw] { raw->opened = true; });
-            // The player is made with its first file; its failures come after this call.
+            o->player->onError([raw](std::int32_t, const QString&, const QString&) {
+                raw->error =
+                    raw->player->failure().isEmpty() ? QStringLiteral("unknown error") : raw->player->failure();
+            });
             o->player->setFileName(o->topic->video);
-            if (auto* media = o->holder->findChild<QMediaPlayer*>()) {
-                if (media->error() != QMediaPlayer::NoError)
-                    raw->error =
-                        media->errorString().isEmpty() ? QStringLiteral("unknown error") : media->errorString();
-                QObject::connect(media, &QMediaPlayer::errorOccurred, o->holder.get(),
-                                 [raw](QMediaPlayer::Error, const QString& text) {
-                                     raw->error = text.isEmpty() ? QStringLiteral("unknown error") : text;
-                                 });
-            }
             batch.push_back(std::move(o));
         }
         QElapsedTimer clock;

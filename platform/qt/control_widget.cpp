@@ -18,19 +18,6 @@ void ControlWidget::setBackColor(Colour c)
     update();
 }
 
-void ControlWidget::ensureImage()
-{
-    if (drawing_.size() == size())
-        return;
-    QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    grown.fill(Qt::transparent);
-    if (!drawing_.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(0, 0, drawing_);
-    }
-    drawing_ = grown;
-}
-
 void ControlWidget::record(const char* op, float x1, float y1, float x2, float y2, Colour c, bool persistent)
 {
     QJsonObject o{{"surface", name_}, {"op", QLatin1String(op)}, {"persistent", persistent}};
@@ -44,35 +31,43 @@ void ControlWidget::record(const char* op, float x1, float y1, float x2, float y
     context_.drawing.append(o);
 }
 
+void ControlWidget::keepWithinSize()
+{
+    const QRect now(QPoint(0, 0), size().expandedTo(QSize(1, 1)));
+    for (Stroke& s : strokes_)
+        s.visible &= now;
+}
+
+void ControlWidget::stroke(int x1, int y1, int x2, int y2, Colour c)
+{
+    // A hidden surface hears of its new size only when it is shown; drawing sees it at once.
+    keepWithinSize();
+    strokes_.push_back(Stroke{QLine(x1, y1, x2, y2), toQColor(c), QRect(QPoint(0, 0), size().expandedTo(QSize(1, 1)))});
+}
+
 void ControlWidget::drawBox(float x1, float y1, float x2, float y2, Colour c, bool persistent)
 {
     record("box", x1, y1, x2, y2, c, persistent);
-    ensureImage();
-    QPainter p(&drawing_);
-    p.setPen(QPen(toQColor(c), 0));
     const int l = context_.pixels(std::min(x1, x2)), r = context_.pixels(std::max(x1, x2));
     const int t = context_.pixels(std::min(y1, y2)), b = context_.pixels(std::max(y1, y2));
-    p.drawLine(l, t, r, t);
-    p.drawLine(l, b, r, b);
-    p.drawLine(l, t, l, b);
-    p.drawLine(r, t, r, b);
+    stroke(l, t, r, t, c);
+    stroke(l, b, r, b, c);
+    stroke(l, t, l, b, c);
+    stroke(r, t, r, b, c);
     update();
 }
 
 void ControlWidget::drawLine(float x1, float y1, float x2, float y2, Colour c, bool persistent)
 {
     record("line", x1, y1, x2, y2, c, persistent);
-    ensureImage();
-    QPainter p(&drawing_);
-    p.setPen(QPen(toQColor(c), 0));
-    p.drawLine(context_.pixels(x1), context_.pixels(y1), context_.pixels(x2), context_.pixels(y2));
+    stroke(context_.pixels(x1), context_.pixels(y1), context_.pixels(x2), context_.pixels(y2), c);
     update();
 }
 
 void ControlWidget::clearDrawing()
 {
     record("clear", 0, 0, 0, 0, 0, false);
-    drawing_.fill(Qt::transparent);
+    strokes_.clear();
     update();
 }
 
@@ -80,11 +75,14 @@ void ControlWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
-    if (!drawing_.isNull())
-        p.drawImage(0, 0, drawing_);
+    for (const Stroke& s : strokes_) {
+        p.setClipRect(s.visible);
+        p.setPen(QPen(s.colour, 0));
+        p.drawLine(s.line);
+    }
 }
 
-void ControlWidget::resizeEvent(QResizeEvent*) { ensureImage(); }
+void ControlWidget::resizeEvent(QResizeEvent*) { keepWithinSize(); }
 
 QtSurface::QtSurface(ControlWidget& widget, const SurfaceSpec& spec)
     : widget_(widget), width_(spec.width), height_(spec.height), fontName_(spec.font ? spec.font->name : QString()),

@@ -5,16 +5,19 @@
 #include "platform/qt/panel_context.h"
 
 #include <QFontMetricsF>
-#include <QImage>
+#include <QColor>
+#include <QLine>
+#include <QRect>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace tavro::qt {
 
 // The own surface of a control of this library: background colour, a font, and drawing in
-// twips. Everything drawn goes into a backing image that survives repaints until it is cleared
-// or overdrawn; the children are placed on top.
+// twips. What is drawn is kept as its lines, which every repaint draws again until they are
+// cleared; the children are placed on top.
 class ControlWidget : public QWidget {
 public:
     ControlWidget(PanelContext& context, const QString& name, QWidget* parent = nullptr);
@@ -33,12 +36,21 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // A line in pixels, and the part of the surface it can still show in: the surface as it was
+    // when the line was drawn, less what a smaller size has cut off since, as a drawing that
+    // stays on the surface's pixels would keep it.
+    struct Stroke {
+        QLine line;
+        QColor colour;
+        QRect visible;
+    };
     void record(const char* op, float x1, float y1, float x2, float y2, Colour c, bool persistent);
-    void ensureImage();
+    void stroke(int x1, int y1, int x2, int y2, Colour c);
+    void keepWithinSize();
     PanelContext& context_;
     QString name_;
     Colour back_ = 0xC00000;
-    QImage drawing_;
+    std::vector<Stroke> strokes_;
 };
 
 // The surface port over a control widget. Does not own the widget.

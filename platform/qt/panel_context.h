@@ -19,7 +19,7 @@ inline QColor toQColor(Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0
 
 // What every widget of a panel shares: the scale between twips and pixels, the texts by key in
 // the current language, the font that stands in for the panel's font, where footer pictures
-// are found, where the web engine lies, and the record of what was drawn on the control
+// are found, where the web engine and the media plugin lie, and the record of what was drawn on the control
 // surfaces.
 // What the panel's header band shows of the help it stands on: the machine the help is for,
 // the help's background, and whether the panel reads right to left.
@@ -40,8 +40,10 @@ struct PanelContext {
     std::function<QString(const QString&)> resolveFile;
     // The folder resolveFile resolves in: help pages are served from it and nowhere else.
     QString installationRoot;
-    // The web engine plugin's file, opened at the first page.
+    // The web engine plugin's file, opened at the first page, and the media plugin's, opened at
+    // the first video.
     QString webEnginePlugin;
+    QString mediaPlugin;
     // Where the footer hands the code of a machine's function key when it is pressed: the
     // HMI's key operation.
     std::function<void(std::int16_t code)> machineKey;

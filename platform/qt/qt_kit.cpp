@@ -100,6 +100,7 @@ std::unique_ptr<PlacedControl> QtKit::makeHeader(const ChildSpec& spec)
 std::unique_ptr<VideoPlayer> QtKit::makeVideoPlayer(const ChildSpec& spec)
 {
     auto video = keep(spec, std::make_unique<QtVideoPlayer>(context_, &widget_, spec));
+    video->openAfterFirstPaintOf(widget_);
     made_.video = video.get();
     return video;
 }

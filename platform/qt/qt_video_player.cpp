@@ -1,24 +1,54 @@
 #include "platform/qt/qt_video_player.h"
 
+#include "platform/qt/plugin_entry.h"
 #include "src/shared/failure.h"
 
-#include <QMediaMetaData>
-#include <QUrl>
-#include <QVideoSink>
+#include <QEvent>
 
 namespace tavro::qt {
 
 namespace {
 
-std::int32_t playerState(QMediaPlayer::PlaybackState s)
+std::int32_t playerState(media::PlaybackState s)
 {
     switch (s) {
-    case QMediaPlayer::PlayingState: return static_cast<std::int32_t>(PlayerState::Running);
-    case QMediaPlayer::PausedState: return static_cast<std::int32_t>(PlayerState::Paused);
-    case QMediaPlayer::StoppedState: break;
+    case media::PlaybackState::Playing: return static_cast<std::int32_t>(PlayerState::Running);
+    case media::PlaybackState::Paused: return static_cast<std::int32_t>(PlayerState::Paused);
+    case media::PlaybackState::Stopped: break;
     }
     return static_cast<std::int32_t>(PlayerState::Stopped);
 }
+
+bool usable(const QSize& size) { return size.isValid() && !size.isEmpty(); }
+
+// Runs then once, after the first paint of a widget: queued behind that paint.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& widget, std::function<void()> then) : QObject(&widget), then_(std::move(then))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const auto then = std::move(then_);
+                    deleteLater();
+                    then();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
 
 }  // namespace
 
@@ -29,18 +59,35 @@ QtVideoPlayer::QtVideoPlayer(PanelContext& context, QWidget* parent, const Child
     view_->onClick = [this] { leaveFullScreen(); };
 }
 
+// The playback goes first: nothing it does from now on reaches this object.
+QtVideoPlayer::~QtVideoPlayer()
+{
+    delete firstPaint_;
+    playback_.reset();
+}
+
+void QtVideoPlayer::openAfterFirstPaintOf(QWidget& screen)
+{
+    delete firstPaint_;
+    firstPaint_ = new AfterFirstPaint(screen, [this] {
+        firstPaint_.clear();
+        if (!fileName_.isEmpty())
+            open();
+    });
+}
+
 void QtVideoPlayer::learnSize(const QSize& size)
 {
-    if (size.isValid() && !size.isEmpty() && (!natural_.isValid() || natural_.isEmpty()))
+    if (usable(size) && !usable(natural_))
         natural_ = size;
 }
 
 void QtVideoPlayer::reportOpen()
 {
-    if (opened_ || !loaded_ || !natural_.isValid() || natural_.isEmpty())
+    if (opened_ || !loaded_ || !usable(natural_))
         return;
     if (probing_) {
-        player_->stop();
+        playback_->stop();
         probing_ = false;
     }
     opened_ = true;
@@ -48,73 +95,94 @@ void QtVideoPlayer::reportOpen()
         openComplete_();
 }
 
-void QtVideoPlayer::makePlayer()
+void QtVideoPlayer::makePlayback()
 {
-    if (player_ || !view_)
-        return;
-    view_->makePlayer();
-    player_ = view_->player();
+    media::PlaybackEvents events;
     // The file counts as open when it is loaded and its picture size is known, so that the
     // natural size is there when the control asks for it.
-    QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, view_, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
-            loaded_ = true;
-            learnSize(player_->metaData().value(QMediaMetaData::Resolution).toSize());
-            for (const QMediaMetaData& track : player_->videoTracks())
-                learnSize(track.value(QMediaMetaData::Resolution).toSize());
-            // Without a size from the file's description, decode the first picture: pausing
-            // a stopped player prerolls it. The operator sees none of this.
-            if (!opened_ && (!natural_.isValid() || natural_.isEmpty()) && !probing_) {
-                probing_ = true;
-                player_->pause();
-            }
-            reportOpen();
-        }
-    });
-    // Queued: the sink holds its lock while it signals.
-    QObject::connect(
-        view_->sink(), &QVideoSink::videoSizeChanged, view_,
-        [this] {
-            if (view_)
-                learnSize(view_->sink()->videoSize());
-            reportOpen();
-        },
-        Qt::QueuedConnection);
-    // Told once per file: a file the machine cannot decode fails at every attempt to play it.
-    QObject::connect(player_, &QMediaPlayer::errorOccurred, view_,
-                     [this](QMediaPlayer::Error error, const QString& why) {
-                         if (failed_ || error == QMediaPlayer::NoError)
-                             return;
-                         failed_ = true;
-                         // 321: invalid file format; 75: file access error.
-                         const std::int32_t number = error == QMediaPlayer::FormatError ? 321 : 75;
-                         if (error_)
-                             error_(number, QStringLiteral("cannot play the video %1: %2").arg(fileName_, why),
-                                    QStringLiteral("ActiveMovie"));
-                     });
-    QObject::connect(player_, &QMediaPlayer::playbackStateChanged, view_, [this](QMediaPlayer::PlaybackState s) {
-        if (probing_)
+    events.loaded = [this](QSize described) { loaded(described); };
+    events.pictureSize = [this](QSize decoded) {
+        if (view_)
+            learnSize(decoded);
+        reportOpen();
+    };
+    events.picture = [this](const QImage& picture) {
+        if (view_)
+            view_->showPicture(picture);
+    };
+    // 321: invalid file format; 75: file access error.
+    events.failed = [this](bool formatError, const QString& why) {
+        failed(formatError ? 321 : 75, why, QStringLiteral("cannot play the video %1: %2").arg(fileName_, why));
+    };
+    events.stateChanged = [this](media::PlaybackState s) { stateChanged(s); };
+    const auto make = pluginEntry<media::MakeVideoPlayback>(context_.mediaPlugin, media::makeVideoPlaybackName,
+                                                            QStringLiteral("the video player"),
+                                                            QStringLiteral("ActiveMovie"), lcMedia);
+    playback_.reset(make(events));
+}
+
+void QtVideoPlayer::loaded(const QSize& described)
+{
+    loaded_ = true;
+    learnSize(described);
+    // Without a size from the file's description, decode the first picture: pausing a
+    // stopped player prerolls it. The operator sees none of this.
+    if (!opened_ && !usable(natural_) && !probing_) {
+        probing_ = true;
+        playback_->pause();
+    }
+    reportOpen();
+}
+
+// Told once per file: a file the machine cannot decode fails at every attempt to play it.
+void QtVideoPlayer::failed(std::int32_t number, const QString& why, const QString& description)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    failure_ = why;
+    if (error_)
+        error_(number, description, QStringLiteral("ActiveMovie"));
+}
+
+void QtVideoPlayer::stateChanged(media::PlaybackState s)
+{
+    if (probing_)
+        return;
+    const std::int32_t old = state_;
+    state_ = playerState(s);
+    if (state_ == 0 && fullScreen_)
+        showFullScreen(false);
+    if (stateChange_ && old != state_)
+        stateChange_(old, state_);
+}
+
+void QtVideoPlayer::open()
+{
+    if (!view_)
+        return;
+    if (!playback_) {
+        try {
+            makePlayback();
+        } catch (const Failure& f) {
+            failed(f.number(), f.description(), f.description());
             return;
-        const std::int32_t old = state_;
-        state_ = playerState(s);
-        if (state_ == 0 && fullScreen_)
-            showFullScreen(false);
-        if (stateChange_ && old != state_)
-            stateChange_(old, state_);
-    });
+        }
+    }
+    playback_->open(fileName_);
 }
 
 void QtVideoPlayer::setFileName(const QString& fullPath)
 {
-    makePlayer();
     fileName_ = fullPath;
     opened_ = false;
     loaded_ = false;
     probing_ = false;
     failed_ = false;
+    failure_.clear();
     natural_ = QSize();
-    if (player_)
-        player_->setSource(QUrl::fromLocalFile(fullPath));
+    if (!firstPaint_)
+        open();
 }
 
 void QtVideoPlayer::setMovieWindowSize(int size)
@@ -123,7 +191,7 @@ void QtVideoPlayer::setMovieWindowSize(int size)
     if (size != 0)
         throw Failure(InvalidPropertyValue, QStringLiteral("Invalid property value: MovieWindowSize %1").arg(size),
                       QStringLiteral("ActiveMovie"), lcMedia);
-    if (natural_.isValid() && !natural_.isEmpty()) {
+    if (usable(natural_)) {
         width_ = natural_.width() * context_.twipsPerPixel;
         height_ = natural_.height() * context_.twipsPerPixel;
         place();
@@ -156,14 +224,14 @@ void QtVideoPlayer::leaveFullScreen()
 void QtVideoPlayer::Run()
 {
     showFullScreen(fullScreen_);
-    if (player_)
-        player_->play();
+    if (playback_)
+        playback_->play();
 }
 
 void QtVideoPlayer::Stop()
 {
-    if (player_)
-        player_->stop();
+    if (playback_)
+        playback_->stop();
     showFullScreen(false);
 }
 

@@ -1,21 +1,28 @@
 #pragma once
 
+#include "platform/media/video_playback.h"
 #include "platform/qt/qt_placed.h"
 #include "platform/qt/video_frame_widget.h"
 
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QSize>
 #include <functional>
+#include <memory>
 
 namespace tavro::qt {
 
-// The video player on Qt Multimedia. Opening is asynchronous: open-complete follows when the
-// media is loaded, and never for a file the machine cannot decode. States: 0 stopped,
-// 1 paused, 2 running.
+// The video player on the media plugin (Qt Multimedia), which is loaded with the first file,
+// so that topics without a video pay nothing for it. Opening is asynchronous: open-complete
+// follows when the media is loaded, and never for a file the machine cannot decode. States:
+// 0 stopped, 1 paused, 2 running.
+// A player on a screen opens its file once the screen has first been painted: loading the
+// media back end holds the GUI thread for a while, and the screen comes first.
 class QtVideoPlayer : public QtPlaced<VideoPlayer> {
 public:
     QtVideoPlayer(PanelContext& context, QWidget* parent, const ChildSpec& spec);
+    ~QtVideoPlayer() override;
+    // From now on, the file set is opened after the first paint of screen, not at once.
+    void openAfterFirstPaintOf(QWidget& screen);
     void setFileName(const QString& fullPath) override;
     void setMovieWindowSize(int size) override;
     void setFullScreenMode(bool on) override;
@@ -32,6 +39,9 @@ public:
     }
     QString fileName() const { return fileName_; }
     bool opened() const { return opened_; }
+    // Why the file cannot be played, in the media back end's words (or why the player cannot be
+    // loaded); empty while it has not failed.
+    QString failure() const { return failure_; }
     std::int32_t state() const { return state_; }
     // Full-screen playback covers the whole control, footer included. A click on it, Escape, or
     // the keys of footer keys 7 and 8 leave it as the normal play key does: full-screen mode
@@ -40,13 +50,19 @@ public:
     void leaveFullScreen();
 
 private:
-    void makePlayer();
+    void open();
+    void makePlayback();
+    void loaded(const QSize& described);
+    void failed(std::int32_t number, const QString& why, const QString& description);
+    void stateChanged(media::PlaybackState s);
     void showFullScreen(bool on);
     void learnSize(const QSize& size);
     void reportOpen();
     QPointer<VideoFrameWidget> view_;
-    QPointer<QMediaPlayer> player_;
+    std::unique_ptr<media::VideoPlayback> playback_;
+    QPointer<QObject> firstPaint_;  // while the screen has not painted
     QString fileName_;
+    QString failure_;
     QSize natural_;
     bool loaded_ = false;
     bool probing_ = false;

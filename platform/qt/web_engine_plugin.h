@@ -6,8 +6,9 @@
 
 namespace tavro::qt {
 
-// The web engine plugin's entry point, opened from that file at the first call and kept for
-// the life of the process; throws a Failure naming the file when it cannot be opened.
+// The web engine plugin's entry point (see pluginEntry), with the engine's setting for a host
+// that runs as root made before the engine starts; throws a Failure naming the file when it
+// cannot be opened.
 web::MakeWebPageView webEnginePlugin(const QString& pluginFile);
 
 }  // namespace tavro::qt

@@ -1,8 +1,5 @@
 #include "src/module/module_file.h"
 
-#include "platform/web/web_page_view.h"
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,11 +17,6 @@ QString moduleFilePath()
     if (dladdr(&moduleMarker, &info) == 0 || !info.dli_fname)
         return QString();
     return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath();
-}
-
-QString webEnginePluginBeside(const QString& moduleFile)
-{
-    return QDir(QFileInfo(moduleFile).absolutePath()).filePath(QLatin1String(web::webEnginePluginFile));
 }
 
 }  // namespace tavro::module

@@ -8,8 +8,4 @@ namespace tavro::module {
 // Empty when the loader cannot tell.
 QString moduleFilePath();
 
-// The web engine plugin that lies beside the module and that the browser opens at its first
-// page.
-QString webEnginePluginBeside(const QString& moduleFile);
-
 }  // namespace tavro::module

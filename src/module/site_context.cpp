@@ -1,6 +1,8 @@
 #include "src/module/site_context.h"
 
-#include "src/module/module_file.h"
+#include "platform/media/video_playback.h"
+#include "platform/qt/plugin_entry.h"
+#include "platform/web/web_page_view.h"
 #include "src/shared/logging.h"
 #include "src/shared/procedure.h"
 
@@ -42,7 +44,9 @@ void setUpPanelContext(qt::PanelContext& context, ModuleInstance& instance, cons
         context.installationRoot = module.installationFolder();
     } catch (const std::exception&) {
     }
-    context.webEnginePlugin = webEnginePluginBeside(instance.platform().moduleFile());
+    // The plugins lie beside the module.
+    context.webEnginePlugin = qt::pluginBeside(instance.platform().moduleFile(), web::webEnginePluginFile);
+    context.mediaPlugin = qt::pluginBeside(instance.platform().moduleFile(), media::mediaPluginFile);
     // A machine's function key on the footer hands its code to the HMI, which acts on it; the
     // help stays.
     context.machineKey = [&module](std::int16_t code) {

@@ -396,8 +396,9 @@ TEST(HeadlessMode, aScreenshotThatCannotBeWrittenExitsWithOne)
 namespace tavro::panel {
 namespace {
 
-// What a help screen loads is what its topic shows: the media back end for a video, the web
-// engine for a page, neither for a text. The dynamic loader names every library it opens.
+// What a help screen loads is what its topic shows: Qt Multimedia and its back end for a video,
+// the web engine for a page, neither for a text. The dynamic loader names every library it
+// opens.
 struct LoadCase {
     const char* name;
     const char* fault;
@@ -420,6 +421,7 @@ TEST_P(HelpScreenLoads, onlyWhatItsTopicShows)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
     const QString loaded = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(loaded.contains(QStringLiteral("libQt6Multimedia")), c.mediaBackEnd);
     EXPECT_EQ(loaded.contains(QStringLiteral("libgst")), c.mediaBackEnd);
     EXPECT_EQ(loaded.contains(QStringLiteral("libQt6WebEngine")), c.webEngine);
 }
