@@ -3,11 +3,14 @@
 #include "src/shared/failure.h"
 #include "src/shared/logging.h"
 
+#include <QFileInfo>
+
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace tavro::hmi {
 
@@ -48,8 +51,9 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
     mosquitto_subscribe_v5_callback_set(client_, &BrokerConnection::onSubscribe);
     mosquitto_message_callback_set(client_, &BrokerConnection::onMessage);
     mosquitto_publish_v5_callback_set(client_, &BrokerConnection::onPublish);
-    mosquitto_reconnect_delay_set(client_, static_cast<unsigned>(settings_.reconnectMinSeconds),
-                                  static_cast<unsigned>(settings_.reconnectMaxSeconds), true);
+    // The network thread is this connection's own (run), so that a refused login, which the
+    // library's own thread would end with, is tried again like a lost connection.
+    mosquitto_threaded_set(client_, true);
     const auto failed = [&](const QString& what, int rc) {
         const QString why = QString::fromUtf8(mosquitto_strerror(rc));
         mosquitto_destroy(client_);
@@ -64,6 +68,9 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
             throw failed(QStringLiteral("cannot set the login"), rc);
     }
     if (settings_.tls()) {
+        for (const QString& f : {settings_.caFile, settings_.caPath, settings_.certFile, settings_.keyFile})
+            if (!f.isEmpty() && !QFileInfo(f).isReadable())
+                throw failed(QStringLiteral("cannot read the TLS file %1").arg(f), MOSQ_ERR_INVAL);
         const QByteArray ca = orNull(settings_.caFile), caPath = orNull(settings_.caPath),
                          cert = orNull(settings_.certFile), key = orNull(settings_.keyFile);
         const int rc = mosquitto_tls_set(client_, c(ca), c(caPath), c(cert), c(key), nullptr);
@@ -85,17 +92,53 @@ void BrokerConnection::start()
     // A broker that is down now is no reason to give up: the network thread keeps trying.
     if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO && rc != MOSQ_ERR_EAI)
         throw failed(QStringLiteral("cannot connect"), rc);
-    rc = mosquitto_loop_start(client_);
-    if (rc != MOSQ_ERR_SUCCESS)
-        throw failed(QStringLiteral("cannot start the network thread"), rc);
+    try {
+        network_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        throw failed(QStringLiteral("cannot start the network thread"), MOSQ_ERR_ERRNO);
+    }
+}
+
+void BrokerConnection::run()
+{
+    // Short rounds, so that a message published from another thread and the end go out soon.
+    constexpr int roundMs = 100;
+    // After the end: until the goodbye has gone out, at most this many rounds.
+    int closing = 20;
+    int wait = settings_.reconnectMinSeconds;
+    while (true) {
+        const int rc = mosquitto_loop(client_, roundMs, 1);
+        if (stopping_) {
+            if (rc != MOSQ_ERR_SUCCESS || --closing == 0)
+                return;
+            continue;
+        }
+        if (rc == MOSQ_ERR_SUCCESS) {
+            if (connected_)
+                wait = settings_.reconnectMinSeconds;
+            continue;
+        }
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_for(lock, std::chrono::seconds(wait), [&] { return stopping_.load(); }))
+            return;
+        lock.unlock();
+        wait = std::min(wait * 2, settings_.reconnectMaxSeconds);
+        mosquitto_reconnect_async(client_);
+    }
 }
 
 BrokerConnection::~BrokerConnection()
 {
     if (!client_)
         return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
     mosquitto_disconnect(client_);
-    mosquitto_loop_stop(client_, true);
+    if (network_.joinable())
+        network_.join();
     mosquitto_destroy(client_);
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 struct mosquitto;
@@ -79,6 +80,9 @@ private:
     static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted, const mosquitto_property*);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
     static void onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*);
+    // The network thread: runs the library's loop, and after a lost or refused connection
+    // connects again after the back-off, until the connection is destroyed.
+    void run();
     // Sends under the lock and returns the message id; awaited: its answer is kept for the caller.
     int send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited);
 
@@ -90,6 +94,8 @@ private:
     mosquitto* client_ = nullptr;
 
     std::atomic<bool> connected_{false};
+    std::atomic<bool> stopping_{false};
+    std::thread network_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool synchronised_ = false;
