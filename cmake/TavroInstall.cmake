@@ -69,6 +69,9 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/panel DESTINATION ${CMAKE_INSTALL_DATADIR}/tavro/examples
   COMPONENT runtime)
+# The broker's side of a plant with logins, access list and TLS, for /etc/mosquitto/conf.d/.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/mosquitto-tavro.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/tavro/examples/mosquitto
+  RENAME tavro.conf COMPONENT runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT runtime
   FILES_MATCHING PATTERN "*.png" PATTERN "*.md" PATTERN scenarios EXCLUDE)

@@ -23,7 +23,8 @@ cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "cmake --instal
 for f in bin/tavro-panel lib/tavro/Tavro.so lib/tavro/TavroWebEngine.so lib/tavro/TavroMedia.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h \
   include/tavro/class_registry.h lib/libtavro-class-registry.a lib/cmake/Tavro/TavroConfig.cmake \
   lib/cmake/Tavro/TavroTargets.cmake lib/cmake/Tavro/TavroConfigVersion.cmake \
-  share/tavro/examples/panel/variables.json share/doc/tavro/README.md share/doc/tavro/copyright \
+  share/tavro/examples/panel/variables.json share/tavro/examples/mosquitto/tavro.conf share/doc/tavro/README.md \
+  share/doc/tavro/copyright \
   share/man/man1/tavro-panel.1.gz share/man/man1/tavro-check.1.gz share/man/man1/tavro-notify.1.gz \
   lib/systemd/system/tavro-notify.service etc/tavro/notify.json; do
   [ -e "$stage/$f" ] || fail "the installed tree lacks $f"
@@ -59,6 +60,7 @@ contents=$(dpkg-deb --contents "$deb")
 for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/lib/tavro/TavroWebEngine.so ./usr/lib/tavro/TavroMedia.so \
   ./usr/include/tavro/tavro.h \
   ./usr/lib/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json \
+  ./usr/share/tavro/examples/mosquitto/tavro.conf \
   ./usr/share/doc/tavro/copyright ./usr/share/man/man1/tavro-notify.1.gz ./usr/lib/systemd/system/tavro-notify.service \
   ./etc/tavro/notify.json; do
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"

@@ -8,7 +8,7 @@ packages=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   fonts-dejavu-core linux-perf strace
   clang libfuzzer-14-dev
-  mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev graphviz
+  mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev openssl python3 graphviz
   imagemagick ffmpeg
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools linguist-qt6
   lintian help2man libsystemd-dev systemd

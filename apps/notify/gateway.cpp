@@ -195,7 +195,9 @@ RequestPlan Gateway::plan(const QString& panel, const QString& designation, cons
     const auto request = parseRequest(text, &problem);
     if (!request) {
         p.state = RequestPlan::State::Rejected;
-        p.reason = QStringLiteral("malformed request \"%1\": %2").arg(text, problem);
+        // Its text is not repeated: whatever it holds (a phone number, say) stays out of the log
+        // and the status.
+        p.reason = QStringLiteral("malformed request of %1 characters: %2").arg(text.size()).arg(problem);
         return p;
     }
     const QString list = request->listName();

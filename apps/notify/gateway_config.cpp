@@ -123,6 +123,12 @@ private:
 
 }  // namespace
 
+bool isLoginName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
+    return pattern.match(name).hasMatch();
+}
+
 QStringList GatewayConfig::recipients(const QString& panel, const QString& designation, const QString& listName) const
 {
     for (const QString& key : {panel + u'/' + designation, designation}) {
@@ -140,7 +146,7 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
     const auto root = found.take([&] { return std::optional(hmi::JsonConfiguration::read(file)); });
     if (!root)
         return c;
-    found.unknownKeys(*root, {"broker", "outbox", "mail", "sms", "retry", "machines"});
+    found.unknownKeys(*root, {"broker", "outbox", "mail", "sms", "retry", "machines", "access"});
 
     const auto broker = found.take([&] { return std::optional(root->object(QStringLiteral("broker"))); });
     if (broker) {
@@ -202,6 +208,19 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
             found.take([&] { return static_cast<int>(positive(*retry, QStringLiteral("timeout"), r.timeoutSeconds)); });
     }
 
+    if (const auto access = found.take([&] { return std::optional(root->object(QStringLiteral("access"))); })) {
+        found.unknownKeys(*access, {"panels", "feeds"});
+        for (auto [key, names] : {std::pair{QStringLiteral("panels"), &c.access.panels},
+                                  std::pair{QStringLiteral("feeds"), &c.access.feeds}}) {
+            *names = found.take([&] { return access->texts(key); });
+            for (qsizetype i = 0; i < names->size(); ++i)
+                if (!isLoginName(names->at(i)))
+                    found.add(access->failure(key, QStringLiteral("item %1 is not a login name (1 to 64 letters, "
+                                                                  "digits, \".\", \"_\" or \"-\")")
+                                                       .arg(i + 1)));
+        }
+    }
+
     const auto machines = found.take([&] { return std::optional(root->object(QStringLiteral("machines"))); });
     if (!machines)
         return c;
@@ -228,6 +247,11 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
             byList.insert(list, recipients);
         }
         c.machines.insert(designation, byList);
+        // A panel's own entry with a list of panels that lacks it: that panel has no login.
+        const QString panel = designation.section(u'/', 0, -2);
+        if (!panel.isEmpty() && !c.access.panels.isEmpty() && !c.access.panels.contains(panel))
+            found.add(machines->failure(
+                designation, QStringLiteral("names the panel %1, which \"access.panels\" lacks").arg(panel)));
     }
     return c;
 }

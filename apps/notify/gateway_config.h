@@ -33,6 +33,18 @@ struct RetrySettings {
     int timeoutSeconds = 30;  // one attempt
 };
 
+// Who logs in to the broker, for its access list (tavro-notify --print-acl): each panel under its
+// own name, and the machine feeds (a PLC gateway) under theirs. A login name is made of letters,
+// digits, ".", "_" and "-", so that it is the panel's topic level as it stands and mosquitto's
+// "%u" in a pattern.
+struct AccessSettings {
+    QStringList panels;
+    QStringList feeds;
+};
+
+// A name to log in to the broker with: 1 to 64 letters, digits, ".", "_" and "-".
+bool isLoginName(const QString& name);
+
 // The configuration file of the gateway (JSON):
 //   "broker":   see readBrokerSettings
 //   "outbox":   the SQLite file of taken requests
@@ -41,6 +53,8 @@ struct RetrySettings {
 //   "retry":    {"first", "max", "attempts", "timeout"} in seconds
 //   "machines": {designation: {"SMS 1": [...], "SMS 2": [...], "Mail 1": [...], "Mail 2": [...]}}
 //               a key "panel/designation" applies to that panel only and comes first.
+//   "access":   {"panels": [login names], "feeds": [login names]}; with "panels", every panel of
+//               a "panel/designation" key must be one of them.
 //   "comment":  in any object, a text or a list of texts the gateway does not read (so no
 //               machine and no list is called "comment").
 // Any other key is a problem, so that a misspelt one does not leave its entry out unnoticed.
@@ -51,6 +65,7 @@ struct GatewayConfig {
     SmsSettings sms;
     RetrySettings retry;
     QHash<QString, QHash<QString, QStringList>> machines;
+    AccessSettings access;
 
     // The recipients of a list for a machine of a panel; empty when none are configured.
     QStringList recipients(const QString& panel, const QString& designation, const QString& listName) const;

@@ -1,16 +1,14 @@
 #include "apps/notify/mail_sender.h"
 
+#include "apps/notify/mail_message.h"
+
 #include <QDateTime>
-#include <QLocale>
 
 #include <cstring>
 
 namespace tavro::notify {
 
 namespace {
-
-// A header word in UTF-8 that no CR or LF of the request can break out of.
-QByteArray encodedWord(const QString& text) { return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?="; }
 
 struct Upload {
     QByteArray data;
@@ -33,21 +31,6 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user)
 
 }  // namespace
 
-QByteArray MailSender::message(const MailSettings& settings, const Delivery& d)
-{
-    const QString date =
-        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss t"));
-    QByteArray body = d.plan.body.toUtf8().toBase64();
-    QByteArray wrapped;
-    for (qsizetype i = 0; i < body.size(); i += 76)
-        wrapped += body.mid(i, 76) + "\r\n";
-    return "Date: " + date.toUtf8() + "\r\n" + "From: <" + settings.from.toUtf8() + ">\r\n" + "To: <" +
-           d.plan.recipient.toUtf8() + ">\r\n" + "Subject: " + encodedWord(d.plan.subject) + "\r\n" + "Message-ID: <" +
-           d.requestKey.toUtf8() + "." + QByteArray::number(d.plan.position) + "@tavro-notify>\r\n" +
-           "MIME-Version: 1.0\r\n" + "Content-Type: text/plain; charset=UTF-8\r\n" +
-           "Content-Transfer-Encoding: base64\r\n" + "\r\n" + wrapped;
-}
-
 SendResult MailSender::send(const Delivery& d)
 {
     if (settings_.url.isEmpty())
@@ -58,7 +41,7 @@ SendResult MailSender::send(const Delivery& d)
         return {SendResult::Outcome::Retry, QStringLiteral("cannot start a mail transfer")};
     // A reset keeps the open connection for the next mail to the same server.
     curl_easy_reset(curl_.get());
-    Upload upload{message(settings_, d)};
+    Upload upload{mailMessage(settings_, d, QDateTime::currentDateTime())};
     const QByteArray url = settings_.url.toUtf8(), from = ("<" + settings_.from + ">").toUtf8(),
                      to = ("<" + d.plan.recipient + ">").toUtf8(), user = settings_.username.toUtf8(),
                      password = settings_.password.toUtf8(), ca = settings_.caFile.toUtf8();

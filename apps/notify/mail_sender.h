@@ -22,9 +22,6 @@ public:
     }
     SendResult send(const Delivery& delivery) override;
 
-    // The whole message as sent, CR LF line ends.
-    static QByteArray message(const MailSettings& settings, const Delivery& delivery);
-
 private:
     MailSettings settings_;
     int timeoutSeconds_;

@@ -1,5 +1,6 @@
 // tavro-notify: the notification gateway of a plant of panels.
 #include "src/shared/failure.h"
+#include "apps/notify/broker_access.h"
 #include "apps/notify/clock.h"
 #include "apps/notify/gateway.h"
 #include "apps/notify/gateway_log.h"
@@ -74,9 +75,19 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          the recipients of machine D's lists: phone numbers
                          (SMS) or mail addresses (Mail), at least one each;
                          a machine "PANEL/D" applies to that panel only
+  access.panels          the panels' broker logins, each the panel's name:
+                         1 to 64 letters, digits, ".", "_", "-" [the panels of
+                         the "PANEL/D" machines]; with it, every such PANEL
+                         must be listed
+  access.feeds           the broker logins of machine feeds (a PLC gateway)
+                         [none]
   comment                in any object: a text or a list of texts, not read
 Any other key is a problem; --check-config lists every problem with its key.
 )";
+
+// What the broker connection warns of (a refused login, message or subscription) goes into the
+// gateway's log like its own lines.
+void toGatewayLog(QtMsgType, const QMessageLogContext&, const QString& message) { notify::logLine(message); }
 
 // Each line of a configuration's problems on standard error, as the gateway's own.
 void reportProblems(const QStringList& problems)
@@ -125,6 +136,11 @@ int main(int argc, char** argv)
                                                         "with its key, without starting the gateway."),
                                          QStringLiteral("FILE"));
     parser.addOption(checkConfig);
+    const QCommandLineOption printAcl(QStringLiteral("print-acl"),
+                                      QStringLiteral("Prints the broker's access list (mosquitto's acl_file) for the "
+                                                     "gateway, panels and machine feeds of the configuration file."),
+                                      QStringLiteral("FILE"));
+    parser.addOption(printAcl);
     // Parsed without an application object: none runs while the gateway does, so that no
     // thread starts before the stop signals are blocked below.
     if (!parser.parse(arguments))
@@ -145,10 +161,27 @@ int main(int argc, char** argv)
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (int(parser.isSet(config)) + int(parser.isSet(checkConfig)) + int(parser.isSet(printAcl)) > 1)
+        return usageError(QStringLiteral("give one of --config FILE, --check-config FILE and --print-acl FILE"));
+    if (parser.isSet(printAcl)) {
+        const QString file = parser.value(printAcl);
+        if (file.isEmpty())
+            return usageError(QStringLiteral("no configuration file: give --print-acl FILE"));
+        QStringList problems;
+        const notify::GatewayConfig read = notify::readGatewayConfig(file, problems);
+        try {
+            if (problems.isEmpty()) {
+                std::fputs(notify::brokerAccessList(read, file).toUtf8().constData(), stdout);
+                return ExitDone;
+            }
+        } catch (const Failure& f) {
+            problems << f.description();
+        }
+        reportProblems(problems);
+        return ExitFailure;
+    }
     if (parser.isSet(checkConfig)) {
         const QString checked = parser.value(checkConfig);
-        if (parser.isSet(config))
-            return usageError(QStringLiteral("give --config FILE or --check-config FILE, not both"));
         if (checked.isEmpty())
             return usageError(QStringLiteral("no configuration file: give --check-config FILE"));
         QStringList problems;
@@ -173,6 +206,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
+    qInstallMessageHandler(toGatewayLog);
     try {
         const notify::SystemClock clock;
         notify::Gateway gateway(notify::readGatewayConfig(file), clock);

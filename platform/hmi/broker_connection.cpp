@@ -1,11 +1,16 @@
 #include "platform/hmi/broker_connection.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/logging.h"
+
+#include <QFileInfo>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace tavro::hmi {
 
@@ -31,20 +36,24 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
 {
     initialiseLibrary();
     // A topic only this connection uses: a marker sent there comes back after the retained
-    // messages of the subscriptions made before it.
-    syncTopic_ = "tavro-sync/" + clientId_.toPercentEncoding();
+    // messages of the subscriptions made before it. Under its login's name, so that an access
+    // list can give each login its own ("pattern readwrite tavro-sync/%u/#").
+    syncTopic_ = "tavro-sync/" +
+                 (settings_.username.isEmpty() ? QByteArray() : settings_.username.toUtf8().toPercentEncoding() + "/") +
+                 clientId_.toPercentEncoding();
     client_ = mosquitto_new(clientId_.constData(), true, this);
     if (!client_)
         throw Failure(CannotCreateObject, QStringLiteral("cannot create a broker client"),
                       QStringLiteral("Tavro.Broker"));
-    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_connect_callback_set(client_, &BrokerConnection::onConnect);
+    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_connect_v5_callback_set(client_, &BrokerConnection::onConnect);
     mosquitto_disconnect_callback_set(client_, &BrokerConnection::onDisconnect);
-    mosquitto_subscribe_callback_set(client_, &BrokerConnection::onSubscribe);
+    mosquitto_subscribe_v5_callback_set(client_, &BrokerConnection::onSubscribe);
     mosquitto_message_callback_set(client_, &BrokerConnection::onMessage);
-    mosquitto_publish_callback_set(client_, &BrokerConnection::onPublish);
-    mosquitto_reconnect_delay_set(client_, static_cast<unsigned>(settings_.reconnectMinSeconds),
-                                  static_cast<unsigned>(settings_.reconnectMaxSeconds), true);
+    mosquitto_publish_v5_callback_set(client_, &BrokerConnection::onPublish);
+    // The network thread is this connection's own (run), so that a refused login, which the
+    // library's own thread would end with, is tried again like a lost connection.
+    mosquitto_threaded_set(client_, true);
     const auto failed = [&](const QString& what, int rc) {
         const QString why = QString::fromUtf8(mosquitto_strerror(rc));
         mosquitto_destroy(client_);
@@ -59,6 +68,9 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
             throw failed(QStringLiteral("cannot set the login"), rc);
     }
     if (settings_.tls()) {
+        for (const QString& f : {settings_.caFile, settings_.caPath, settings_.certFile, settings_.keyFile})
+            if (!f.isEmpty() && !QFileInfo(f).isReadable())
+                throw failed(QStringLiteral("cannot read the TLS file %1").arg(f), MOSQ_ERR_INVAL);
         const QByteArray ca = orNull(settings_.caFile), caPath = orNull(settings_.caPath),
                          cert = orNull(settings_.certFile), key = orNull(settings_.keyFile);
         const int rc = mosquitto_tls_set(client_, c(ca), c(caPath), c(cert), c(key), nullptr);
@@ -80,23 +92,85 @@ void BrokerConnection::start()
     // A broker that is down now is no reason to give up: the network thread keeps trying.
     if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO && rc != MOSQ_ERR_EAI)
         throw failed(QStringLiteral("cannot connect"), rc);
-    rc = mosquitto_loop_start(client_);
-    if (rc != MOSQ_ERR_SUCCESS)
-        throw failed(QStringLiteral("cannot start the network thread"), rc);
+    try {
+        network_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        throw failed(QStringLiteral("cannot start the network thread"), MOSQ_ERR_ERRNO);
+    }
+}
+
+void BrokerConnection::run()
+{
+    // Short rounds, so that a message published from another thread and the end go out soon.
+    constexpr int roundMs = 100;
+    // After the end: until the goodbye has gone out, at most this many rounds.
+    int closing = 20;
+    int wait = settings_.reconnectMinSeconds;
+    while (true) {
+        const int rc = mosquitto_loop(client_, roundMs, 1);
+        if (stopping_) {
+            if (rc != MOSQ_ERR_SUCCESS || --closing == 0)
+                return;
+            continue;
+        }
+        if (rc == MOSQ_ERR_SUCCESS) {
+            if (connected_)
+                wait = settings_.reconnectMinSeconds;
+            continue;
+        }
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_for(lock, std::chrono::seconds(wait), [&] { return stopping_.load(); }))
+            return;
+        lock.unlock();
+        wait = std::min(wait * 2, settings_.reconnectMaxSeconds);
+        mosquitto_reconnect_async(client_);
+    }
 }
 
 BrokerConnection::~BrokerConnection()
 {
     if (!client_)
         return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
     mosquitto_disconnect(client_);
-    mosquitto_loop_stop(client_, true);
+    if (network_.joinable())
+        network_.join();
     mosquitto_destroy(client_);
 }
 
 void BrokerConnection::publish(const QByteArray& topic, const QByteArray& payload, bool retain)
 {
     std::lock_guard lock(mutex_);
+    send(topic, payload, retain, false);
+}
+
+bool BrokerConnection::publishAcknowledged(const QByteArray& topic, const QByteArray& payload, bool retain,
+                                           int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    const int mid = send(topic, payload, retain, true);
+    const bool answered =
+        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return answers_.contains(mid); });
+    awaited_.erase(mid);
+    if (!answered)
+        return false;
+    const int reason = answers_[mid];
+    answers_.erase(mid);
+    if (reason >= MQTT_RC_UNSPECIFIED)
+        throw Failure(BrokerRefused,
+                      QStringLiteral("the broker at %1 refused the message to %2: %3")
+                          .arg(settings_.address(), printable(QString::fromUtf8(topic)),
+                               QString::fromUtf8(mosquitto_reason_string(reason))),
+                      QStringLiteral("Tavro.Broker"));
+    return true;
+}
+
+int BrokerConnection::send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited)
+{
     int mid = 0;
     const int rc = connected_ ? mosquitto_publish(client_, &mid, topic.constData(), static_cast<int>(payload.size()),
                                                   payload.constData(), 1, retain)
@@ -107,7 +181,11 @@ void BrokerConnection::publish(const QByteArray& topic, const QByteArray& payloa
             QStringLiteral("the broker at %1 is not reachable (%2); nothing published to %3")
                 .arg(settings_.address(), QString::fromUtf8(mosquitto_strerror(rc)), QString::fromUtf8(topic)),
             QStringLiteral("Tavro.Broker"));
-    unacknowledged_.push_back(mid);
+    // The lock is held: the answer cannot come before its message is known here.
+    unacknowledged_.emplace(mid, topic);
+    if (awaited)
+        awaited_.insert(mid);
+    return mid;
 }
 
 bool BrokerConnection::waitSynchronised(int timeoutMs)
@@ -122,15 +200,23 @@ bool BrokerConnection::waitPublished(int timeoutMs)
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return unacknowledged_.empty(); });
 }
 
-void BrokerConnection::onConnect(mosquitto* client, void* self, int rc)
+void BrokerConnection::onConnect(mosquitto* client, void* self, int rc, int, const mosquitto_property*)
 {
     auto& me = *static_cast<BrokerConnection*>(self);
     if (rc != 0) {
-        // Refused (bad login, not authorised): the library tries again after its back-off.
-        qCWarning(lcHmi, "broker %s refused the connection: %s", qUtf8Printable(me.settings_.address()),
-                  mosquitto_connack_string(rc));
+        // Refused (a wrong password, a login the broker does not know or allow): the library
+        // tries again after its back-off, and the reason is told once.
+        if (rc != me.refusedLogin_)
+            qCWarning(lcHmi).noquote() << QStringLiteral("the broker at %1 refused the login%2: %3")
+                                              .arg(me.settings_.address(),
+                                                   me.settings_.username.isEmpty()
+                                                       ? QStringLiteral(" without a user name")
+                                                       : QStringLiteral(" as %1").arg(printable(me.settings_.username)),
+                                                   QString::fromUtf8(mosquitto_reason_string(rc)));
+        me.refusedLogin_ = rc;
         return;
     }
+    me.refusedLogin_ = 0;
     std::vector<char*> filters;
     for (QByteArray& f : me.filters_)
         filters.push_back(f.data());
@@ -151,12 +237,19 @@ void BrokerConnection::onDisconnect(mosquitto*, void* self, int)
     me.changed_.notify_all();
 }
 
-void BrokerConnection::onSubscribe(mosquitto* client, void* self, int mid, int, const int*)
+void BrokerConnection::onSubscribe(mosquitto* client, void* self, int mid, int count, const int* granted,
+                                   const mosquitto_property*)
 {
     auto& me = *static_cast<BrokerConnection*>(self);
     std::lock_guard lock(me.mutex_);
     if (mid != me.subscribeMid_)
         return;
+    // The filters in the order subscribed, the connection's own topic last.
+    for (int i = 0; i < count && i < static_cast<int>(me.filters_.size()); ++i)
+        if (granted[i] >= MQTT_RC_UNSPECIFIED)
+            qCWarning(lcHmi).noquote() << QStringLiteral("the broker at %1 refused the subscription to %2: %3")
+                                              .arg(me.settings_.address(), printable(QString::fromUtf8(me.filters_[i])),
+                                                   QString::fromUtf8(mosquitto_reason_string(granted[i])));
     const QByteArray marker = QByteArray::number(++me.syncGeneration_);
     mosquitto_publish(client, nullptr, me.syncTopic_.constData(), static_cast<int>(marker.size()), marker.constData(),
                       1, false);
@@ -178,11 +271,20 @@ void BrokerConnection::onMessage(mosquitto*, void* self, const mosquitto_message
     me.handler_(Message{topic, payload, message->retain});
 }
 
-void BrokerConnection::onPublish(mosquitto*, void* self, int mid)
+void BrokerConnection::onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*)
 {
     auto& me = *static_cast<BrokerConnection*>(self);
     std::lock_guard lock(me.mutex_);
-    std::erase(me.unacknowledged_, mid);
+    const auto it = me.unacknowledged_.find(mid);
+    if (it == me.unacknowledged_.end())
+        return;
+    if (me.awaited_.contains(mid))
+        me.answers_[mid] = reason;
+    else if (reason >= MQTT_RC_UNSPECIFIED)
+        qCWarning(lcHmi).noquote() << QStringLiteral("the broker at %1 refused the message to %2: %3")
+                                          .arg(me.settings_.address(), printable(QString::fromUtf8(it->second)),
+                                               QString::fromUtf8(mosquitto_reason_string(reason)));
+    me.unacknowledged_.erase(it);
     me.changed_.notify_all();
 }
 

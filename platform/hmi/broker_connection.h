@@ -9,21 +9,30 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 struct mosquitto;
 struct mosquitto_message;
+struct mqtt5__property;
+typedef struct mqtt5__property mosquitto_property;
 
 namespace tavro::hmi {
 
-// A failure number of the platform: the broker cannot be reached.
+// Failure numbers of the platform: the broker cannot be reached; the broker refused a message
+// (its access list does not let this login write there: "Permission denied").
 inline constexpr std::int32_t BrokerNotReachable = 462;
+inline constexpr std::int32_t BrokerRefused = 70;
 
-// One client connection to an MQTT broker, kept up by a network thread of its own: it connects
-// in the background, subscribes to its filters on every (re)connection, and after a lost
+// One client connection to an MQTT broker (MQTT 5, so that the broker says why it refuses a
+// login, a subscription or a message), kept up by a network thread of its own: it connects in
+// the background, subscribes to its filters on every (re)connection, and after a lost
 // connection reconnects with a back-off that doubles from the settings' minimum to their
-// maximum. Messages are handed to the handler on that network thread.
+// maximum. Messages are handed to the handler on that network thread. A refused login is one
+// warning until the next successful one; a refused subscription or message one warning each.
 class BrokerConnection {
 public:
     struct Message {
@@ -52,6 +61,10 @@ public:
     // Publishes with QoS 1 (the library resends it until the broker acknowledges it). Throws a
     // Failure (BrokerNotReachable) naming the broker and the topic while there is no connection.
     void publish(const QByteArray& topic, const QByteArray& payload, bool retain);
+    // Publishes like publish() and waits for the broker's answer. Throws a Failure
+    // (BrokerRefused) naming the broker, the topic and the broker's reason when it refuses the
+    // message. False when no answer came within the time: the library still sends it.
+    bool publishAcknowledged(const QByteArray& topic, const QByteArray& payload, bool retain, int timeoutMs);
 
     // Waits until the connection is up, the filters are subscribed and every retained message
     // the broker held for them at that moment has been handed to the handler. False when that
@@ -62,11 +75,16 @@ public:
     bool waitPublished(int timeoutMs);
 
 private:
-    static void onConnect(mosquitto*, void* self, int rc);
+    static void onConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property*);
     static void onDisconnect(mosquitto*, void* self, int rc);
-    static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+    static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted, const mosquitto_property*);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
-    static void onPublish(mosquitto*, void* self, int mid);
+    static void onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*);
+    // The network thread: runs the library's loop, and after a lost or refused connection
+    // connects again after the back-off, until the connection is destroyed.
+    void run();
+    // Sends under the lock and returns the message id; awaited: its answer is kept for the caller.
+    int send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited);
 
     BrokerSettings settings_;
     QByteArray clientId_;
@@ -76,12 +94,20 @@ private:
     mosquitto* client_ = nullptr;
 
     std::atomic<bool> connected_{false};
+    std::atomic<bool> stopping_{false};
+    std::thread network_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool synchronised_ = false;
     int subscribeMid_ = -1;
     std::uint64_t syncGeneration_ = 0;
-    std::vector<int> unacknowledged_;
+    // The topic of each message the broker has not answered yet.
+    std::map<int, QByteArray> unacknowledged_;
+    // The broker's reason code for each awaited message it has answered, until the caller takes it.
+    std::map<int, int> answers_;
+    std::set<int> awaited_;
+    // The reason of the last refused login, so that the back-off's attempts say it once.
+    int refusedLogin_ = 0;
 };
 
 }  // namespace tavro::hmi

@@ -2,6 +2,9 @@
 
 #include "src/shared/failure.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace tavro::hmi {
 
 void setBrokerAddress(BrokerSettings& settings, const QString& address)
@@ -48,10 +51,17 @@ void readBrokerSettings(BrokerSettings& settings, const QJsonObject& object, con
     settings.username = broker.text(QStringLiteral("username"));
     settings.password = broker.text(QStringLiteral("password"));
     const JsonConfiguration tls = broker.object(QStringLiteral("tls"));
-    settings.caFile = tls.text(QStringLiteral("ca"));
-    settings.caPath = tls.text(QStringLiteral("capath"));
-    settings.certFile = tls.text(QStringLiteral("cert"));
-    settings.keyFile = tls.text(QStringLiteral("key"));
+    // Like every file a configuration names, relative to the configuration's own folder.
+    const auto path = [&](const char* key) {
+        const QString p = tls.text(QLatin1String(key));
+        return p.isEmpty() || QFileInfo(p).isAbsolute()
+                   ? p
+                   : QFileInfo(QFileInfo(file).absoluteDir(), p).absoluteFilePath();
+    };
+    settings.caFile = path("ca");
+    settings.caPath = path("capath");
+    settings.certFile = path("cert");
+    settings.keyFile = path("key");
     if (settings.certFile.isEmpty() != settings.keyFile.isEmpty())
         throw tls.failure(QStringLiteral("needs both cert and key, or neither"));
     if (!settings.certFile.isEmpty() && !settings.tls())

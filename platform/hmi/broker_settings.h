@@ -34,7 +34,8 @@ struct BrokerSettings {
 void setBrokerAddress(BrokerSettings& settings, const QString& address);
 
 // Reads the "broker" object of a configuration file: "address" ("HOST[:PORT]"), "username",
-// "password", "tls" {"ca", "capath", "cert", "key"}, "keepalive", "reconnect" {"min", "max"}.
+// "password", "tls" {"ca", "capath", "cert", "key"} (relative to the file's folder),
+// "keepalive", "reconnect" {"min", "max"}.
 // Throws a Failure naming the file and the entry that is wrong.
 void readBrokerSettings(BrokerSettings& settings, const QJsonObject& broker, const QString& file);
 

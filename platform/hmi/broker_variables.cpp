@@ -7,6 +7,14 @@
 
 namespace tavro::hmi {
 
+namespace {
+
+// How long a write waits for the broker to take or refuse it; a broker this slow to answer
+// gets the value all the same.
+constexpr int writeAnswerMs = 2000;
+
+}  // namespace
+
 BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& panel) : panel_(panel)
 {
     if (panel.isEmpty())
@@ -72,18 +80,28 @@ void BrokerVariables::publishKeyOperation(std::int32_t code)
 
 void BrokerVariables::write(const QString& name, const Value& value)
 {
-    std::lock_guard lock(mutex_);
     // One topic per variable, whatever the letter case of the caller's name.
-    auto it = entries_.find(name.toLower());
-    const QString stored = it == entries_.end() ? name : it->name;
+    QString stored = name;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.constFind(name.toLower());
+        if (it != entries_.constEnd())
+            stored = it->name;
+    }
     try {
-        connection_->publish(variableTopic(panel_, stored), encodeVariablePayload(value), true);
+        // Not under the lock: the network thread hands over what the broker sends meanwhile.
+        // Answered within the time or not, the value stands; a refusal (a login that may not
+        // write this panel's variables) is the write's failure.
+        connection_->publishAcknowledged(variableTopic(panel_, stored), encodeVariablePayload(value), true,
+                                         writeAnswerMs);
     } catch (const Failure& f) {
         throw Failure(f.number(), QStringLiteral("process variable %1 not written: %2").arg(name, f.description()),
                       QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     }
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(name.toLower());
     if (it == entries_.end())
-        it = entries_.insert(name.toLower(), Entry{name, value, QString()});
+        it = entries_.insert(name.toLower(), Entry{stored, value, QString()});
     it->value = value;
     it->problem.clear();
 }

@@ -68,15 +68,16 @@ bool BrokerProcess::start()
         QFile f(config);
         if (!f.open(QIODevice::WriteOnly))
             return false;
-        f.write(QStringLiteral("listener %1 127.0.0.1\n"
-                               "allow_anonymous true\n"
-                               "persistence true\n"
-                               "persistence_location %2/\n"
+        QString listener = QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\n").arg(port_);
+        if (!settings_.isEmpty())
+            listener = QString(settings_).replace(QLatin1String("{port}"), QString::number(port_)) + u'\n';
+        f.write(listener.toUtf8());
+        f.write(QStringLiteral("persistence true\n"
+                               "persistence_location %1/\n"
                                "log_type error\n"
                                "log_type warning\n"
                                "log_type information\n"
                                "log_dest stderr\n")
-                    .arg(port_)
                     .arg(folder_)
                     .toUtf8());
         // Started as root, mosquitto would switch to its own user, which cannot write the test's

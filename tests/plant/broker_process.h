@@ -10,11 +10,16 @@
 namespace tavro::testing {
 
 // A mosquitto broker of the test's own on a free loopback port, with its retained messages kept
-// in a folder of the test so that a restart keeps them.
+// in a folder of the test so that a restart keeps them. Open to anyone, or with the settings a
+// plant gives it (logins, access list, TLS).
 class BrokerProcess {
 public:
     explicit BrokerProcess(const QString& folder);
     ~BrokerProcess();
+
+    // From the next start on, these mosquitto.conf lines instead of an open listener; "{port}"
+    // in them stands for the broker's port.
+    void restrict(const QString& settings) { settings_ = settings; }
 
     // Starts it and waits until it accepts connections; false when it did not.
     bool start();
@@ -26,6 +31,7 @@ public:
 
 private:
     QString folder_;
+    QString settings_;
     std::uint16_t port_ = 0;
     std::unique_ptr<ChildProcess> process_;
 };

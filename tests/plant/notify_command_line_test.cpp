@@ -116,12 +116,16 @@ TEST(NotifyCommandLine, everyProblemOfAConfigurationIsNamedByItsKeyAndExitCodeOn
         "outbox": "outbox.sqlite",
         "mail": {"url": "smtp://mail.plant:25"},
         "retry": {"first": "5 s"},
-        "machines": {"M1": {"SMS 1": [], "Mail 1": ["shift@plant.test"]}}})");
+        "access": {"panels": ["line1", "line 2"]},
+        "machines": {"M1": {"SMS 1": [], "Mail 1": ["shift@plant.test"]},
+                     "line3/M1": {"Mail 1": ["shift@plant.test"]}}})");
     const QStringList problems = {
-        QStringLiteral("\"mial\" is not a key here (broker, outbox, mail, sms, retry, machines, comment)"),
+        QStringLiteral("\"mial\" is not a key here (broker, outbox, mail, sms, retry, machines, access, comment)"),
         QStringLiteral("\"mail.from\" (the sender's mail address) is missing"),
         QStringLiteral("\"retry.first\" must be a number"),
+        QStringLiteral("\"access.panels\" item 2 is not a login name (1 to 64 letters, digits, \".\", \"_\" or \"-\")"),
         QStringLiteral("\"machines.M1.SMS 1\" names no recipient"),
+        QStringLiteral("\"machines.line3/M1\" names the panel line3, which \"access.panels\" lacks"),
     };
     for (const QString& option : {QStringLiteral("--check-config"), QStringLiteral("--config")}) {
         const Finished run = runNotify({option, file}, Stream::Error);

@@ -289,9 +289,10 @@ TEST(Plant, aRequestOrAPanelNameCannotForgeALineOfTheLogOrOfAStatusReason)
     plant.startGateway();
     StatusWatcher status(plant.settings());
     ASSERT_TRUE(status.ready());
-    const QString forged = QStringLiteral("\n1999-01-01T00:00:00.000Z panel P1: request k Mail 1 #1 sent\x1b[2J");
+    const QString forged = QStringLiteral("\r\n1999-01-01T00:00:00.000Z panel P1: request k Mail 1 #1 sent\x1b[2J");
     auto p1 = plant.panel(QStringLiteral("P1"));
-    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("Alarm:7 ") + forged));
+    // Rejected: its text, which might hold a phone number, is neither logged nor reported.
+    p1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("Alarm:7 +4917099 ") + forged));
     // A panel name is a value from the broker as well.
     auto p9 = plant.panel(QStringLiteral("P9") + forged);
     p9->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("Alarm:8 x")));
@@ -301,16 +302,21 @@ TEST(Plant, aRequestOrAPanelNameCannotForgeALineOfTheLogOrOfAStatusReason)
     plant.gateway->stop();
     const QString log = plant.gateway->log();
     EXPECT_FALSE(log.contains(QLatin1String("\n1999-"))) << log.toStdString();
-    EXPECT_FALSE(log.contains(u'\x1b')) << log.toStdString();
-    EXPECT_EQ(log.count(QLatin1String("\\n1999-01-01T00:00:00.000Z panel P1: request k Mail 1 #1 sent\\x1b[2J")), 2)
+    EXPECT_FALSE(log.contains(u'\r') || log.contains(u'\x1b')) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("+4917099"))) << log.toStdString();
+    EXPECT_EQ(
+        log.count(QLatin1String("panel P9\\r\\n1999-01-01T00:00:00.000Z panel P1: request k Mail 1 #1 sent\\x1b[2J")),
+        1)
         << log.toStdString();
-    int quoting = 0;
+    EXPECT_EQ(log.count(QStringLiteral("malformed request of %1 characters").arg(17 + forged.size())), 1)
+        << log.toStdString();
     for (const QJsonObject& r : status.reports(QStringLiteral("rejected"))) {
         const QString reason = r.value(QLatin1String("reason")).toString();
-        EXPECT_FALSE(reason.contains(u'\n') || reason.contains(u'\x1b')) << reason.toStdString();
-        quoting += reason.contains(QLatin1String("\\n1999-01-01T00:00:00.000Z panel P1")) ? 1 : 0;
+        EXPECT_FALSE(reason.contains(u'\r') || reason.contains(u'\n') || reason.contains(u'\x1b'))
+            << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QLatin1String("1999-")) || reason.contains(QLatin1String("+4917099")))
+            << reason.toStdString();
     }
-    EXPECT_EQ(quoting, 1);
 }
 
 TEST(Plant, aPanelTheBrokerHasNeverSeenFailsClearlyAndAtOnce)

@@ -1,10 +1,9 @@
 // The parts of the plant that need no broker: topics, payloads, request texts, the gateway's
-// configuration and its mails.
+// configuration.
 #include "platform/hmi/broker_settings.h"
 #include "src/shared/failure.h"
 #include "apps/notify/gateway_config.h"
 #include "apps/notify/gateway_log.h"
-#include "apps/notify/mail_sender.h"
 #include "apps/notify/notification_request.h"
 #include "apps/notify/outbox.h"
 #include "platform/hmi/variable_topics.h"
@@ -273,25 +272,6 @@ TEST(GatewayLog, controlCharactersAndTheBackslashAreWrittenAsEscapes)
                           Case{"line\xe2\x80\xa8sep", "line\\u2028sep"}, Case{"\x7f", "\\x7f"}}) {
         EXPECT_EQ(printable(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
     }
-}
-
-TEST(MailMessages, theRequestTextCannotAddHeaders)
-{
-    MailSettings settings;
-    settings.from = QStringLiteral("panels@plant.test");
-    Delivery d;
-    d.requestKey = QStringLiteral("k1");
-    d.plan = DeliveryPlan{Channel::Mail,
-                          QStringLiteral("Mail 1"),
-                          2,
-                          QStringLiteral("a@plant.test"),
-                          QStringLiteral("M1 Alarm:1 x\r\nBcc: evil@x.test"),
-                          QStringLiteral("body\r\n.\r\n")};
-    const QByteArray m = MailSender::message(settings, d);
-    EXPECT_FALSE(m.contains("Bcc:"));
-    EXPECT_TRUE(m.contains("Message-ID: <k1.2@tavro-notify>\r\n"));
-    const QByteArray body = m.mid(m.indexOf("\r\n\r\n") + 4);
-    EXPECT_EQ(QByteArray::fromBase64(body), QByteArray("body\r\n.\r\n"));
 }
 
 }  // namespace

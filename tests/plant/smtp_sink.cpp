@@ -82,10 +82,13 @@ QString SmtpSink::Mail::header(const char* name) const { return headerOf(data, n
 
 QString SmtpSink::Mail::subject() const
 {
-    static const QRegularExpression word(QStringLiteral("^=\\?UTF-8\\?B\\?(.*)\\?=$"));
+    // Folded into encoded words, each of whole characters; the blanks between them are dropped.
+    static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?="));
     const QString raw = header("Subject");
-    const auto m = word.match(raw);
-    return m.hasMatch() ? QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1())) : raw;
+    QString decoded;
+    for (auto m = word.globalMatch(raw); m.hasNext();)
+        decoded += QString::fromUtf8(QByteArray::fromBase64(m.next().captured(1).toLatin1()));
+    return decoded.isEmpty() ? raw : decoded;
 }
 
 QString SmtpSink::Mail::body() const

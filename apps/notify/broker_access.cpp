@@ -1,0 +1,72 @@
+#include "apps/notify/broker_access.h"
+
+#include "platform/hmi/variable_topics.h"
+#include "src/shared/failure.h"
+
+namespace tavro::notify {
+
+namespace {
+
+QString level(const QString& text) { return hmi::escapeTopicLevel(text); }
+
+}  // namespace
+
+QString brokerAccessList(const GatewayConfig& config, const QString& file)
+{
+    const auto missing = [&](const QString& what) {
+        return Failure(TypeMismatch, QStringLiteral("%1: %2").arg(file, what), QStringLiteral("Tavro.Configuration"));
+    };
+    if (config.broker.username.isEmpty())
+        throw missing(QStringLiteral("\"broker.username\" (the gateway's login) is missing; the access list needs it"));
+    if (!isLoginName(config.broker.username))
+        throw missing(
+            QStringLiteral("\"broker.username\" is not a login name (1 to 64 letters, digits, \".\", \"_\" or "
+                           "\"-\"); the access list needs one"));
+    QStringList panels = config.access.panels;
+    QStringList gatewayWrites;
+    for (auto it = config.machines.begin(); it != config.machines.end(); ++it) {
+        const QString panel = it.key().section(u'/', 0, -2);
+        const QString designation = it.key().section(u'/', -1);
+        if (!panel.isEmpty() && !panels.contains(panel))
+            panels << panel;
+        gatewayWrites << QStringLiteral("tavro/%1/var/%2")
+                             .arg(panel.isEmpty() ? QStringLiteral("+") : level(panel),
+                                  level(QStringLiteral("Ch-1.%1_T_sms<.m%1_sms>").arg(designation)));
+    }
+    if (panels.isEmpty())
+        throw missing(QStringLiteral("no panel to log in: list them in \"access.panels\""));
+    panels.sort();
+    gatewayWrites.sort();
+    gatewayWrites.removeDuplicates();
+
+    QString acl =
+        QStringLiteral("# mosquitto's access list for tavro's panels, gateway and machine feeds (acl_file),\n"
+                       "# made by tavro-notify --print-acl %1.\n"
+                       "# A login reaches only the topics listed under its name; a login not named here, none.\n\n"
+                       "# Every login: its own synchronisation topic.\n"
+                       "pattern readwrite tavro-sync/%u/#\n\n")
+            .arg(file);
+    acl += QStringLiteral("# The gateway: reads every panel's variables, empties the requests of the configured\n"
+                          "# machines and reports their outcome.\n"
+                          "user %1\n"
+                          "topic read tavro/+/var/+\n")
+               .arg(config.broker.username);
+    for (const QString& topic : gatewayWrites)
+        acl += QStringLiteral("topic write %1\n").arg(topic);
+    acl += QStringLiteral("topic write tavro/+/notify/status\n");
+    for (const QString& panel : panels)
+        acl += QStringLiteral("\n# Panel %1: its own variables, key events and status, nothing of another panel.\n"
+                              "user %1\n"
+                              "topic readwrite tavro/%2/#\n")
+                   .arg(panel, level(panel));
+    for (const QString& feed : config.access.feeds)
+        acl += QStringLiteral("\n# Machine feed %1: every panel's variables, their key events and statuses.\n"
+                              "user %1\n"
+                              "topic readwrite tavro/+/var/+\n"
+                              "topic read tavro/+/event/key\n"
+                              "topic read tavro/+/notify/status\n")
+                   .arg(feed);
+    return acl;
+}
+
+}  // namespace tavro::notify

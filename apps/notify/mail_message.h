@@ -1,0 +1,26 @@
+#pragma once
+
+#include "apps/notify/gateway_config.h"
+#include "apps/notify/outbox.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace tavro::notify {
+
+// The longest subject a mail shows, in characters (grapheme clusters); a longer one is cut and
+// ends with "…". The body always holds the whole fault text.
+inline constexpr qsizetype mailSubjectLength = 120;
+
+// The subject as the mail shows it: on one line (line breaks and other control characters
+// become blanks), at most mailSubjectLength characters.
+QString mailSubject(const QString& summary);
+
+// The whole mail of one delivery as it goes to the mail server, CR LF line ends: Date (the given
+// time), From, To, the subject in RFC 2047 encoded words of at most 75 characters with no header
+// line longer than 78, the Message-ID that carries the idempotency key and the recipient's
+// position, and the body as UTF-8 text in base64 lines of 76 characters.
+QByteArray mailMessage(const MailSettings& settings, const Delivery& delivery, const QDateTime& date);
+
+}  // namespace tavro::notify

@@ -1,0 +1,239 @@
+// A plant's broker as an administrator sets it up: the shipped mosquitto settings with a password
+// file made by mosquitto_passwd, the access list tavro-notify --print-acl makes, and TLS with a
+// plant CA and a broker certificate that openssl makes here.
+#include "tests/plant/plant_fixture.h"
+
+#include "platform/hmi/broker_settings.h"
+
+#include <QProcess>
+
+namespace tavro::testing {
+namespace {
+
+// Runs a program to its end; its standard output, or a failure with what it said.
+QByteArray run(const QString& program, const QStringList& arguments, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+void writeFile(const QString& file, const QByteArray& text)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+    f.write(text);
+}
+
+QString readFile(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+struct SecurePlant {
+    QTemporaryDir dir;
+    BrokerProcess broker{dir.path()};
+    SmtpSink smtp;
+    std::unique_ptr<ChildProcess> gateway;
+
+    explicit SecurePlant(const QString& gatewayPassword = QStringLiteral("pw-notify"))
+    {
+        const QString d = dir.path();
+        // The plant's CA, and the broker's certificate for its name and address.
+        run(QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+             QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("3650"), QStringLiteral("-subj"),
+             QStringLiteral("/CN=Plant CA"), QStringLiteral("-keyout"), QStringLiteral("plant-ca.key"),
+             QStringLiteral("-out"), QStringLiteral("plant-ca.pem")},
+            d);
+        run(QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+             QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=plc-gw"), QStringLiteral("-addext"),
+             QStringLiteral("subjectAltName=DNS:plc-gw,IP:127.0.0.1"), QStringLiteral("-keyout"),
+             QStringLiteral("broker.key"), QStringLiteral("-out"), QStringLiteral("broker.csr")},
+            d);
+        run(QStringLiteral("openssl"),
+            {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("broker.csr"),
+             QStringLiteral("-CA"), QStringLiteral("plant-ca.pem"), QStringLiteral("-CAkey"),
+             QStringLiteral("plant-ca.key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
+             QStringLiteral("825"), QStringLiteral("-copy_extensions"), QStringLiteral("copy"), QStringLiteral("-out"),
+             QStringLiteral("broker.pem")},
+            d);
+        const QString passwords = dir.filePath(QStringLiteral("tavro.passwd"));
+        run(QStringLiteral("mosquitto_passwd"),
+            {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QStringLiteral("notify"),
+             QStringLiteral("pw-notify")},
+            d);
+        for (const char* login : {"line1", "line2", "plc-gw"})
+            run(QStringLiteral("mosquitto_passwd"),
+                {QStringLiteral("-b"), passwords, QLatin1String(login), QStringLiteral("pw-") + QLatin1String(login)},
+                d);
+        const QString config = writeGatewayConfig(gatewayPassword);
+        writeFile(dir.filePath(QStringLiteral("tavro.acl")),
+                  run(QStringLiteral(TAVRO_NOTIFY), {QStringLiteral("--print-acl"), config}, d));
+        // The shipped settings, with the test's folder for /etc/mosquitto and a loopback port.
+        QString settings = readFile(QStringLiteral(TAVRO_BROKER_SETTINGS));
+        EXPECT_TRUE(settings.contains(QLatin1String("listener 8883\n")));
+        settings.replace(QLatin1String("listener 8883\n"), QLatin1String("listener {port} 127.0.0.1\n"))
+            .replace(QLatin1String("/etc/mosquitto/certs/"), d + u'/')
+            .replace(QLatin1String("/etc/mosquitto/"), d + u'/');
+        // Each turned-away login is a line of the broker's log.
+        broker.restrict(settings + QStringLiteral("log_type notice\n"));
+        EXPECT_TRUE(broker.start()) << broker.log().toStdString();
+        // Now with the port the broker took.
+        writeGatewayConfig(gatewayPassword);
+    }
+
+    hmi::BrokerSettings login(const QString& user, const QString& password) const
+    {
+        hmi::BrokerSettings s;
+        hmi::setBrokerAddress(s, broker.address());
+        s.username = user;
+        s.password = password;
+        s.caFile = dir.filePath(QStringLiteral("plant-ca.pem"));
+        s.reconnectMinSeconds = 1;
+        s.reconnectMaxSeconds = 1;
+        return s;
+    }
+    hmi::BrokerSettings login(const QString& user) const { return login(user, QStringLiteral("pw-") + user); }
+
+    QString writeGatewayConfig(const QString& password)
+    {
+        const QJsonObject config{
+            {QStringLiteral("broker"),
+             QJsonObject{
+                 {QStringLiteral("address"), broker.port() ? broker.address() : QStringLiteral("127.0.0.1")},
+                 {QStringLiteral("username"), QStringLiteral("notify")},
+                 {QStringLiteral("password"), password},
+                 {QStringLiteral("tls"), QJsonObject{{QStringLiteral("ca"), QStringLiteral("plant-ca.pem")}}},
+                 {QStringLiteral("reconnect"), QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 1}}}}},
+            {QStringLiteral("outbox"), QStringLiteral("outbox.sqlite")},
+            {QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), smtp.url()},
+                                                 {QStringLiteral("from"), QStringLiteral("panels@plant.test")}}},
+            {QStringLiteral("access"),
+             QJsonObject{{QStringLiteral("panels"), QJsonArray{QStringLiteral("line1"), QStringLiteral("line2")}},
+                         {QStringLiteral("feeds"), QJsonArray{QStringLiteral("plc-gw")}}}},
+            {QStringLiteral("machines"),
+             QJsonObject{{QStringLiteral("M1"),
+                          QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}}}}}}};
+        const QString file = dir.filePath(QStringLiteral("notify.json"));
+        writeFile(file, QJsonDocument(config).toJson());
+        return file;
+    }
+
+    void startGateway()
+    {
+        gateway = std::make_unique<ChildProcess>(
+            QStringLiteral(TAVRO_NOTIFY),
+            QStringList{QStringLiteral("--config"), dir.filePath(QStringLiteral("notify.json"))},
+            dir.filePath(QStringLiteral("notify.log")));
+        ASSERT_TRUE(gateway->start());
+    }
+
+    // The broker has turned a login away this many times.
+    qsizetype refusals() const { return broker.log().count(QLatin1String("not authorised")); }
+};
+
+TEST(BrokerAccess, eachPanelWritesOnlyItsOwnTopicsAndAnAnonymousClientNothing)
+{
+    SecurePlant plant;
+    ASSERT_TRUE(plant.smtp.start());
+    // The machine feed sets a panel's machine value; the panel reads it.
+    hmi::BrokerVariables feed(plant.login(QStringLiteral("plc-gw")), QStringLiteral("line1"));
+    ASSERT_TRUE(feed.connection().waitSynchronised(10000)) << plant.broker.log().toStdString();
+    feed.write(QStringLiteral("Ch-1.intern<.hilfe_fehler>"), Value(7LL));
+    hmi::BrokerVariables line1(plant.login(QStringLiteral("line1")), QStringLiteral("line1"));
+    ASSERT_TRUE(line1.connection().waitSynchronised(10000));
+    EXPECT_EQ(line1.read(QStringLiteral("Ch-1.intern<.hilfe_fehler>")).toText(), QStringLiteral("7"));
+    line1.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("11|")));
+
+    // Logged in as line1, writing line2's request: refused, and said so.
+    hmi::BrokerVariables intruder(plant.login(QStringLiteral("line1")), QStringLiteral("line2"));
+    ASSERT_TRUE(intruder.connection().waitSynchronised(10000));
+    try {
+        intruder.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:1 forged")));
+        ADD_FAILURE() << "another panel's request was written";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), hmi::BrokerRefused);
+        EXPECT_TRUE(f.description().contains(QLatin1String("refused the message to tavro/line2/var/Ch-1.M1_T_sms")))
+            << f.description().toStdString();
+    }
+    // line2 never sees it, nor line1's machine value.
+    hmi::BrokerVariables line2(plant.login(QStringLiteral("line2")), QStringLiteral("line2"));
+    ASSERT_TRUE(line2.connection().waitSynchronised(10000));
+    EXPECT_THROW(line2.read(requestVariable(QStringLiteral("M1"))), Failure);
+    hmi::BrokerVariables peeker(plant.login(QStringLiteral("line2")), QStringLiteral("line1"));
+    ASSERT_TRUE(peeker.connection().waitSynchronised(10000));
+    EXPECT_THROW(peeker.read(QStringLiteral("Ch-1.intern<.hilfe_fehler>")), Failure);
+
+    // No login at all: turned away.
+    const qsizetype before = plant.refusals();
+    hmi::BrokerSettings anonymous = plant.login(QString(), QString());
+    hmi::BrokerConnection nobody(anonymous, QStringLiteral("nobody"), {QByteArray("tavro/#")}, [](const auto&) {});
+    nobody.start();
+    ASSERT_TRUE(eventually([&] { return plant.refusals() > before; })) << plant.broker.log().toStdString();
+    EXPECT_FALSE(nobody.connected());
+    EXPECT_FALSE(plant.smtp.mails().size());
+}
+
+TEST(BrokerAccess, theGatewayTakesAPanelsRequestOverTlsWithItsOwnLogin)
+{
+    SecurePlant plant;
+    ASSERT_TRUE(plant.smtp.start());
+    StatusWatcher status(plant.login(QStringLiteral("plc-gw")));
+    ASSERT_TRUE(status.ready());
+    plant.startGateway();
+    hmi::BrokerVariables line1(plant.login(QStringLiteral("line1")), QStringLiteral("line1"));
+    ASSERT_TRUE(line1.connection().waitSynchronised(10000));
+    line1.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:7 Oil pressure low")));
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() == 1; }))
+        << plant.gateway->log().toStdString() << plant.broker.log().toStdString();
+    EXPECT_TRUE(eventually([&] { return Plant::taken(line1, QStringLiteral("M1")); }));
+    ASSERT_EQ(plant.smtp.mails().size(), 1u);
+    EXPECT_EQ(plant.smtp.mails().front().subject(), QStringLiteral("M1 Alarm:7 Oil pressure low"));
+    EXPECT_FALSE(plant.gateway->log().contains(QLatin1String("refused"))) << plant.gateway->log().toStdString();
+}
+
+TEST(BrokerAccess, aWrongPasswordIsOneClearLineInTheGatewaysLogAndThePanels)
+{
+    SecurePlant plant(QStringLiteral("not-the-password"));
+    plant.startGateway();
+    // The panel's login comes from its configuration file, never from its command line.
+    const QString panelConfig = plant.dir.filePath(QStringLiteral("panel.json"));
+    QJsonObject broker{
+        {QStringLiteral("address"), plant.broker.address()},
+        {QStringLiteral("username"), QStringLiteral("line1")},
+        {QStringLiteral("password"), QStringLiteral("wrong")},
+        {QStringLiteral("tls"),
+         QJsonObject{{QStringLiteral("ca"), plant.dir.filePath(QStringLiteral("plant-ca.pem"))}}},
+        {QStringLiteral("reconnect"), QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 1}}}};
+    writeFile(panelConfig, QJsonDocument(QJsonObject{{QStringLiteral("broker"), broker},
+                                                     {QStringLiteral("panel"), QStringLiteral("line1")}})
+                               .toJson());
+    QProcess panel;
+    panel.start(QStringLiteral(TAVRO_PANEL),
+                {QStringLiteral("--config"), panelConfig, QStringLiteral("--publish-variables"),
+                 QStringLiteral(TAVRO_EXAMPLE "/variables.json")});
+    ASSERT_TRUE(panel.waitForFinished(60000));
+    EXPECT_EQ(panel.exitCode(), 1);
+    const QString panelLog = QString::fromLocal8Bit(panel.readAllStandardError());
+    // Both kept trying, and each said why once.
+    ASSERT_TRUE(eventually([&] { return plant.refusals() >= 6; })) << plant.broker.log().toStdString();
+    plant.gateway->stop();
+    const QString gatewayLog = plant.gateway->log();
+    for (const auto& [log, login] : {std::pair{gatewayLog, "notify"}, std::pair{panelLog, "line1"}}) {
+        EXPECT_EQ(log.count(QStringLiteral("the broker at %1 refused the login as %2: Not authorized\n")
+                                .arg(plant.broker.address(), QLatin1String(login))),
+                  1)
+            << log.toStdString();
+        EXPECT_EQ(log.count(QLatin1String("refused")), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("wrong")) || log.contains(QLatin1String("not-the-password")));
+    }
+}
+
+}  // namespace
+}  // namespace tavro::testing
