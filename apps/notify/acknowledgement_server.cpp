@@ -3,14 +3,12 @@
 #include "apps/notify/gateway_log.h"
 #include "src/shared/failure.h"
 
-#include <QDateTime>
 #include <QEventLoop>
 #include <QHttpServer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QThread>
-#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <future>
@@ -60,11 +58,6 @@ QHttpServerResponse page(const QString& title, const QString& body, Status statu
     return r;
 }
 
-QString when(std::int64_t ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODate);
-}
-
 QHttpServerResponse answerPage(const EscalationStore::Acknowledgement& a, bool confirming)
 {
     const QString what = a.subject.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(a.subject.toHtmlEscaped());
@@ -75,11 +68,11 @@ QHttpServerResponse answerPage(const EscalationStore::Acknowledgement& a, bool c
                         what + QStringLiteral("<form method=\"post\"><button type=\"submit\">Acknowledge</button></form>"),
                         Status::Ok);
         return page(QStringLiteral("Acknowledged"),
-                    what + QStringLiteral("<p>Acknowledged as %1 at %2.</p>").arg(a.by.toHtmlEscaped(), when(a.atMs)),
+                    what + QStringLiteral("<p>Acknowledged as %1 at %2.</p>").arg(a.by.toHtmlEscaped(), isoUtc(a.atMs)),
                     Status::Ok);
     case Result::AlreadyAcknowledged:
         return page(QStringLiteral("Already acknowledged"),
-                    what + QStringLiteral("<p>Acknowledged as %1 at %2.</p>").arg(a.by.toHtmlEscaped(), when(a.atMs)),
+                    what + QStringLiteral("<p>Acknowledged as %1 at %2.</p>").arg(a.by.toHtmlEscaped(), isoUtc(a.atMs)),
                     Status::Ok);
     case Result::Used:
         return page(QStringLiteral("This link was used already"), what, Status::Gone);

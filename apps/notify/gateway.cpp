@@ -307,7 +307,7 @@ void Gateway::publishOutcome(const QString& panel, const QString& variable, cons
         return;
     NotificationOutcome outcome{key, state, printable(reason), by, QString()};
     if (atMs > 0)
-        outcome.at = QDateTime::fromMSecsSinceEpoch(atMs, QTimeZone::utc()).toString(Qt::ISODate);
+        outcome.at = isoUtc(atMs);
     try {
         connection_->publish(hmi::variableTopic(panel, outcomeVariable(*designation)),
                              hmi::encodeVariablePayload(Value(encodeOutcome(outcome))), true);
@@ -328,7 +328,7 @@ void Gateway::report(const QString& panel, const QString& variable, const QStrin
         o.insert(QLatin1String("reason"), printable(reason));
     if (!by.isEmpty()) {
         o.insert(QLatin1String("by"), by);
-        o.insert(QLatin1String("at"), QDateTime::fromMSecsSinceEpoch(atMs, QTimeZone::utc()).toString(Qt::ISODate));
+        o.insert(QLatin1String("at"), isoUtc(atMs));
     }
     // The outcome variable holds what the panel shows: an escalation is no outcome, and once a
     // request is acknowledged, a later delivery's news does not hide that.
