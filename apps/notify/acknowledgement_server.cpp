@@ -65,7 +65,8 @@ QHttpServerResponse answerPage(const EscalationStore::Acknowledgement& a, bool c
     case Result::Acknowledged:
         if (confirming)
             return page(QStringLiteral("Acknowledge this notification?"),
-                        what + QStringLiteral("<form method=\"post\"><button type=\"submit\">Acknowledge</button></form>"),
+                        what +
+                            QStringLiteral("<form method=\"post\"><button type=\"submit\">Acknowledge</button></form>"),
                         Status::Ok);
         return page(QStringLiteral("Acknowledged"),
                     what + QStringLiteral("<p>Acknowledged as %1 at %2.</p>").arg(a.by.toHtmlEscaped(), isoUtc(a.atMs)),
@@ -74,10 +75,8 @@ QHttpServerResponse answerPage(const EscalationStore::Acknowledgement& a, bool c
         return page(QStringLiteral("Already acknowledged"),
                     what + QStringLiteral("<p>Acknowledged as %1 at %2.</p>").arg(a.by.toHtmlEscaped(), isoUtc(a.atMs)),
                     Status::Ok);
-    case Result::Used:
-        return page(QStringLiteral("This link was used already"), what, Status::Gone);
-    case Result::Expired:
-        return page(QStringLiteral("This link has expired"), what, Status::Gone);
+    case Result::Used: return page(QStringLiteral("This link was used already"), what, Status::Gone);
+    case Result::Expired: return page(QStringLiteral("This link has expired"), what, Status::Gone);
     case Result::Unknown: break;
     }
     return page(QStringLiteral("No such notification"), QString(), Status::NotFound);
@@ -121,8 +120,9 @@ AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& sett
                 return QHttpServerResponse(Status::ServiceUnavailable);
             }
         };
-        server.route(QStringLiteral("/ack/<arg>"), QHttpServerRequest::Method::Get,
-                     [&](const QString& token) { return guarded([&] { return answerPage(store->lookUp(token), true); }); });
+        server.route(QStringLiteral("/ack/<arg>"), QHttpServerRequest::Method::Get, [&](const QString& token) {
+            return guarded([&] { return answerPage(store->lookUp(token), true); });
+        });
         server.route(QStringLiteral("/ack/<arg>"), QHttpServerRequest::Method::Post, [&](const QString& token) {
             return guarded([&] {
                 const auto a = store->acknowledgeByToken(token);
@@ -130,29 +130,28 @@ AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& sett
                 return answerPage(a, false);
             });
         });
-        server.route(QStringLiteral("/sms/reply"), QHttpServerRequest::Method::Post,
-                     [&](const QHttpServerRequest& request) {
-                         return guarded([&] {
-                             if (webhookToken.isEmpty() ||
-                                 !sameSecret(request.value(QByteArrayLiteral("Authorization")),
-                                             QByteArrayLiteral("Bearer ") + webhookToken))
-                                 return QHttpServerResponse(Status::Unauthorized);
-                             QString from, text;
-                             const QJsonDocument json = QJsonDocument::fromJson(request.body());
-                             if (json.isObject()) {
-                                 from = json.object().value(QLatin1String("from")).toString();
-                                 text = json.object().value(QLatin1String("text")).toString();
-                             } else {
-                                 const QUrlQuery form(QString::fromUtf8(request.body()));
-                                 from = form.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded);
-                                 text = form.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
-                             }
-                             const auto a = store->acknowledgeByReply(from, text);
-                             answer(a);
-                             return QHttpServerResponse(
-                                 QJsonObject{{QStringLiteral("result"), resultWord(a.result)}}, statusOf(a.result));
-                         });
-                     });
+        server.route(
+            QStringLiteral("/sms/reply"), QHttpServerRequest::Method::Post, [&](const QHttpServerRequest& request) {
+                return guarded([&] {
+                    if (webhookToken.isEmpty() || !sameSecret(request.value(QByteArrayLiteral("Authorization")),
+                                                              QByteArrayLiteral("Bearer ") + webhookToken))
+                        return QHttpServerResponse(Status::Unauthorized);
+                    QString from, text;
+                    const QJsonDocument json = QJsonDocument::fromJson(request.body());
+                    if (json.isObject()) {
+                        from = json.object().value(QLatin1String("from")).toString();
+                        text = json.object().value(QLatin1String("text")).toString();
+                    } else {
+                        const QUrlQuery form(QString::fromUtf8(request.body()));
+                        from = form.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded);
+                        text = form.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+                    }
+                    const auto a = store->acknowledgeByReply(from, text);
+                    answer(a);
+                    return QHttpServerResponse(QJsonObject{{QStringLiteral("result"), resultWord(a.result)}},
+                                               statusOf(a.result));
+                });
+            });
         QHostAddress address;
         if (settings.host == QLatin1String("localhost"))
             address = QHostAddress(QHostAddress::LocalHost);

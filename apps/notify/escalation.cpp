@@ -8,8 +8,7 @@
 
 namespace tavro::notify {
 
-Escalation::Escalation(const QString& outbox, const GatewayConfig& config, const Clock& clock, Wake wake,
-                       Report report)
+Escalation::Escalation(const QString& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report)
     : config_(config), clock_(clock), store_(outbox, clock), wake_(std::move(wake)), report_(std::move(report))
 {
     thread_ = std::thread([this] { run(); });

@@ -21,8 +21,8 @@ public:
     // Wakes the delivery thread of a channel.
     using Wake = std::function<void(Channel)>;
     // Reports that a request's escalation notified a step: panel, variable, key, reason.
-    using Report = std::function<void(const QString& panel, const QString& variable, const QString& key,
-                                      const QString& reason)>;
+    using Report =
+        std::function<void(const QString& panel, const QString& variable, const QString& key, const QString& reason)>;
 
     // Throws a Failure naming the outbox when it cannot be opened. The configuration and the
     // clock outlive it.

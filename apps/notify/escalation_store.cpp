@@ -177,7 +177,8 @@ EscalationStore::Credentials EscalationStore::issue(std::int64_t delivery, Chann
     QRandomGenerator::system()->fillRange(random.data(), random.size());
     Credentials c;
     if (channel == Channel::Sms)
-        c.replyCode = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(100000000u), 8, 10, QLatin1Char('0'));
+        c.replyCode =
+            QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(100000000u), 8, 10, QLatin1Char('0'));
     else
         c.token = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random.data()), sizeof random)
                                           .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -215,8 +216,10 @@ EscalationStore::Acknowledgement EscalationStore::settle(const QString& hash, Us
     const std::int64_t request = token.number(8);
     const QString who = QStringLiteral("%1 #%2").arg(token.text(2)).arg(token.number(3));
     const std::int64_t now = clock_.nowMs();
-    Statement earlier(db_, "SELECT acknowledged_by, acknowledged_at FROM escalations WHERE request = ?1"
-                           " AND state = 'acknowledged'", file_);
+    Statement earlier(db_,
+                      "SELECT acknowledged_by, acknowledged_at FROM escalations WHERE request = ?1"
+                      " AND state = 'acknowledged'",
+                      file_);
     earlier.bind(1, request);
     const bool before = earlier.step();
     if (before) {

@@ -47,8 +47,7 @@ public:
     // first delivery, listed as "LIST escalation STEP" #1 ...), and the step after it is due at
     // nextDueMs (nullopt: the chain is exhausted). Nothing happens to an escalation that was
     // acknowledged meanwhile; false then.
-    bool advance(const Due& escalation, int step, const QStringList& recipients,
-                 std::optional<std::int64_t> nextDueMs);
+    bool advance(const Due& escalation, int step, const QStringList& recipients, std::optional<std::int64_t> nextDueMs);
 
     // A new link token for a mail, or reply code for an SMS, about to be sent, valid for the
     // seconds given. The clear texts go into the message only.

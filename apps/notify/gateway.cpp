@@ -58,8 +58,7 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         connection_->start();
         if (config_.acknowledgement.enabled()) {
             escalation_ = std::make_unique<Escalation>(
-                config_.outbox, config_, clock_,
-                [this](Channel c) { (c == Channel::Mail ? mail_ : sms_)->wake(); },
+                config_.outbox, config_, clock_, [this](Channel c) { (c == Channel::Mail ? mail_ : sms_)->wake(); },
                 [this](const QString& panel, const QString& variable, const QString& key, const QString& reason) {
                     report(panel, variable, key, QStringLiteral("escalated"), reason);
                 });

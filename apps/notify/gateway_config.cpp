@@ -99,7 +99,8 @@ std::uint8_t weekdays(const hmi::JsonConfiguration& o)
     for (const QString& d : given) {
         const qsizetype i = names.indexOf(d);
         if (i < 0)
-            throw o.failure(QStringLiteral("days"), QStringLiteral("must name weekdays (Mon, Tue, Wed, Thu, Fri, Sat, Sun)"));
+            throw o.failure(QStringLiteral("days"),
+                            QStringLiteral("must name weekdays (Mon, Tue, Wed, Thu, Fri, Sat, Sun)"));
         days |= static_cast<std::uint8_t>(1u << i);
     }
     if (days == 0)
@@ -212,8 +213,8 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
     const auto root = found.take([&] { return std::optional(hmi::JsonConfiguration::read(file)); });
     if (!root)
         return c;
-    found.unknownKeys(*root,
-                      {"broker", "outbox", "mail", "sms", "retry", "machines", "timezone", "rosters", "acknowledgement"});
+    found.unknownKeys(
+        *root, {"broker", "outbox", "mail", "sms", "retry", "machines", "timezone", "rosters", "acknowledgement"});
 
     const auto broker = found.take([&] { return std::optional(root->object(QStringLiteral("broker"))); });
     if (broker) {
@@ -315,8 +316,8 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
             found.add(ack->failure(QStringLiteral("url"), QStringLiteral("must begin with http:// or https://")));
         if (!a.enabled() && ack->json().contains(QLatin1String("url")))
             found.add(ack->failure(QStringLiteral("listen"), QStringLiteral("(HOST:PORT of the endpoint) is missing")));
-        a.expirySeconds = found.take(
-            [&] { return static_cast<int>(positive(*ack, QStringLiteral("expiry"), a.expirySeconds)); });
+        a.expirySeconds =
+            found.take([&] { return static_cast<int>(positive(*ack, QStringLiteral("expiry"), a.expirySeconds)); });
         a.webhookToken = found.take([&] { return ack->text(QStringLiteral("webhook_token")); });
     }
 
@@ -385,7 +386,8 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
                         checkedRecipients(step, e.mail, e.sms);
                         e.roster = step.text(QStringLiteral("roster"));
                         if (!e.roster.isEmpty() && !c.rosters.contains(e.roster))
-                            throw step.failure(QStringLiteral("roster"), QStringLiteral("names no roster of \"rosters\""));
+                            throw step.failure(QStringLiteral("roster"),
+                                               QStringLiteral("names no roster of \"rosters\""));
                         if (!e.roster.isEmpty() && !(e.mail.isEmpty() && e.sms.isEmpty()))
                             throw step.failure(QStringLiteral("has both a roster and recipients; give one"));
                         if (e.roster.isEmpty() && e.mail.isEmpty() && e.sms.isEmpty())
@@ -397,8 +399,8 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
                 continue;
             }
             if (!lists.contains(list)) {
-                found.add(
-                    machine->failure(list, QStringLiteral("is not a recipient list (SMS 1, SMS 2, Mail 1, Mail 2) or escalation")));
+                found.add(machine->failure(
+                    list, QStringLiteral("is not a recipient list (SMS 1, SMS 2, Mail 1, Mail 2) or escalation")));
                 continue;
             }
             const QStringList recipients = found.take([&] { return recipientList(*machine, list); });
@@ -408,6 +410,13 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
         }
         c.machines.insert(designation, byList);
     }
+    // Without the endpoint nobody can acknowledge, and every chain would run to its end.
+    if (!c.escalations.isEmpty() && !c.acknowledgement.enabled())
+        found.run([&] {
+            throw root->object(QStringLiteral("acknowledgement"))
+                .failure(QStringLiteral("listen"),
+                         QStringLiteral("(HOST:PORT of the endpoint) is missing, and the escalation chains need it"));
+        });
     return c;
 }
 

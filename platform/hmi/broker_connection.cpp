@@ -72,8 +72,8 @@ void BrokerConnection::announcePresence(const QByteArray& topic, const QByteArra
     presenceTopic_ = topic;
     online_ = online;
     offline_ = offline;
-    const int rc = mosquitto_will_set(client_, topic.constData(), static_cast<int>(offline.size()), offline.constData(),
-                                      1, true);
+    const int rc =
+        mosquitto_will_set(client_, topic.constData(), static_cast<int>(offline.size()), offline.constData(), 1, true);
     if (rc != MOSQ_ERR_SUCCESS)
         throw Failure(CannotCreateObject,
                       QStringLiteral("broker %1: cannot set the last will: %2")

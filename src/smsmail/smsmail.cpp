@@ -84,9 +84,8 @@ void SMSMail::Senden_Click(std::int16_t Index) noexcept
     p([&] { project().closeProject(); });
     p([&] { texts.reset(); });
     // Optional news of the HMI side: an HMI without it reports nothing.
-    Procedure::ignoringErrors([&] {
-        previousOutcome_ = module_.variables().read(outcomeVariable(state_.MaschinenBezeichnung)).toText();
-    });
+    Procedure::ignoringErrors(
+        [&] { previousOutcome_ = module_.variables().read(outcomeVariable(state_.MaschinenBezeichnung)).toText(); });
     p([&] { module_.variables().write(requestVariable(state_.MaschinenBezeichnung), Value(request)); });
     WartenTimer_Timer();
 }
@@ -162,7 +161,8 @@ QString SMSMail::outcomeLine(bool waiting)
         const QDateTime at = QDateTime::fromString(outcome->at, Qt::ISODate);
         return line.replace(QLatin1String("{reason}"), reason)
             .replace(QLatin1String("{by}"), outcome->by)
-            .replace(QLatin1String("{at}"), at.isValid() ? at.toLocalTime().toString(QStringLiteral("HH:mm")) : QString());
+            .replace(QLatin1String("{at}"),
+                     at.isValid() ? at.toLocalTime().toString(QStringLiteral("HH:mm")) : QString());
     }
     return QString();
 }

@@ -34,7 +34,8 @@ struct PanelRun {
 PanelRun runScenario(const QJsonObject& scenario, const char* language, const QString& screenshot = QString())
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("scenario.json")), dump = dir.filePath(QStringLiteral("dump.json"));
+    const QString file = dir.filePath(QStringLiteral("scenario.json")),
+                  dump = dir.filePath(QStringLiteral("dump.json"));
     QFile f(file);
     f.open(QIODevice::WriteOnly);
     f.write(QJsonDocument(scenario).toJson());
@@ -44,9 +45,15 @@ PanelRun runScenario(const QJsonObject& scenario, const char* language, const QS
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE),
-                          QStringLiteral("--language"), QLatin1String(language), QStringLiteral("--scenario"), file,
-                          QStringLiteral("--dump"), dump};
+    QStringList arguments{QStringLiteral("--headless"),
+                          QStringLiteral("--root"),
+                          QStringLiteral(TAVRO_EXAMPLE),
+                          QStringLiteral("--language"),
+                          QLatin1String(language),
+                          QStringLiteral("--scenario"),
+                          file,
+                          QStringLiteral("--dump"),
+                          dump};
     if (!screenshot.isEmpty())
         arguments << QStringLiteral("--screenshot") << screenshot;
     p.start(QStringLiteral(TAVRO_PANEL_BINARY), arguments);
@@ -87,9 +94,8 @@ QJsonObject scenarioOf(const OutcomeCase& c)
         steps.append(QJsonObject{{QStringLiteral("set"), after}});
     steps.append(QJsonObject{{QStringLiteral("tick"), QStringLiteral("WartenTimer")}});
     return QJsonObject{
-        {QStringLiteral("set"),
-         QJsonObject{{online, c.gatewayOnline},
-                     {outcome, QStringLiteral(R"j({"request":"earlier","state":"sent"})j")}}},
+        {QStringLiteral("set"), QJsonObject{{online, c.gatewayOnline},
+                                            {outcome, QStringLiteral(R"j({"request":"earlier","state":"sent"})j")}}},
         {QStringLiteral("steps"), steps}};
 }
 

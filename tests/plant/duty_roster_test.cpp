@@ -17,8 +17,10 @@ constexpr std::uint8_t sunday = 0b1000000;
 DutyRoster plantRoster()
 {
     DutyRoster r;
-    r.shifts.push_back(DutyShift{weekdays, 6 * 60, 14 * 60, {QStringLiteral("early@plant.test")}, {QStringLiteral("+491")}});
-    r.shifts.push_back(DutyShift{weekdays, 22 * 60, 6 * 60, {QStringLiteral("night@plant.test")}, {QStringLiteral("+492")}});
+    r.shifts.push_back(
+        DutyShift{weekdays, 6 * 60, 14 * 60, {QStringLiteral("early@plant.test")}, {QStringLiteral("+491")}});
+    r.shifts.push_back(
+        DutyShift{weekdays, 22 * 60, 6 * 60, {QStringLiteral("night@plant.test")}, {QStringLiteral("+492")}});
     r.shifts.push_back(DutyShift{sunday, 2 * 60, 3 * 60, {QStringLiteral("sunday@plant.test")}, {}});
     r.exceptions.push_back(DutyException{QDate(2025, 12, 24), 0, 1440, {QStringLiteral("holiday@plant.test")}, {}});
     r.exceptions.push_back(DutyException{QDate(2025, 12, 25), 0, 1440, {}, {}});

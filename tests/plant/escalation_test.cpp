@@ -116,27 +116,29 @@ struct EscalationPlant {
                          {QStringLiteral("expiry"), 7200},
                          {QStringLiteral("webhook_token"), QStringLiteral("hook-secret")}}},
             {QStringLiteral("rosters"),
-             QJsonObject{{QStringLiteral("maintenance"),
-                          QJsonObject{{QStringLiteral("shifts"),
-                                       QJsonArray{QJsonObject{
-                                           {QStringLiteral("days"),
-                                            QJsonArray{QStringLiteral("Mon"), QStringLiteral("Tue"),
-                                                       QStringLiteral("Wed")}},
-                                           {QStringLiteral("Mail"), QJsonArray{QStringLiteral("maint@plant.test")}}}}}}}}},
+             QJsonObject{
+                 {QStringLiteral("maintenance"),
+                  QJsonObject{{QStringLiteral("shifts"),
+                               QJsonArray{QJsonObject{
+                                   {QStringLiteral("days"),
+                                    QJsonArray{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed")}},
+                                   {QStringLiteral("Mail"), QJsonArray{QStringLiteral("maint@plant.test")}}}}}}}}},
             {QStringLiteral("machines"),
              QJsonObject{
                  {QStringLiteral("M1"),
-                  QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}},
-                              {QStringLiteral("escalation"),
-                               QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
-                                                      {QStringLiteral("Mail"), QJsonArray{QStringLiteral("lead@plant.test")}}},
-                                          QJsonObject{{QStringLiteral("after"), 1800},
-                                                      {QStringLiteral("roster"), QStringLiteral("maintenance")}}}}}},
+                  QJsonObject{
+                      {QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}},
+                      {QStringLiteral("escalation"),
+                       QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
+                                              {QStringLiteral("Mail"), QJsonArray{QStringLiteral("lead@plant.test")}}},
+                                  QJsonObject{{QStringLiteral("after"), 1800},
+                                              {QStringLiteral("roster"), QStringLiteral("maintenance")}}}}}},
                  {QStringLiteral("M2"),
-                  QJsonObject{{QStringLiteral("SMS 1"), QJsonArray{QStringLiteral("+49 170 0001")}},
-                              {QStringLiteral("escalation"),
-                               QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
-                                                      {QStringLiteral("SMS"), QJsonArray{QStringLiteral("+491709")}}}}}}}}}};
+                  QJsonObject{
+                      {QStringLiteral("SMS 1"), QJsonArray{QStringLiteral("+49 170 0001")}},
+                      {QStringLiteral("escalation"),
+                       QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
+                                              {QStringLiteral("SMS"), QJsonArray{QStringLiteral("+491709")}}}}}}}}}};
         const QString file = dir.filePath(QStringLiteral("notify.json"));
         QFile f(file);
         f.open(QIODevice::WriteOnly);
@@ -304,7 +306,8 @@ TEST(Acknowledgement, anSmsReplyThroughTheWebhookAcknowledgesOnceAndOnlyWithItsT
     EXPECT_EQ(http(QStringLiteral("POST"), hook, body("+491700001", code)).status, 401);
     EXPECT_EQ(http(QStringLiteral("POST"), hook, body("+491700001", code), "Bearer wrong").status, 401);
     EXPECT_EQ(http(QStringLiteral("POST"), hook, body("+491709", code), bearer).status, 404);
-    const HttpAnswer taken = http(QStringLiteral("POST"), hook, body("+491700001", QStringLiteral("ok ") + code), bearer);
+    const HttpAnswer taken =
+        http(QStringLiteral("POST"), hook, body("+491700001", QStringLiteral("ok ") + code), bearer);
     EXPECT_EQ(taken.status, 200);
     EXPECT_TRUE(taken.body.contains(QLatin1String("\"acknowledged\""))) << taken.body.toStdString();
     ASSERT_TRUE(eventually([&] { return !plant.status->reports(QStringLiteral("acknowledged")).empty(); }));

@@ -50,7 +50,8 @@ TEST_P(RequestOutcome, isInTheMachinesOutcomeVariableOnceSettled)
             return false;
         }
         return outcome && outcome->state == QLatin1String(c.state);
-    })) << c.request << (outcome ? outcome->state.toStdString() : std::string());
+    })) << c.request
+        << (outcome ? outcome->state.toStdString() : std::string());
     const QString begins = QString::fromUtf8(c.reasonBegins);
     EXPECT_EQ(outcome->reason.left(begins.size()), begins) << outcome->reason.toStdString();
     EXPECT_FALSE(outcome->request.isEmpty());

@@ -118,7 +118,8 @@ TEST(NotifyCommandLine, everyProblemOfAConfigurationIsNamedByItsKeyAndExitCodeOn
         "retry": {"first": "5 s"},
         "machines": {"M1": {"SMS 1": [], "Mail 1": ["shift@plant.test"]}}})");
     const QStringList problems = {
-        QStringLiteral("\"mial\" is not a key here (broker, outbox, mail, sms, retry, machines, timezone, rosters, acknowledgement, comment)"),
+        QStringLiteral("\"mial\" is not a key here (broker, outbox, mail, sms, retry, machines, timezone, rosters, "
+                       "acknowledgement, comment)"),
         QStringLiteral("\"mail.from\" (the sender's mail address) is missing"),
         QStringLiteral("\"retry.first\" must be a number"),
         QStringLiteral("\"machines.M1.SMS 1\" names no recipient"),
