@@ -1,28 +1,35 @@
 // A plant of 100 panels on one broker and one gateway: requests per second and the time from
 // a panel's write to the SMTP server's receipt, against the floor of the same messages only
-// published and received on the broker. Everything runs on loopback ports of its own.
+// published and received on the broker; and with acknowledgements, the time from the write to
+// the gateway's report that the recipient acknowledged. Everything runs on loopback ports of its
+// own.
 #include "platform/hmi/broker_connection.h"
 #include "platform/hmi/broker_variables.h"
 #include "platform/hmi/variable_topics.h"
 #include "tests/plant/broker_process.h"
 #include "tests/plant/child_process.h"
+#include "tests/plant/loopback.h"
 #include "tests/plant/smtp_sink.h"
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,6 +241,159 @@ void BM_PanelsThroughGatewayToSmtp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PanelsThroughGatewayToSmtp)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same 100 panels with acknowledgements on: each mail's first (and only) recipient follows
+// the link in it and confirms, and the round ends when the gateway has reported every
+// acknowledgement on the status topics; a plant of its own, so the plain run is not changed.
+struct AcknowledgingPlant {
+    QTemporaryDir dir;
+    BrokerProcess broker{dir.path()};
+    SmtpSink smtp;
+    std::unique_ptr<ChildProcess> gateway;
+    std::vector<std::unique_ptr<hmi::BrokerVariables>> panels;
+    Stopwatch acknowledged;
+    std::unique_ptr<hmi::BrokerConnection> status;
+    std::mutex mutex;
+    std::condition_variable linksChanged;
+    std::deque<QString> links;
+    std::map<QString, QString> pendingId;  // by panel: the request it waits to be acknowledged
+    bool stopping = false;
+    std::thread recipient;
+    bool ready = false;
+
+    AcknowledgingPlant()
+    {
+        if (!broker.start())
+            return;
+        // The mail sink's thread only hands the link on: the recipient clicks on a thread of its own.
+        smtp.onMail([this](const SmtpSink::Mail& m) {
+            static const QRegularExpression link(QStringLiteral("(http://\\S+/ack/[A-Za-z0-9_-]+)"));
+            std::lock_guard lock(mutex);
+            links.push_back(link.match(m.body()).captured(1));
+            linksChanged.notify_all();
+        });
+        if (!smtp.start())
+            return;
+        recipient = std::thread([this] { follow(); });
+        hmi::BrokerSettings settings;
+        hmi::setBrokerAddress(settings, broker.address());
+        const std::uint16_t port = freeLoopbackPort();
+        QJsonObject config{
+            {QStringLiteral("broker"), QJsonObject{{QStringLiteral("address"), broker.address()}}},
+            {QStringLiteral("outbox"), dir.filePath(QStringLiteral("outbox.sqlite"))},
+            {QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), smtp.url()},
+                                                 {QStringLiteral("from"), QStringLiteral("panels@plant.test")}}},
+            {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.05}, {QStringLiteral("max"), 1}}},
+            {QStringLiteral("acknowledgement"),
+             QJsonObject{{QStringLiteral("listen"), QStringLiteral("127.0.0.1:%1").arg(port)}}},
+            {QStringLiteral("machines"),
+             QJsonObject{{QStringLiteral("M1"),
+                          QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}}}}}}};
+        const QString file = dir.filePath(QStringLiteral("notify.json"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(QJsonDocument(config).toJson());
+        f.close();
+        gateway =
+            std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY), QStringList{QStringLiteral("--config"), file},
+                                           dir.filePath(QStringLiteral("notify.log")));
+        if (!gateway->start() || !waitForListener(port, 10000))
+            return;
+        status = std::make_unique<hmi::BrokerConnection>(
+            settings, QStringLiteral("bench-acknowledgements"), std::vector<QByteArray>{"tavro/+/notify/status"},
+            [this](const hmi::BrokerConnection::Message& m) {
+                const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
+                if (o.value(QLatin1String("state")).toString() != QLatin1String("acknowledged"))
+                    return;
+                const QString panel = QString::fromUtf8(m.topic.split('/').value(1));
+                QString id;
+                {
+                    std::lock_guard lock(mutex);
+                    id = pendingId[panel];
+                }
+                acknowledged.received(id, Clock::now());
+            });
+        status->start();
+        if (!status->waitSynchronised(10000))
+            return;
+        for (int i = 1; i <= panelCount; ++i) {
+            panels.push_back(std::make_unique<hmi::BrokerVariables>(settings, panelName(i)));
+            if (!panels.back()->connection().waitSynchronised(10000))
+                return;
+        }
+        ready = true;
+    }
+
+    ~AcknowledgingPlant()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        linksChanged.notify_all();
+        if (recipient.joinable())
+            recipient.join();
+    }
+
+    // The recipient confirms each link as the page's button does.
+    void follow()
+    {
+        CURL* c = curl_easy_init();
+        std::unique_lock lock(mutex);
+        while (true) {
+            linksChanged.wait(lock, [&] { return stopping || !links.empty(); });
+            if (stopping)
+                break;
+            const QByteArray url = links.front().toUtf8();
+            links.pop_front();
+            lock.unlock();
+            curl_easy_reset(c);
+            curl_easy_setopt(c, CURLOPT_URL, url.constData());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+            curl_easy_setopt(
+                c, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
+            curl_easy_perform(c);
+            lock.lock();
+        }
+        curl_easy_cleanup(c);
+    }
+
+    void writeAll(int round)
+    {
+        for (int i = 0; i < panelCount; ++i) {
+            const QString id = QStringLiteral("a%1p%2").arg(round).arg(i);
+            {
+                std::lock_guard lock(mutex);
+                pendingId[panelName(i + 1)] = id;
+            }
+            acknowledged.sent(id);
+            panels[static_cast<size_t>(i)]->write(requestName, Value(QStringLiteral("12|Alarm:1 ") + id));
+        }
+    }
+};
+
+void BM_PanelsAcknowledgedByTheirFirstRecipient(benchmark::State& state)
+{
+    static AcknowledgingPlant p;
+    if (!p.ready) {
+        state.SkipWithError("the broker, the SMTP sink or the gateway did not start");
+        return;
+    }
+    int rounds = 0;
+    for (auto _ : state) {
+        p.writeAll(rounds++);
+        if (!p.acknowledged.waitAll()) {
+            state.SkipWithError("acknowledgements were not all reported in time");
+            return;
+        }
+    }
+    report(state, p.acknowledged, rounds);
+    if (floorMedian > 0) {
+        state.counters["median_x_floor"] = p.acknowledged.percentile(0.5) / floorMedian;
+        state.counters["p99_x_floor"] = p.acknowledged.percentile(0.99) / floorP99;
+    }
+}
+BENCHMARK(BM_PanelsAcknowledgedByTheirFirstRecipient)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

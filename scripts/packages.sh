@@ -11,6 +11,8 @@ packages=(
   mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev openssl python3 graphviz
   imagemagick ffmpeg
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools linguist-qt6
+  # Qt's HTTP server; its CMake package needs the WebSockets one, which Debian does not pull in.
+  qt6-httpserver-dev qt6-websockets-dev
   lintian help2man libsystemd-dev systemd
   xvfb xauth xdotool
 )

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 namespace tavro::notify {
@@ -13,6 +15,9 @@ public:
     // Milliseconds since the epoch (1970-01-01 UTC).
     virtual std::int64_t nowMs() const = 0;
 };
+
+// An instant as ISO 8601 in UTC: "2025-03-04T08:00:00Z".
+QString isoUtc(std::int64_t ms);
 
 // The system's wall clock.
 class SystemClock final : public Clock {

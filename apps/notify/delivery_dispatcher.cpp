@@ -8,8 +8,9 @@
 namespace tavro::notify {
 
 DeliveryDispatcher::DeliveryDispatcher(Outbox& outbox, Channel channel, DeliverySender& sender, RetrySettings retry,
-                                       const Clock& clock, Report report)
-    : outbox_(outbox), channel_(channel), sender_(sender), retry_(retry), clock_(clock), report_(std::move(report))
+                                       const Clock& clock, Report report, Prepare prepare)
+    : outbox_(outbox), channel_(channel), sender_(sender), retry_(retry), clock_(clock), report_(std::move(report)),
+      prepare_(std::move(prepare))
 {
 }
 
@@ -31,7 +32,7 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
 
 void DeliveryDispatcher::deliver(const Delivery& d)
 {
-    const SendResult result = sender_.send(d);
+    const SendResult result = sender_.send(prepare_ ? prepare_(d) : d);
     if (result.outcome == SendResult::Outcome::Sent) {
         // Nothing may stand between the peer's confirmation and this commit: a stop in between
         // sends the delivery again after the restart.

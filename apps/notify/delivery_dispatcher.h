@@ -28,8 +28,12 @@ public:
     using Report = std::function<void(const QString& panel, const QString& variable, const QString& key,
                                       const QString& state, const QString& reason)>;
 
+    // What is sent for a delivery, made just before each attempt (the acknowledgement link or
+    // reply code added to its text); the delivery as stored when not given.
+    using Prepare = std::function<Delivery(const Delivery&)>;
+
     DeliveryDispatcher(Outbox& outbox, Channel channel, DeliverySender& sender, RetrySettings retry, const Clock& clock,
-                       Report report);
+                       Report report, Prepare prepare = {});
 
     // Sends at most `limit` of the channel's deliveries due now, oldest first, and stops early
     // once `stop` says so. Returns when the channel's next pending delivery is due; nullopt when
@@ -47,6 +51,7 @@ private:
     RetrySettings retry_;
     const Clock& clock_;
     Report report_;
+    Prepare prepare_;
     // Confirmed by their peer, but the outbox could not commit it (a full disk): committed
     // before anything else is sent, so that they are not sent again while the gateway runs.
     std::vector<Delivery> unrecorded_;

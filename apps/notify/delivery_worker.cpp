@@ -8,9 +8,10 @@
 namespace tavro::notify {
 
 DeliveryWorker::DeliveryWorker(const QString& outbox, Channel channel, std::unique_ptr<DeliverySender> sender,
-                               RetrySettings retry, const Clock& clock, DeliveryDispatcher::Report report)
+                               RetrySettings retry, const Clock& clock, DeliveryDispatcher::Report report,
+                               DeliveryDispatcher::Prepare prepare)
     : clock_(clock), outbox_(outbox, clock), sender_(std::move(sender)),
-      dispatcher_(outbox_, channel, *sender_, retry, clock, std::move(report))
+      dispatcher_(outbox_, channel, *sender_, retry, clock, std::move(report), std::move(prepare))
 {
     thread_ = std::thread([this] { run(); });
 }

@@ -21,7 +21,7 @@ public:
     // Opens the outbox for the thread and starts it. Throws a Failure naming the outbox when it
     // cannot be opened. The clock outlives the worker; the report may run on its thread.
     DeliveryWorker(const QString& outbox, Channel channel, std::unique_ptr<DeliverySender> sender, RetrySettings retry,
-                   const Clock& clock, DeliveryDispatcher::Report report);
+                   const Clock& clock, DeliveryDispatcher::Report report, DeliveryDispatcher::Prepare prepare = {});
     // Lets the delivery under way end (at most the attempt's time-out) and stops the thread.
     ~DeliveryWorker();
     DeliveryWorker(const DeliveryWorker&) = delete;

@@ -1,6 +1,7 @@
 #include "apps/notify/gateway.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/notification_outcome.h"
 #include "apps/notify/gateway_log.h"
 #include "apps/notify/mail_sender.h"
 #include "apps/notify/sms_sender.h"
@@ -30,6 +31,13 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
     const auto reportOutcome = [this](const QString& panel, const QString& variable, const QString& key,
                                       const QString& state,
                                       const QString& reason) { report(panel, variable, key, state, reason); };
+    acknowledgedRequests_ = std::make_unique<EscalationStore>(config_.outbox, clock_);
+    const auto prepare = [this](Channel) -> DeliveryDispatcher::Prepare {
+        if (!config_.acknowledgement.enabled())
+            return {};
+        auto store = std::make_shared<EscalationStore>(config_.outbox, clock_);
+        return [this, store](const Delivery& d) { return withAcknowledgement(*store, d); };
+    };
     std::unique_ptr<DeliverySender> sms;
     if (!config_.sms.command.isEmpty())
         sms = std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds);
@@ -37,15 +45,27 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         sms = std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds);
     mail_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Mail,
                                              std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds),
-                                             config_.retry, clock_, reportOutcome);
+                                             config_.retry, clock_, reportOutcome, prepare(Channel::Mail));
     sms_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Sms, std::move(sms), config_.retry, clock_,
-                                            reportOutcome);
+                                            reportOutcome, prepare(Channel::Sms));
     connection_ = std::make_unique<hmi::BrokerConnection>(
         config_.broker, QStringLiteral("tavro-notify-%1").arg(::getpid()),
         std::vector<QByteArray>{hmi::allVariablesFilter()}, [this](const auto& m) { receive(m); });
+    connection_->announcePresence(hmi::gatewayPresenceTopic(), hmi::encodeVariablePayload(Value(true)),
+                                  hmi::encodeVariablePayload(Value(false)));
     intakeThread_ = std::thread([this] { intake(); });
     try {
         connection_->start();
+        if (config_.acknowledgement.enabled()) {
+            escalation_ = std::make_unique<Escalation>(
+                config_.outbox, config_, clock_, [this](Channel c) { (c == Channel::Mail ? mail_ : sms_)->wake(); },
+                [this](const QString& panel, const QString& variable, const QString& key, const QString& reason) {
+                    report(panel, variable, key, QStringLiteral("escalated"), reason);
+                });
+            acknowledgements_ = std::make_unique<AcknowledgementServer>(
+                config_.acknowledgement, config_.outbox, clock_,
+                [this](const EscalationStore::Acknowledgement& a) { reportAcknowledged(a); });
+        }
     } catch (...) {
         stopThreads();
         throw;
@@ -62,6 +82,8 @@ Gateway::~Gateway()
 
 void Gateway::stopThreads()
 {
+    acknowledgements_.reset();
+    escalation_.reset();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -160,32 +182,50 @@ void Gateway::takeRequest(const QString& panel, const QString& variable, const Q
                           const QString& text)
 {
     RequestPlan planned;
-    const TakenRequest taken = intake_.take(panel, variable, text, [&] {
-        planned = plan(panel, designation, text);
-        return planned;
-    });
+    const QString entry = config_.entry(panel, designation);
+    const auto storeEscalation = [&](sqlite3* db, std::int64_t request) {
+        if (planned.state != RequestPlan::State::Pending || !config_.acknowledgement.enabled())
+            return;
+        const auto& chain = config_.escalation(entry);
+        std::optional<std::int64_t> firstStep;
+        if (!chain.empty())
+            firstStep = clock_.nowMs() + static_cast<std::int64_t>(chain.front().afterSeconds * 1000);
+        EscalationStore::open(db, config_.outbox, request, entry, planned.deliveries.front().channel,
+                              planned.deliveries.front().list, firstStep);
+    };
+    const TakenRequest taken = intake_.take(
+        panel, variable, text,
+        [&] {
+            planned = plan(panel, designation, text);
+            return planned;
+        },
+        storeEscalation);
+    // The panel learns of the new request's outcome before its variable empties, so it never
+    // takes the previous request's outcome for this one's.
+    if (taken.isNew) {
+        switch (planned.state) {
+        case RequestPlan::State::Pending:
+            publishOutcome(panel, variable, taken.key, QStringLiteral("pending"), QString(), QString(), 0);
+            break;
+        case RequestPlan::State::Rejected:
+        case RequestPlan::State::Failed: {
+            const QString state =
+                planned.state == RequestPlan::State::Rejected ? QStringLiteral("rejected") : QStringLiteral("failed");
+            logLine(QStringLiteral("panel %1: request %2 %3: %4").arg(panel, taken.key, state, planned.reason));
+            report(panel, variable, taken.key, state, planned.reason);
+            break;
+        }
+        }
+    }
     // Stored first; only now may the panel stop waiting.
     empty(panel, variable);
-    if (!taken.isNew)
+    if (!taken.isNew || planned.state != RequestPlan::State::Pending)
         return;
-    switch (planned.state) {
-    case RequestPlan::State::Pending: {
-        const QString list = planned.deliveries.front().list;
-        logLine(QStringLiteral("panel %1: request %2 taken for %3 of %4, %5 recipient(s)")
-                    .arg(panel, taken.key, list, designation)
-                    .arg(planned.deliveries.size()));
-        (planned.deliveries.front().channel == Channel::Mail ? mail_ : sms_)->wake();
-        break;
-    }
-    case RequestPlan::State::Rejected:
-    case RequestPlan::State::Failed: {
-        const QString state =
-            planned.state == RequestPlan::State::Rejected ? QStringLiteral("rejected") : QStringLiteral("failed");
-        logLine(QStringLiteral("panel %1: request %2 %3: %4").arg(panel, taken.key, state, planned.reason));
-        report(panel, variable, taken.key, state, planned.reason);
-        break;
-    }
-    }
+    const QString list = planned.deliveries.front().list;
+    logLine(QStringLiteral("panel %1: request %2 taken for %3 of %4, %5 recipient(s)")
+                .arg(panel, taken.key, list, designation)
+                .arg(planned.deliveries.size()));
+    (planned.deliveries.front().channel == Channel::Mail ? mail_ : sms_)->wake();
 }
 
 RequestPlan Gateway::plan(const QString& panel, const QString& designation, const QString& text) const
@@ -240,8 +280,45 @@ void Gateway::empty(const QString& panel, const QString& variable)
     }
 }
 
+Delivery Gateway::withAcknowledgement(EscalationStore& store, const Delivery& d) const
+{
+    Delivery out = d;
+    const auto c = store.issue(d.id, d.plan.channel, config_.acknowledgement.expirySeconds);
+    const int hours = (config_.acknowledgement.expirySeconds + 3599) / 3600;
+    if (d.plan.channel == Channel::Mail)
+        out.plan.body += QStringLiteral("\nAcknowledge (the link works once, for %1 h):\n%2/ack/%3\n")
+                             .arg(hours)
+                             .arg(config_.acknowledgement.url, c.token);
+    else
+        out.plan.body += QStringLiteral(" Reply %1 to acknowledge.").arg(c.replyCode);
+    return out;
+}
+
+void Gateway::reportAcknowledged(const EscalationStore::Acknowledgement& a)
+{
+    logLine(QStringLiteral("panel %1: request %2 acknowledged by %3").arg(a.panel, a.key, a.by));
+    report(a.panel, a.variable, a.key, QStringLiteral("acknowledged"), QString(), a.by, a.atMs);
+}
+
+void Gateway::publishOutcome(const QString& panel, const QString& variable, const QString& key, const QString& state,
+                             const QString& reason, const QString& by, std::int64_t atMs)
+{
+    const auto designation = requestDesignation(variable);
+    if (!designation)
+        return;
+    NotificationOutcome outcome{key, state, printable(reason), by, QString()};
+    if (atMs > 0)
+        outcome.at = isoUtc(atMs);
+    try {
+        connection_->publish(hmi::variableTopic(panel, outcomeVariable(*designation)),
+                             hmi::encodeVariablePayload(Value(encodeOutcome(outcome))), true);
+    } catch (const Failure& f) {
+        logLine(QStringLiteral("panel %1: outcome not published: %2").arg(panel, f.description()));
+    }
+}
+
 void Gateway::report(const QString& panel, const QString& variable, const QString& key, const QString& state,
-                     const QString& reason)
+                     const QString& reason, const QString& by, std::int64_t atMs)
 {
     QJsonObject o;
     o.insert(QLatin1String("request"), key);
@@ -250,6 +327,22 @@ void Gateway::report(const QString& panel, const QString& variable, const QStrin
     // A reason may quote what a panel or the broker sent.
     if (!reason.isEmpty())
         o.insert(QLatin1String("reason"), printable(reason));
+    if (!by.isEmpty()) {
+        o.insert(QLatin1String("by"), by);
+        o.insert(QLatin1String("at"), isoUtc(atMs));
+    }
+    // The outcome variable holds what the panel shows: an escalation is no outcome, and once a
+    // request is acknowledged, a later delivery's news does not hide that.
+    bool acknowledged = false;
+    if (!key.isEmpty() && state != QLatin1String("acknowledged")) {
+        try {
+            acknowledged = acknowledgedRequests_->acknowledged(key).has_value();
+        } catch (const Failure& f) {
+            logLine(QStringLiteral("panel %1: %2").arg(panel, f.description()));
+        }
+    }
+    if (state != QLatin1String("escalated") && !acknowledged)
+        publishOutcome(panel, variable, key, state, reason, by, atMs);
     try {
         connection_->publish(hmi::notificationStatusTopic(panel), QJsonDocument(o).toJson(QJsonDocument::Compact),
                              false);

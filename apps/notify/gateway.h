@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/hmi/broker_connection.h"
+#include "apps/notify/acknowledgement_server.h"
 #include "apps/notify/clock.h"
 #include "apps/notify/delivery_worker.h"
+#include "apps/notify/escalation.h"
+#include "apps/notify/escalation_store.h"
 #include "apps/notify/gateway_config.h"
 #include "apps/notify/outbox.h"
 
@@ -21,7 +24,11 @@ namespace tavro::notify {
 // The notification gateway: takes the requests of every panel on the broker into the outbox
 // and empties their variables, then sends what they ask for, mail and SMS each on its own
 // delivery thread, retrying with back-off until each delivery is settled. Outcomes go to the
-// log and to the panel's status topic. Its times are the clock's, which outlives it.
+// log, to the panel's status topic and to the machine's outcome variable; the gateway's
+// presence is a retained topic of its own. With acknowledgements configured, each mail carries
+// a link and each SMS a reply code that the HTTP endpoint takes, and a request nobody
+// acknowledges in time goes to the next step of its machine's escalation chain. Its times are
+// the clock's, which outlives it.
 class Gateway {
 public:
     // Opens the outbox and starts the intake and delivery threads and the broker connection.
@@ -42,7 +49,11 @@ private:
     RequestPlan plan(const QString& panel, const QString& designation, const QString& text) const;
     void empty(const QString& panel, const QString& variable);
     void report(const QString& panel, const QString& variable, const QString& key, const QString& state,
-                const QString& reason);
+                const QString& reason, const QString& by = QString(), std::int64_t atMs = 0);
+    void reportAcknowledged(const EscalationStore::Acknowledgement& a);
+    void publishOutcome(const QString& panel, const QString& variable, const QString& key, const QString& state,
+                        const QString& reason, const QString& by, std::int64_t atMs);
+    Delivery withAcknowledgement(EscalationStore& store, const Delivery& delivery) const;
 
     GatewayConfig config_;
     const Clock& clock_;
@@ -64,6 +75,11 @@ private:
     QSet<QByteArray> unstored_;
     std::thread intakeThread_;
     std::unique_ptr<hmi::BrokerConnection> connection_;
+    // Asked by the reports, from any thread, whether a request was acknowledged: an
+    // acknowledged request's outcome stays acknowledged.
+    std::unique_ptr<EscalationStore> acknowledgedRequests_;
+    std::unique_ptr<Escalation> escalation_;
+    std::unique_ptr<AcknowledgementServer> acknowledgements_;
 };
 
 }  // namespace tavro::notify

@@ -60,6 +60,54 @@ QStringList recipientList(const hmi::JsonConfiguration& machine, const QString& 
     return recipients;
 }
 
+// Mail addresses and phone numbers of an entry that names both kinds ("Mail", "SMS"), each
+// checked like a list's.
+void checkedRecipients(const hmi::JsonConfiguration& o, QStringList& mail, QStringList& sms)
+{
+    const auto check = [&](const QString& key, bool isMail) {
+        const QStringList found = o.texts(key);
+        for (qsizetype i = 0; i < found.size(); ++i)
+            if (isMail ? !isMailAddress(found[i]) : !isPhoneNumber(found[i]))
+                throw o.failure(key, isMail ? QStringLiteral("item %1 is not one mail address (name@domain)").arg(i + 1)
+                                            : QStringLiteral("item %1 is not a phone number").arg(i + 1));
+        return found;
+    };
+    mail = check(QStringLiteral("Mail"), true);
+    sms = check(QStringLiteral("SMS"), false);
+}
+
+// "HH:MM", 00:00 to 24:00, as minutes after midnight.
+int timeOfDay(const hmi::JsonConfiguration& o, const QString& key, int fallback)
+{
+    if (o.json().value(key).isUndefined())
+        return fallback;
+    static const QRegularExpression pattern(QStringLiteral("^([01][0-9]|2[0-4]):([0-5][0-9])$"));
+    const auto m = pattern.match(o.text(key));
+    const int minutes = m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
+    if (minutes < 0 || minutes > 1440)
+        throw o.failure(key, QStringLiteral("must be a time of day, HH:MM from 00:00 to 24:00"));
+    return minutes;
+}
+
+std::uint8_t weekdays(const hmi::JsonConfiguration& o)
+{
+    static const QStringList names = {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+                                      QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat"),
+                                      QStringLiteral("Sun")};
+    std::uint8_t days = 0;
+    const QStringList given = o.texts(QStringLiteral("days"));
+    for (const QString& d : given) {
+        const qsizetype i = names.indexOf(d);
+        if (i < 0)
+            throw o.failure(QStringLiteral("days"),
+                            QStringLiteral("must name weekdays (Mon, Tue, Wed, Thu, Fri, Sat, Sun)"));
+        days |= static_cast<std::uint8_t>(1u << i);
+    }
+    if (days == 0)
+        throw o.failure(QStringLiteral("days"), QStringLiteral("names no weekday"));
+    return days;
+}
+
 // Collects every problem of a configuration rather than stopping at the first: what a wrong
 // entry stands for keeps its default, so that the entries after it are checked too.
 class Problems {
@@ -129,14 +177,39 @@ bool isLoginName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-QStringList GatewayConfig::recipients(const QString& panel, const QString& designation, const QString& listName) const
+QString GatewayConfig::entry(const QString& panel, const QString& designation) const
 {
     for (const QString& key : {panel + u'/' + designation, designation}) {
         for (auto it = machines.begin(); it != machines.end(); ++it)
             if (it.key().compare(key, Qt::CaseInsensitive) == 0)
-                return it.value().value(listName);
+                return it.key();
     }
     return {};
+}
+
+QStringList GatewayConfig::recipients(const QString& panel, const QString& designation, const QString& listName) const
+{
+    const QString found = entry(panel, designation);
+    return found.isEmpty() ? QStringList() : machines.value(found).value(listName);
+}
+
+const std::vector<EscalationStep>& GatewayConfig::escalation(const QString& entry) const
+{
+    static const std::vector<EscalationStep> none;
+    const auto it = escalations.constFind(entry);
+    return it == escalations.constEnd() ? none : *it;
+}
+
+QStringList GatewayConfig::stepRecipients(const QString& entry, int step, Channel channel, std::int64_t utcMs) const
+{
+    const auto& chain = escalation(entry);
+    if (step < 1 || step > static_cast<int>(chain.size()))
+        return {};
+    const EscalationStep& s = chain[static_cast<size_t>(step - 1)];
+    const bool mail = channel == Channel::Mail;
+    if (!s.roster.isEmpty())
+        return rosters.value(s.roster).onDuty(mail, utcMs, zone);
+    return mail ? s.mail : s.sms;
 }
 
 GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
@@ -146,7 +219,8 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
     const auto root = found.take([&] { return std::optional(hmi::JsonConfiguration::read(file)); });
     if (!root)
         return c;
-    found.unknownKeys(*root, {"broker", "outbox", "mail", "sms", "retry", "machines", "access"});
+    found.unknownKeys(*root, {"broker", "outbox", "mail", "sms", "retry", "machines", "access", "timezone", "rosters",
+                              "acknowledgement"});
 
     const auto broker = found.take([&] { return std::optional(root->object(QStringLiteral("broker"))); });
     if (broker) {
@@ -221,6 +295,88 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
         }
     }
 
+    const QString zone = found.take([&] { return root->text(QStringLiteral("timezone")); });
+    if (!zone.isEmpty()) {
+        c.zone = QTimeZone(zone.toUtf8());
+        if (!c.zone.isValid()) {
+            found.add(root->failure(QStringLiteral("timezone"),
+                                    QStringLiteral("is not a time zone this system knows (an IANA name such as "
+                                                   "Europe/Berlin)")));
+            c.zone = QTimeZone::systemTimeZone();
+        }
+    }
+
+    if (const auto ack = found.take([&] { return std::optional(root->object(QStringLiteral("acknowledgement"))); })) {
+        found.unknownKeys(*ack, {"listen", "url", "expiry", "webhook_token"});
+        AcknowledgementSettings& a = c.acknowledgement;
+        const QString listen = found.take([&] { return ack->text(QStringLiteral("listen")); });
+        if (!listen.isEmpty()) {
+            hmi::BrokerSettings address;
+            address.port = 0;
+            try {
+                hmi::setBrokerAddress(address, listen);
+                a.host = address.host;
+                a.port = address.port;
+            } catch (const Failure&) {
+                found.add(ack->failure(QStringLiteral("listen"), QStringLiteral("must be HOST:PORT")));
+            }
+            if (a.port <= 0 && !a.host.isEmpty()) {
+                found.add(ack->failure(QStringLiteral("listen"), QStringLiteral("must be HOST:PORT with a port")));
+                a.host.clear();
+            }
+        }
+        a.url = found.take([&] { return ack->text(QStringLiteral("url")); });
+        if (a.url.isEmpty() && a.enabled())
+            a.url = QStringLiteral("http://%1:%2").arg(a.host).arg(a.port);
+        while (a.url.endsWith(u'/'))
+            a.url.chop(1);
+        if (!a.url.isEmpty() && !a.url.startsWith(QLatin1String("http://")) &&
+            !a.url.startsWith(QLatin1String("https://")))
+            found.add(ack->failure(QStringLiteral("url"), QStringLiteral("must begin with http:// or https://")));
+        if (!a.enabled() && ack->json().contains(QLatin1String("url")))
+            found.add(ack->failure(QStringLiteral("listen"), QStringLiteral("(HOST:PORT of the endpoint) is missing")));
+        a.expirySeconds =
+            found.take([&] { return static_cast<int>(positive(*ack, QStringLiteral("expiry"), a.expirySeconds)); });
+        a.webhookToken = found.take([&] { return ack->text(QStringLiteral("webhook_token")); });
+    }
+
+    if (const auto rosters = found.take([&] { return std::optional(root->object(QStringLiteral("rosters"))); })) {
+        for (const QString& name : rosters->keys()) {
+            if (found.isComment(*rosters, name))
+                continue;
+            const auto roster = found.take([&] { return std::optional(rosters->object(name)); });
+            if (!roster)
+                continue;
+            found.unknownKeys(*roster, {"shifts", "exceptions"});
+            DutyRoster r;
+            for (const auto& shift : found.take([&] { return roster->objects(QStringLiteral("shifts")); })) {
+                found.unknownKeys(shift, {"days", "from", "to", "Mail", "SMS"});
+                DutyShift d;
+                found.run([&] {
+                    d.days = weekdays(shift);
+                    d.fromMinute = timeOfDay(shift, QStringLiteral("from"), 0);
+                    d.toMinute = timeOfDay(shift, QStringLiteral("to"), 1440);
+                    checkedRecipients(shift, d.mail, d.sms);
+                    r.shifts.push_back(d);
+                });
+            }
+            for (const auto& exception : found.take([&] { return roster->objects(QStringLiteral("exceptions")); })) {
+                found.unknownKeys(exception, {"date", "from", "to", "Mail", "SMS"});
+                DutyException e;
+                found.run([&] {
+                    e.date = QDate::fromString(exception.text(QStringLiteral("date")), Qt::ISODate);
+                    if (!e.date.isValid())
+                        throw exception.failure(QStringLiteral("date"), QStringLiteral("must be a date, YYYY-MM-DD"));
+                    e.fromMinute = timeOfDay(exception, QStringLiteral("from"), 0);
+                    e.toMinute = timeOfDay(exception, QStringLiteral("to"), 1440);
+                    checkedRecipients(exception, e.mail, e.sms);
+                    r.exceptions.push_back(e);
+                });
+            }
+            c.rosters.insert(name, r);
+        }
+    }
+
     const auto machines = found.take([&] { return std::optional(root->object(QStringLiteral("machines"))); });
     if (!machines)
         return c;
@@ -236,9 +392,34 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
         for (const QString& list : machine->keys()) {
             if (found.isComment(*machine, list))
                 continue;
+            if (list == QLatin1String("escalation")) {
+                std::vector<EscalationStep> chain;
+                for (const auto& step : found.take([&] { return machine->objects(list); })) {
+                    found.unknownKeys(step, {"after", "Mail", "SMS", "roster"});
+                    EscalationStep e;
+                    found.run([&] {
+                        if (!step.json().contains(QLatin1String("after")))
+                            throw step.failure(QStringLiteral("after"),
+                                               QStringLiteral("(seconds without acknowledgement) is missing"));
+                        e.afterSeconds = positive(step, QStringLiteral("after"), 0);
+                        checkedRecipients(step, e.mail, e.sms);
+                        e.roster = step.text(QStringLiteral("roster"));
+                        if (!e.roster.isEmpty() && !c.rosters.contains(e.roster))
+                            throw step.failure(QStringLiteral("roster"),
+                                               QStringLiteral("names no roster of \"rosters\""));
+                        if (!e.roster.isEmpty() && !(e.mail.isEmpty() && e.sms.isEmpty()))
+                            throw step.failure(QStringLiteral("has both a roster and recipients; give one"));
+                        if (e.roster.isEmpty() && e.mail.isEmpty() && e.sms.isEmpty())
+                            throw step.failure(QStringLiteral("names no recipient and no roster"));
+                        chain.push_back(e);
+                    });
+                }
+                c.escalations.insert(designation, chain);
+                continue;
+            }
             if (!lists.contains(list)) {
-                found.add(
-                    machine->failure(list, QStringLiteral("is not a recipient list (SMS 1, SMS 2, Mail 1, Mail 2)")));
+                found.add(machine->failure(
+                    list, QStringLiteral("is not a recipient list (SMS 1, SMS 2, Mail 1, Mail 2) or escalation")));
                 continue;
             }
             const QStringList recipients = found.take([&] { return recipientList(*machine, list); });
@@ -253,6 +434,13 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
             found.add(machines->failure(
                 designation, QStringLiteral("names the panel %1, which \"access.panels\" lacks").arg(panel)));
     }
+    // Without the endpoint nobody can acknowledge, and every chain would run to its end.
+    if (!c.escalations.isEmpty() && !c.acknowledgement.enabled())
+        found.run([&] {
+            throw root->object(QStringLiteral("acknowledgement"))
+                .failure(QStringLiteral("listen"),
+                         QStringLiteral("(HOST:PORT of the endpoint) is missing, and the escalation chains need it"));
+        });
     return c;
 }
 

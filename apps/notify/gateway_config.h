@@ -1,11 +1,15 @@
 #pragma once
 
 #include "platform/hmi/broker_settings.h"
+#include "apps/notify/duty_roster.h"
 #include "apps/notify/notification_request.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
+
+#include <vector>
 
 namespace tavro::notify {
 
@@ -44,6 +48,27 @@ struct AccessSettings {
 
 // A name to log in to the broker with: 1 to 64 letters, digits, ".", "_" and "-".
 bool isLoginName(const QString& name);
+// Where recipients acknowledge a notification: the gateway's HTTP endpoint. Off while listen is
+// not set.
+struct AcknowledgementSettings {
+    QString host;  // what the endpoint listens on
+    int port = 0;
+    QString url;  // how recipients reach it, the links' base: "https://notify.plant:8443"
+    int expirySeconds = 86400;  // how long a link or reply code works
+    // What the SMS gateway's inbound webhook sends as "Authorization: Bearer <token>".
+    QString webhookToken;
+    bool enabled() const { return !host.isEmpty(); }
+};
+
+// One step of an escalation chain: notified `afterSeconds` after the step before it (the first
+// after the request's own list) while nobody has acknowledged. Its recipients are the step's
+// own, or those on duty on a roster then; the request's channel picks mail addresses or
+// phone numbers.
+struct EscalationStep {
+    double afterSeconds = 0;
+    QStringList mail, sms;
+    QString roster;
+};
 
 // The configuration file of the gateway (JSON):
 //   "broker":   see readBrokerSettings
@@ -55,6 +80,14 @@ bool isLoginName(const QString& name);
 //               a key "panel/designation" applies to that panel only and comes first.
 //   "access":   {"panels": [login names], "feeds": [login names]}; with "panels", every panel of
 //               a "panel/designation" key must be one of them.
+//   "machines": {designation: {"SMS 1": [...], "SMS 2": [...], "Mail 1": [...], "Mail 2": [...],
+//                              "escalation": [{"after", "Mail", "SMS"} or {"after", "roster"}]}}
+//               a key "panel/designation" applies to that panel only and comes first, as a whole:
+//               what it lacks is not taken from the machine's entry.
+//   "timezone": the plant's time zone, an IANA name ("Europe/Berlin"), for the rosters
+//   "rosters":  {name: {"shifts": [{"days", "from", "to", "Mail", "SMS"}],
+//                       "exceptions": [{"date", "from", "to", "Mail", "SMS"}]}}
+//   "acknowledgement": {"listen", "url", "expiry", "webhook_token"}
 //   "comment":  in any object, a text or a list of texts the gateway does not read (so no
 //               machine and no list is called "comment").
 // Any other key is a problem, so that a misspelt one does not leave its entry out unnoticed.
@@ -66,9 +99,21 @@ struct GatewayConfig {
     RetrySettings retry;
     QHash<QString, QHash<QString, QStringList>> machines;
     AccessSettings access;
+    // By the key of machines: each entry's escalation chain, when it has one.
+    QHash<QString, std::vector<EscalationStep>> escalations;
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    QHash<QString, DutyRoster> rosters;
+    AcknowledgementSettings acknowledgement;
 
+    // The key of machines that holds the lists of a machine of a panel: "panel/designation"
+    // when there is one, else the designation's; empty when neither is configured.
+    QString entry(const QString& panel, const QString& designation) const;
     // The recipients of a list for a machine of a panel; empty when none are configured.
     QStringList recipients(const QString& panel, const QString& designation, const QString& listName) const;
+    // The escalation chain of an entry; empty when it has none.
+    const std::vector<EscalationStep>& escalation(const QString& entry) const;
+    // Who step n (from 1) of an entry's chain notifies at an instant on a channel.
+    QStringList stepRecipients(const QString& entry, int step, Channel channel, std::int64_t utcMs) const;
 };
 
 // Reads the configuration and adds every problem it has to problems, one line each, naming the

@@ -74,13 +74,38 @@ Configuration file (JSON; an entry left out takes the default in brackets):
   machines.D."SMS 1", machines.D."SMS 2", machines.D."Mail 1", machines.D."Mail 2"
                          the recipients of machine D's lists: phone numbers
                          (SMS) or mail addresses (Mail), at least one each;
-                         a machine "PANEL/D" applies to that panel only
+                         a machine "PANEL/D" applies to that panel only, as a
+                         whole: a list or escalation it lacks is not taken
+                         from machine D
   access.panels          the panels' broker logins, each the panel's name:
                          1 to 64 letters, digits, ".", "_", "-" [the panels of
                          the "PANEL/D" machines]; with it, every such PANEL
                          must be listed
   access.feeds           the broker logins of machine feeds (a PLC gateway)
                          [none]
+  machines.D.escalation  [{"after": SECONDS, "Mail": [...], "SMS": [...]} or
+                         {"after": SECONDS, "roster": NAME}, ...]: step n is
+                         notified "after" seconds after step n-1 (step 1
+                         after the request's own list) while nobody has
+                         acknowledged; needs acknowledgement.listen [none]
+  timezone               the plant's time zone for the rosters, an IANA name
+                         (Europe/Berlin) [the system's]
+  rosters.NAME.shifts    [{"days": ["Mon", ...], "from": "HH:MM", "to": "HH:MM",
+                         "Mail": [...], "SMS": [...]}, ...]: on duty on those
+                         weekdays between those local times; "to" at or before
+                         "from" runs past midnight [00:00, 24:00]
+  rosters.NAME.exceptions
+                         [{"date": "YYYY-MM-DD", "from", "to", "Mail", "SMS"}]:
+                         replaces the shifts while it holds; naming nobody is
+                         a day off
+  acknowledgement.listen the HTTP endpoint for acknowledgements, IP:PORT or
+                         localhost:PORT [no acknowledgements]
+  acknowledgement.url    how recipients reach it, the links' base
+                         [http://LISTEN]
+  acknowledgement.expiry seconds a link or reply code works [86400]
+  acknowledgement.webhook_token
+                         the SMS gateway's inbound webhook sends it as
+                         "Authorization: Bearer TOKEN" [replies refused]
   comment                in any object: a text or a list of texts, not read
 Any other key is a problem; --check-config lists every problem with its key.
 )";
@@ -205,6 +230,12 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // The acknowledgement endpoint's event loop runs on a thread of its own; Qt wants an
+    // application object for it, which never runs an event loop here.
+    int applicationArgc = 1;
+    char applicationName[] = "tavro-notify";
+    char* applicationArgv[] = {applicationName, nullptr};
+    const QCoreApplication application(applicationArgc, applicationArgv);
 
     qInstallMessageHandler(toGatewayLog);
     try {

@@ -7,6 +7,8 @@
 namespace tavro::notify {
 
 enum class Channel { Sms, Mail };
+// How the outbox names a channel: "sms", "mail".
+inline const char* channelName(Channel c) { return c == Channel::Sms ? "sms" : "mail"; }
 
 // A request as the notification control writes it: a two-digit key prefix and "|", then the
 // fault's kind word and number, a blank and the fault text, or nothing when the fault has no

@@ -61,9 +61,12 @@ public:
 
     // Stores the request a panel's variable holds, unless it is the very request already taken
     // from that variable and not yet seen emptied (the broker sent it again): then it is only
-    // found again, with its key. The plan is asked for new requests only.
+    // found again, with its key. The plan is asked for new requests only; alsoStore, when given,
+    // stores what belongs with a new request in the same transaction, on the outbox's
+    // connection, with the request's row id.
+    using AlsoStore = std::function<void(sqlite3* db, std::int64_t request)>;
     TakenRequest take(const QString& panel, const QString& variable, const QString& text,
-                      const std::function<RequestPlan()>& plan);
+                      const std::function<RequestPlan()>& plan, const AlsoStore& alsoStore = {});
     // The variable has been seen empty: its last request is taken for good.
     void markEmptied(const QString& panel, const QString& variable);
 

@@ -37,7 +37,12 @@ QStringList controlMessages(const QJsonObject& control)
     return texts;
 }
 
-bool isNotificationRequest(const QString& name) { return name.contains(QLatin1String("_T_sms<"), Qt::CaseInsensitive); }
+// "Ch-1.<D>_T_sms<.m<D>_sms>", not its neighbour the outcome variable "..._outcome>".
+bool isNotificationRequest(const QString& name)
+{
+    return name.contains(QLatin1String("_T_sms<"), Qt::CaseInsensitive) &&
+           name.endsWith(QLatin1String("_sms>"), Qt::CaseInsensitive);
+}
 
 void print(const QString& line)
 {

@@ -79,6 +79,20 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
     }
 }
 
+void BrokerConnection::announcePresence(const QByteArray& topic, const QByteArray& online, const QByteArray& offline)
+{
+    presenceTopic_ = topic;
+    online_ = online;
+    offline_ = offline;
+    const int rc =
+        mosquitto_will_set(client_, topic.constData(), static_cast<int>(offline.size()), offline.constData(), 1, true);
+    if (rc != MOSQ_ERR_SUCCESS)
+        throw Failure(CannotCreateObject,
+                      QStringLiteral("broker %1: cannot set the last will: %2")
+                          .arg(settings_.address(), QString::fromUtf8(mosquitto_strerror(rc))),
+                      QStringLiteral("Tavro.Broker"));
+}
+
 void BrokerConnection::start()
 {
     const auto failed = [&](const QString& what, int rc) {
@@ -131,6 +145,15 @@ BrokerConnection::~BrokerConnection()
 {
     if (!client_)
         return;
+    // A clean disconnect drops the last will, so the offline state is said first.
+    if (!presenceTopic_.isEmpty() && connected_) {
+        try {
+            publish(presenceTopic_, offline_, true);
+            waitPublished(2000);
+        } catch (const Failure&) {
+            // Gone meanwhile: the broker publishes the last will instead.
+        }
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -224,6 +247,9 @@ void BrokerConnection::onConnect(mosquitto* client, void* self, int rc, int, con
     std::lock_guard lock(me.mutex_);
     me.connected_ = true;
     me.synchronised_ = false;
+    if (!me.presenceTopic_.isEmpty())
+        mosquitto_publish(client, nullptr, me.presenceTopic_.constData(), static_cast<int>(me.online_.size()),
+                          me.online_.constData(), 1, true);
     mosquitto_subscribe_multiple(client, &me.subscribeMid_, static_cast<int>(filters.size()), filters.data(), 1, 0,
                                  nullptr);
 }

@@ -50,6 +50,12 @@ public:
     BrokerConnection(const BrokerConnection&) = delete;
     BrokerConnection& operator=(const BrokerConnection&) = delete;
 
+    // Makes the connection say whether its client is there, on a retained topic of its own: the
+    // online payload after every connection, the offline one when the connection ends, by the
+    // broker as the client's last will when it ends without a word (a crash, a lost network).
+    // Call before start().
+    void announcePresence(const QByteArray& topic, const QByteArray& online, const QByteArray& offline);
+
     // Starts the network thread, which connects in the background: never blocks on the broker.
     // The handler may run from here on. Throws a Failure naming the broker when the thread cannot
     // start.
@@ -92,6 +98,7 @@ private:
     QByteArray syncTopic_;
     MessageHandler handler_;
     mosquitto* client_ = nullptr;
+    QByteArray presenceTopic_, online_, offline_;
 
     std::atomic<bool> connected_{false};
     std::atomic<bool> stopping_{false};

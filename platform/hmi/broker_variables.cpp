@@ -1,6 +1,7 @@
 #include "platform/hmi/broker_variables.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/notification_outcome.h"
 #include "platform/hmi/variable_topics.h"
 
 #include <unistd.h>
@@ -21,15 +22,28 @@ BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& 
         throw Failure(TypeMismatch, QStringLiteral("a panel on a broker needs a panel name"),
                       QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     const QString clientId = QStringLiteral("tavro-panel-%1-%2").arg(escapeTopicLevel(panel)).arg(::getpid());
-    connection_ =
-        std::make_unique<BrokerConnection>(settings, clientId, std::vector<QByteArray>{panelVariablesFilter(panel)},
-                                           [this](const BrokerConnection::Message& m) { receive(m); });
+    // On a broker the gateway is the HMI side that takes the requests: until it says it is online,
+    // it is not.
+    const QString online = gatewayOnlineVariable();
+    entries_.insert(online.toLower(), Entry{online, Value(false), QString()});
+    connection_ = std::make_unique<BrokerConnection>(
+        settings, clientId, std::vector<QByteArray>{panelVariablesFilter(panel), gatewayPresenceTopic()},
+        [this](const BrokerConnection::Message& m) { receive(m); });
     connection_->start();
 }
 
 void BrokerVariables::receive(const BrokerConnection::Message& message)
 {
-    const auto address = parseVariableTopic(message.topic);
+    auto address = parseVariableTopic(message.topic);
+    if (message.topic == gatewayPresenceTopic()) {
+        // Removed from the broker or never there: no gateway is online.
+        address = VariableAddress{panel_, gatewayOnlineVariable()};
+        if (message.payload.isEmpty()) {
+            std::lock_guard lock(mutex_);
+            entries_.insert(address->name.toLower(), Entry{address->name, Value(false), QString()});
+            return;
+        }
+    }
     if (!address || address->panel != panel_)
         return;
     std::lock_guard lock(mutex_);

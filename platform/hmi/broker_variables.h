@@ -16,6 +16,8 @@ namespace tavro::hmi {
 // variable_topics.h). Every value the broker sends is kept, so reads are answered at once and
 // keep the last values while the broker is away. Names keep the spelling the broker first sent
 // and match without regard to case; a name the broker has never sent is a failure naming it.
+// The notification gateway's presence (gatewayPresenceTopic) reads as gatewayOnlineVariable(),
+// false until the broker says otherwise.
 class BrokerVariables {
 public:
     BrokerVariables(const BrokerSettings& settings, const QString& panel);

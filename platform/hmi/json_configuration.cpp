@@ -112,4 +112,22 @@ JsonConfiguration JsonConfiguration::object(const QString& key) const
     return {v.toObject(), file_, pathOf(key)};
 }
 
+std::vector<JsonConfiguration> JsonConfiguration::objects(const QString& key) const
+{
+    const QJsonValue v = object_.value(key);
+    if (v.isUndefined())
+        return {};
+    const auto wrong = [&] { return failure(key, QStringLiteral("must be a list of objects")); };
+    if (!v.isArray())
+        throw wrong();
+    std::vector<JsonConfiguration> out;
+    const QJsonArray items = v.toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items[i].isObject())
+            throw wrong();
+        out.emplace_back(items[i].toObject(), file_, pathOf(key) + u'.' + QString::number(i + 1));
+    }
+    return out;
+}
+
 }  // namespace tavro::hmi

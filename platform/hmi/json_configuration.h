@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace tavro::hmi {
 
 // Reads a configuration file as a JSON object. The file is outside input: anything but a
@@ -37,6 +39,8 @@ public:
     QStringList texts(const QString& key) const;
     // Absent: an empty object, standing at its key's path all the same.
     JsonConfiguration object(const QString& key) const;
+    // Absent: none; each item an object, standing at "PATH.KEY.N" (N counted from 1).
+    std::vector<JsonConfiguration> objects(const QString& key) const;
 
     // `FILE: "PATH.KEY" WHAT`, for what is wrong with an entry of this object.
     Failure failure(const QString& key, const QString& what) const;

@@ -87,6 +87,8 @@ QByteArray notificationStatusTopic(const QString& panel)
     return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/notify/status";
 }
 
+QByteArray gatewayPresenceTopic() { return "tavro/notify/online"; }
+
 QByteArray keyEventTopic(const QString& panel) { return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/event/key"; }
 
 QByteArray encodeKeyEventPayload(std::int32_t code) { return "{\"code\":" + QByteArray::number(code) + "}"; }

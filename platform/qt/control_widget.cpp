@@ -64,6 +64,20 @@ void ControlWidget::drawLine(float x1, float y1, float x2, float y2, Colour c, b
     update();
 }
 
+void ControlWidget::drawText(float x, float y, const QString& text, const QFont& font, Colour c, bool persistent)
+{
+    QJsonObject o{
+        {"surface", name_}, {"op", QLatin1String("text")},    {"persistent", persistent}, {"x1", x}, {"y1", y},
+        {"text", text},     {"color", static_cast<qint64>(c)}};
+    context_.drawing.append(o);
+    ensureImage();
+    QPainter p(&drawing_);
+    p.setPen(toQColor(c));
+    p.setFont(font);
+    p.drawText(QPointF(context_.pixels(x), context_.pixels(y) + QFontMetricsF(font).ascent()), text);
+    update();
+}
+
 void ControlWidget::clearDrawing()
 {
     record("clear", 0, 0, 0, 0, 0, false);

@@ -29,6 +29,7 @@ public:
     void setBackColor(Colour c);
     void drawBox(float x1, float y1, float x2, float y2, Colour c, bool persistent);
     void drawLine(float x1, float y1, float x2, float y2, Colour c, bool persistent);
+    void drawText(float x, float y, const QString& text, const QFont& font, Colour c, bool persistent);
     void clearDrawing();
 
 protected:
@@ -85,6 +86,10 @@ public:
     void drawLine(float x1, float y1, float x2, float y2, Colour c) override
     {
         widget_.drawLine(x1, y1, x2, y2, c, persistent_);
+    }
+    void drawText(float x, float y, const QString& text, Colour c) override
+    {
+        widget_.drawText(x, y, text, font(), c, persistent_);
     }
     void clear() override { widget_.clearDrawing(); }
 

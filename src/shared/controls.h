@@ -149,6 +149,8 @@ public:
     virtual void setAutoRedraw(bool) = 0;
     virtual void drawBox(float x1, float y1, float x2, float y2, Colour) = 0;
     virtual void drawLine(float x1, float y1, float x2, float y2, Colour) = 0;
+    // One line of text in the surface's font, its top left corner at (x, y).
+    virtual void drawText(float x, float y, const QString& text, Colour) = 0;
     virtual void clear() = 0;
 };
 

@@ -3,7 +3,13 @@
 #include "src/shared/failure.h"
 #include "src/shared/fault_kind.h"
 #include "src/shared/colours.h"
+#include "src/shared/notification_outcome.h"
 #include "src/shared/procedure.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <optional>
 
 namespace tavro {
 
@@ -77,6 +83,9 @@ void SMSMail::Senden_Click(std::int16_t Index) noexcept
         });
     p([&] { project().closeProject(); });
     p([&] { texts.reset(); });
+    // Optional news of the HMI side: an HMI without it reports nothing.
+    Procedure::ignoringErrors(
+        [&] { previousOutcome_ = module_.variables().read(outcomeVariable(state_.MaschinenBezeichnung)).toText(); });
     p([&] { module_.variables().write(requestVariable(state_.MaschinenBezeichnung), Value(request)); });
     WartenTimer_Timer();
 }
@@ -96,6 +105,11 @@ void SMSMail::WartenTimer_Timer() noexcept
     if (!read)
         return;
     const bool waiting = !(request.isEmpty() || request.isNull() || (request.isText() && request.toText().isEmpty()));
+    const QString line = outcomeLine(waiting);
+    if (line != shownOutcome_) {
+        shownOutcome_ = line;
+        drawOutcome(p);
+    }
     // The symbol's visibility is the state; the keys change only with it.
     if (waiting) {
         if (p.test([&] { return !symbol().visible(); })) {
@@ -108,6 +122,64 @@ void SMSMail::WartenTimer_Timer() noexcept
         for (int k = 1; k <= 4; ++k)
             p([&] { key(k).setEnabled(true); });
     }
+}
+
+QString SMSMail::outcomeLine(bool waiting)
+{
+    // Both are optional news of the HMI side: an HMI without them reports nothing and shows
+    // nothing.
+    std::optional<bool> online;
+    QString raw;
+    Procedure::ignoringErrors([&] { online = module_.variables().read(gatewayOnlineVariable()).toBool(); });
+    Procedure::ignoringErrors(
+        [&] { raw = module_.variables().read(outcomeVariable(state_.MaschinenBezeichnung)).toText(); });
+    const auto text = [&](const char* state) {
+        QString t;
+        Procedure::ignoringErrors([&] {
+            if (children_.VWLanguage)
+                t = children_.VWLanguage->languageText(state_.OCXName + QStringLiteral(".Notify.") +
+                                                       QLatin1String(state));
+        });
+        return t;
+    };
+    if (waiting && online == false)
+        return text("NoGateway");
+    const auto outcome = decodeOutcome(raw);
+    if (!outcome || raw == previousOutcome_ || (waiting && outcome->state != QLatin1String("pending")))
+        return QString();
+    static const char* const states[] = {"pending", "sent", "failed", "unconfirmed", "rejected", "acknowledged"};
+    for (const char* state : states) {
+        if (outcome->state != QLatin1String(state))
+            continue;
+        QString key = QString::fromLatin1(state);
+        key[0] = key[0].toUpper();
+        QString line = text(key.toLatin1().constData());
+        // A reason quotes the gateway; the panel shows its beginning.
+        QString reason = outcome->reason.left(80);
+        if (reason.size() < outcome->reason.size())
+            reason += u'…';
+        const QDateTime at = QDateTime::fromString(outcome->at, Qt::ISODate);
+        return line.replace(QLatin1String("{reason}"), reason)
+            .replace(QLatin1String("{by}"), outcome->by)
+            .replace(QLatin1String("{at}"),
+                     at.isValid() ? at.toLocalTime().toString(QStringLiteral("HH:mm")) : QString());
+    }
+    return QString();
+}
+
+void SMSMail::drawOutcome(Procedure& p)
+{
+    p([&] { surface().clear(); });
+    p([&] { Rahmen(0, 0, surface().width(), roundToInt16(surface().height() - 30)); });
+    if (shownOutcome_.isEmpty())
+        return;
+    p([&] {
+        surface().setFontName(QStringLiteral("Lucida Sans Unicode"));
+        surface().setFontSize(18);
+        // Centred on the screen like the symbol, under it.
+        const Twips x = (module_.screen().screenWidthTwips() - surface().textWidth(shownOutcome_)) / 2;
+        surface().drawText(std::max<Twips>(x, 60), symbol().top() + symbol().height() + 300, shownOutcome_, white);
+    });
 }
 
 void SMSMail::UserControl_Initialize() noexcept
@@ -134,6 +206,10 @@ void SMSMail::UserControl_Initialize() noexcept
 void SMSMail::UserControl_Resize() noexcept
 {
     Procedure p(global_, lcSmsMail, QStringLiteral("UserControl_Resize"));
+    if (!shownOutcome_.isEmpty()) {
+        drawOutcome(p);
+        return;
+    }
     p([&] { surface().clear(); });
     p([&] { Rahmen(0, 0, surface().width(), roundToInt16(surface().height() - 30)); });
 }

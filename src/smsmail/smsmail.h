@@ -11,6 +11,8 @@
 
 namespace tavro {
 
+class Procedure;
+
 // The state of one notification control.
 struct SMSMailState {
     AutomationBool Gestartet = automationFalse;  // the value last given to Start
@@ -29,6 +31,9 @@ struct SMSMailChildren {
 
 // Sends the current fault as an SMS or e-mail request: writes a request text into a process
 // variable and shows a waiting symbol, with its keys locked, until the HMI has emptied it.
+// Where the HMI tells what became of the requests (a notification gateway's outcome variable
+// and online state, see notification_outcome.h), one line under the symbol says it in the
+// panel's language; where it does not, nothing is shown and nothing is reported.
 class SMSMail {
 public:
     // Wires the children's events. Does not take ownership of the module.
@@ -61,6 +66,10 @@ public:
 
 private:
     ControlSurface& surface();
+    // The line for the request's outcome, or the gateway's absence; empty for none.
+    QString outcomeLine(bool waiting);
+    // Redraws the surface: the frame, and the outcome line when there is one.
+    void drawOutcome(Procedure& p);
     PictureBox& symbol();
     KeyControl& key(int index);
     IntervalTimer& timer();
@@ -69,6 +78,10 @@ private:
     MGlobal& global_;
     SMSMailChildren children_;
     SMSMailState state_;
+    // What the outcome variable held when the last request was written: the previous request's
+    // outcome, not shown as this one's.
+    QString previousOutcome_;
+    QString shownOutcome_;
 };
 
 }  // namespace tavro

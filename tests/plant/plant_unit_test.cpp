@@ -234,7 +234,18 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
           Case{R"({"outbox": "o", "machines": {"M1": {"SMS 2": ["+49170 --help"]}}})",
                R"("machines.M1.SMS 2" item 1 is not a phone number)"},
           Case{R"({"outbox": "o", "mail": {"url": "smtp://x", "from": "p@x.test> <q@y.test"}})",
-               R"("mail.from" is not one mail address)"}}) {
+               R"("mail.from" is not one mail address)"},
+          Case{R"({"outbox": "o", "timezone": "Mars/Olympus"})", R"("timezone" is not a time zone)"},
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "127.0.0.1"}})", R"("acknowledgement.listen" must)"},
+          Case{R"({"outbox": "o", "machines": {"M1": {"escalation": [{"after": 60, "Mail": ["l@b.test"]}]}}})",
+               R"("acknowledgement.listen" (HOST:PORT of the endpoint) is missing)"},
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "127.0.0.1:1"},
+                   "machines": {"M1": {"escalation": [{"after": 60, "roster": "night"}]}}})",
+               R"("machines.M1.escalation.1.roster" names no roster)"},
+          Case{R"({"outbox": "o", "rosters": {"r": {"shifts": [{"days": ["Mon"], "to": "24:01"}]}}})",
+               R"("rosters.r.shifts.1.to" must be a time of day)"},
+          Case{R"({"outbox": "o", "rosters": {"r": {"exceptions": [{"date": "2025-02-30"}]}}})",
+               R"("rosters.r.exceptions.1.date" must be a date)"}}) {
         QTemporaryDir dir;
         try {
             readGatewayConfig(writeConfig(dir, c.json));

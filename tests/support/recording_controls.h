@@ -343,6 +343,10 @@ public:
     void setAutoRedraw(bool on) override { call("autoRedraw", on ? QStringLiteral("true") : QStringLiteral("false")); }
     void drawBox(float x1, float y1, float x2, float y2, Colour c) override { draw("box", x1, y1, x2, y2, c); }
     void drawLine(float x1, float y1, float x2, float y2, Colour c) override { draw("line", x1, y1, x2, y2, c); }
+    void drawText(float x, float y, const QString& text, Colour c) override
+    {
+        call("text", QStringLiteral("%1,%2,%3,%4").arg(x).arg(y).arg(text).arg(c, 0, 16));
+    }
     void clear() override { call("clear", QString()); }
 
     // Per character advance at size 10; the font scales it linearly.

@@ -232,6 +232,19 @@ std::vector<Trial> trials(Life life)
     return out;
 }
 
+// The notification view reads what the HMI side may tell of a request (its outcome, whether a
+// gateway is online) with errors ignored: an HMI without that news reports nothing.
+bool readOfOptionalNews(const CallLog& log, const Trial& t)
+{
+    if (t.operation != QLatin1String("variables.read"))
+        return false;
+    const QStringList reads = log.matching(QStringLiteral("variables.read("));
+    if (t.k > reads.size())
+        return false;
+    const QString& read = reads[t.k - 1];
+    return read.contains(QLatin1String("_outcome>")) || read.contains(QLatin1String("notify_online"));
+}
+
 class Sweep : public ::testing::TestWithParam<Trial> {};
 
 TEST_P(Sweep, trial)
@@ -257,7 +270,7 @@ TEST_P(Sweep, trial)
     // The first injected failure is reported, unless the operation is one that only the
     // stretches run with errors ignored and the picture loader (which answers with a message)
     // call without a report.
-    if (!unreportedOperations.count(t.operation)) {
+    if (!unreportedOperations.count(t.operation) && !readOfOptionalNews(f.log, t)) {
         EXPECT_EQ(reported[CallLog::injectedDescription(t.operation, t.k)], 1) << "not reported";
     }
 

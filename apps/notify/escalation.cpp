@@ -1,0 +1,67 @@
+#include "apps/notify/escalation.h"
+
+#include "apps/notify/gateway_log.h"
+#include "src/shared/failure.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace tavro::notify {
+
+Escalation::Escalation(const QString& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report)
+    : config_(config), clock_(clock), store_(outbox, clock), wake_(std::move(wake)), report_(std::move(report))
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+Escalation::~Escalation()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void Escalation::run()
+{
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        lock.unlock();
+        std::int64_t waitMs = 1000;
+        try {
+            notifyDue();
+            if (const auto next = store_.nextDue())
+                waitMs = std::clamp<std::int64_t>(*next - clock_.nowMs(), 0, 1000);
+        } catch (const Failure& f) {
+            logLine(QStringLiteral("escalation: %1").arg(f.description()));
+        }
+        lock.lock();
+        changed_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return stopping_; });
+    }
+}
+
+void Escalation::notifyDue()
+{
+    for (const EscalationStore::Due& e : store_.due()) {
+        const auto& chain = config_.escalation(e.entry);
+        const int step = e.step + 1;
+        const std::int64_t now = clock_.nowMs();
+        const QStringList recipients = config_.stepRecipients(e.entry, step, e.channel, now);
+        std::optional<std::int64_t> next;
+        if (step < static_cast<int>(chain.size()))
+            next = now + static_cast<std::int64_t>(chain[static_cast<size_t>(step)].afterSeconds * 1000);
+        if (!store_.advance(e, step, recipients, next))
+            continue;
+        const QString reason = recipients.isEmpty()
+                                   ? QStringLiteral("escalation %1: nobody to notify (no one on duty)").arg(step)
+                                   : QStringLiteral("escalation %1: %2 recipient(s)").arg(step).arg(recipients.size());
+        logLine(QStringLiteral("panel %1: request %2 not acknowledged in time, %3").arg(e.panel, e.key, reason));
+        if (!recipients.isEmpty())
+            wake_(e.channel);
+        report_(e.panel, e.variable, e.key, reason);
+    }
+}
+
+}  // namespace tavro::notify

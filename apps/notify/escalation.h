@@ -1,0 +1,49 @@
+#pragma once
+
+#include "apps/notify/clock.h"
+#include "apps/notify/escalation_store.h"
+#include "apps/notify/gateway_config.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tavro::notify {
+
+// Notifies the next step of each escalation that nobody acknowledged in time, on a thread of
+// its own with its own connection to the outbox. The steps' deliveries go into the outbox like
+// any other, and the channel's delivery thread is woken to send them. It looks at the outbox at
+// least once a second, so that a clock that jumps (a test's, or the system's after a
+// correction) is followed without waiting for the time the last look expected.
+class Escalation {
+public:
+    // Wakes the delivery thread of a channel.
+    using Wake = std::function<void(Channel)>;
+    // Reports that a request's escalation notified a step: panel, variable, key, reason.
+    using Report =
+        std::function<void(const QString& panel, const QString& variable, const QString& key, const QString& reason)>;
+
+    // Throws a Failure naming the outbox when it cannot be opened. The configuration and the
+    // clock outlive it.
+    Escalation(const QString& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report);
+    ~Escalation();
+    Escalation(const Escalation&) = delete;
+    Escalation& operator=(const Escalation&) = delete;
+
+private:
+    void run();
+    void notifyDue();
+
+    const GatewayConfig& config_;
+    const Clock& clock_;
+    EscalationStore store_;
+    Wake wake_;
+    Report report_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace tavro::notify

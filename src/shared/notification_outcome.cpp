@@ -1,0 +1,44 @@
+#include "src/shared/notification_outcome.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tavro {
+
+QString outcomeVariable(const QString& designation)
+{
+    return QStringLiteral("Ch-1.") + designation + QStringLiteral("_T_sms<.m") + designation +
+           QStringLiteral("_outcome>");
+}
+
+QString gatewayOnlineVariable() { return QStringLiteral("Ch-1.intern<.notify_online>"); }
+
+QString encodeOutcome(const NotificationOutcome& outcome)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("request"), outcome.request);
+    o.insert(QLatin1String("state"), outcome.state);
+    if (!outcome.reason.isEmpty())
+        o.insert(QLatin1String("reason"), outcome.reason);
+    if (!outcome.by.isEmpty())
+        o.insert(QLatin1String("by"), outcome.by);
+    if (!outcome.at.isEmpty())
+        o.insert(QLatin1String("at"), outcome.at);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<NotificationOutcome> decodeOutcome(const QString& text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    NotificationOutcome out{o.value(QLatin1String("request")).toString(), o.value(QLatin1String("state")).toString(),
+                            o.value(QLatin1String("reason")).toString(), o.value(QLatin1String("by")).toString(),
+                            o.value(QLatin1String("at")).toString()};
+    if (out.state.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace tavro

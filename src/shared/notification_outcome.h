@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tavro {
+
+// What became of the last notification request of a machine, as the gateway puts it in the
+// panel's process variable outcomeVariable(D), a text holding one JSON object:
+//   {"request": KEY, "state": STATE, "reason": TEXT, "by": "Mail 1 #2", "at": "2025-03-30T01:30:00Z"}
+// STATE is "pending" (taken, not settled yet), "sent", "failed", "unconfirmed", "rejected" or
+// "acknowledged"; reason only with "failed", "unconfirmed" and "rejected", by and at only with
+// "acknowledged".
+struct NotificationOutcome {
+    QString request;
+    QString state;
+    QString reason;
+    QString by;
+    QString at;  // ISO 8601, UTC
+};
+
+// "Ch-1." + D + "_T_sms<.m" + D + "_outcome>": beside the request variable of machine D.
+QString outcomeVariable(const QString& designation);
+// True while a notification gateway is online; a panel whose HMI has no gateway lacks it.
+QString gatewayOnlineVariable();
+
+QString encodeOutcome(const NotificationOutcome& outcome);
+// nullopt for a text that is not such an object.
+std::optional<NotificationOutcome> decodeOutcome(const QString& text);
+
+}  // namespace tavro

@@ -1,0 +1,329 @@
+// Acknowledgement and escalation against the real parts on loopback ports: a mosquitto broker,
+// the SMTP and SMS sinks, and the gateway with its HTTP endpoint, run in the test's process so
+// that its clock is the test's: an hour of escalation passes in a second. A restart is the
+// gateway ended and made again on the same outbox.
+#include "apps/notify/clock.h"
+#include "apps/notify/gateway.h"
+#include "src/shared/notification_outcome.h"
+#include "tests/plant/loopback.h"
+#include "tests/plant/plant_fixture.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <curl/curl.h>
+
+#include <atomic>
+
+namespace tavro::testing {
+namespace {
+
+using namespace tavro::notify;
+
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(std::int64_t ms) : now_(ms) {}
+    std::int64_t nowMs() const override { return now_; }
+    void advance(std::int64_t seconds) { now_ += seconds * 1000; }
+
+private:
+    std::atomic<std::int64_t> now_;
+};
+
+struct HttpAnswer {
+    long status = 0;
+    QString body;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* to)
+{
+    static_cast<QByteArray*>(to)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+// One request as a mail client's browser or an SMS gateway makes it.
+HttpAnswer http(const QString& method, const QString& url, const QByteArray& body = {},
+                const QByteArray& authorization = {})
+{
+    CURL* c = curl_easy_init();
+    QByteArray received;
+    const QByteArray u = url.toUtf8(), m = method.toUtf8();
+    curl_slist* headers = nullptr;
+    if (!authorization.isEmpty())
+        headers = curl_slist_append(headers, ("Authorization: " + authorization).constData());
+    headers = curl_slist_append(headers, "Content-Type: application/json");
+    curl_easy_setopt(c, CURLOPT_URL, u.constData());
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, m.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    if (method == QLatin1String("POST")) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    }
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 20L);
+    HttpAnswer a;
+    if (curl_easy_perform(c) == CURLE_OK)
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &a.status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(c);
+    a.body = QString::fromUtf8(received);
+    return a;
+}
+
+// Tuesday 2025-03-04 09:00 in Berlin.
+constexpr std::int64_t tuesdayMorning = 1'741'075'200'000;
+
+struct EscalationPlant {
+    QTemporaryDir dir;
+    BrokerProcess broker{dir.path()};
+    SmtpSink smtp;
+    HttpSink sms;
+    ManualClock clock{tuesdayMorning};
+    std::uint16_t endpointPort = freeLoopbackPort();
+    std::unique_ptr<Gateway> gateway;
+    std::unique_ptr<StatusWatcher> status;
+    std::unique_ptr<hmi::BrokerVariables> panel;
+
+    EscalationPlant()
+    {
+        EXPECT_TRUE(broker.start()) << broker.log().toStdString();
+        EXPECT_TRUE(smtp.start());
+        EXPECT_TRUE(sms.start());
+    }
+
+    hmi::BrokerSettings settings() const
+    {
+        hmi::BrokerSettings s;
+        hmi::setBrokerAddress(s, broker.address());
+        s.reconnectMinSeconds = 1;
+        s.reconnectMaxSeconds = 2;
+        return s;
+    }
+
+    GatewayConfig config()
+    {
+        const QJsonObject c{
+            {QStringLiteral("broker"), QJsonObject{{QStringLiteral("address"), broker.address()}}},
+            {QStringLiteral("outbox"), QStringLiteral("outbox.sqlite")},
+            {QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), smtp.url()},
+                                                 {QStringLiteral("from"), QStringLiteral("panels@plant.test")}}},
+            {QStringLiteral("sms"), QJsonObject{{QStringLiteral("url"), sms.url()}}},
+            {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.2}, {QStringLiteral("max"), 1}}},
+            {QStringLiteral("timezone"), QStringLiteral("Europe/Berlin")},
+            {QStringLiteral("acknowledgement"),
+             QJsonObject{{QStringLiteral("listen"), QStringLiteral("127.0.0.1:%1").arg(endpointPort)},
+                         {QStringLiteral("expiry"), 7200},
+                         {QStringLiteral("webhook_token"), QStringLiteral("hook-secret")}}},
+            {QStringLiteral("rosters"),
+             QJsonObject{
+                 {QStringLiteral("maintenance"),
+                  QJsonObject{{QStringLiteral("shifts"),
+                               QJsonArray{QJsonObject{
+                                   {QStringLiteral("days"),
+                                    QJsonArray{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed")}},
+                                   {QStringLiteral("Mail"), QJsonArray{QStringLiteral("maint@plant.test")}}}}}}}}},
+            {QStringLiteral("machines"),
+             QJsonObject{
+                 {QStringLiteral("M1"),
+                  QJsonObject{
+                      {QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}},
+                      {QStringLiteral("escalation"),
+                       QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
+                                              {QStringLiteral("Mail"), QJsonArray{QStringLiteral("lead@plant.test")}}},
+                                  QJsonObject{{QStringLiteral("after"), 1800},
+                                              {QStringLiteral("roster"), QStringLiteral("maintenance")}}}}}},
+                 {QStringLiteral("M2"),
+                  QJsonObject{
+                      {QStringLiteral("SMS 1"), QJsonArray{QStringLiteral("+49 170 0001")}},
+                      {QStringLiteral("escalation"),
+                       QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
+                                              {QStringLiteral("SMS"), QJsonArray{QStringLiteral("+491709")}}}}}}}}}};
+        const QString file = dir.filePath(QStringLiteral("notify.json"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(QJsonDocument(c).toJson());
+        f.close();
+        return readGatewayConfig(file);
+    }
+
+    void startGateway()
+    {
+        gateway = std::make_unique<Gateway>(config(), clock);
+        if (!status) {
+            status = std::make_unique<StatusWatcher>(settings());
+            ASSERT_TRUE(status->ready());
+            panel = std::make_unique<hmi::BrokerVariables>(settings(), QStringLiteral("line1"));
+            ASSERT_TRUE(panel->connection().waitSynchronised(10000));
+        }
+    }
+
+    QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(endpointPort); }
+
+    void request(const QString& designation, const QString& text)
+    {
+        panel->write(requestVariable(designation), Value(text));
+    }
+
+    std::vector<SmtpSink::Mail> mailsTo(const QString& recipient) const
+    {
+        std::vector<SmtpSink::Mail> out;
+        for (const SmtpSink::Mail& m : smtp.mails())
+            if (m.recipients.contains(QStringLiteral("<%1>").arg(recipient)) || m.recipients.contains(recipient))
+                out.push_back(m);
+        return out;
+    }
+
+    // The acknowledgement link of the first mail to a recipient, once it has come.
+    QString linkTo(const QString& recipient)
+    {
+        EXPECT_TRUE(eventually([&] { return !mailsTo(recipient).empty(); })) << recipient.toStdString();
+        if (mailsTo(recipient).empty())
+            return {};
+        static const QRegularExpression link(QStringLiteral("(http://\\S+/ack/[A-Za-z0-9_-]+)"));
+        return link.match(mailsTo(recipient).front().body()).captured(1);
+    }
+
+    std::optional<NotificationOutcome> outcome(const QString& designation) const
+    {
+        try {
+            return decodeOutcome(panel->read(outcomeVariable(designation)).toText());
+        } catch (const Failure&) {
+            return std::nullopt;
+        }
+    }
+};
+
+TEST(Acknowledgement, aLinkAsksOnGetAndAcknowledgesOnPostOnceAndTheChainStops)
+{
+    EscalationPlant plant;
+    ASSERT_NO_FATAL_FAILURE(plant.startGateway());
+    plant.request(QStringLiteral("M1"), QStringLiteral("12|Alarm:7 Oil pressure low"));
+    const QString link = plant.linkTo(QStringLiteral("shift@plant.test"));
+    ASSERT_TRUE(link.startsWith(plant.endpoint() + QStringLiteral("/ack/"))) << link.toStdString();
+
+    // What a link prefetcher or a mail scanner does: it only reads the page.
+    const HttpAnswer page = http(QStringLiteral("GET"), link);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains(QLatin1String("method=\"post\""))) << page.body.toStdString();
+    EXPECT_TRUE(page.body.contains(QLatin1String("M1 Alarm:7 Oil pressure low")));
+    EXPECT_EQ(http(QStringLiteral("GET"), link).status, 200);
+    EXPECT_TRUE(plant.status->reports(QStringLiteral("acknowledged")).empty());
+
+    EXPECT_EQ(http(QStringLiteral("POST"), link).status, 200);
+    ASSERT_TRUE(eventually([&] { return !plant.status->reports(QStringLiteral("acknowledged")).empty(); }));
+    EXPECT_EQ(plant.status->reports(QStringLiteral("acknowledged")).front().value(QLatin1String("by")).toString(),
+              QStringLiteral("Mail 1 #1"));
+    ASSERT_TRUE(eventually([&] {
+        const auto o = plant.outcome(QStringLiteral("M1"));
+        return o && o->state == QLatin1String("acknowledged");
+    }));
+    EXPECT_EQ(plant.outcome(QStringLiteral("M1"))->by, QStringLiteral("Mail 1 #1"));
+    EXPECT_EQ(plant.outcome(QStringLiteral("M1"))->at, QStringLiteral("2025-03-04T08:00:00Z"));
+
+    const HttpAnswer again = http(QStringLiteral("POST"), link);
+    EXPECT_EQ(again.status, 410);
+    EXPECT_EQ(http(QStringLiteral("POST"), plant.endpoint() + QStringLiteral("/ack/not-a-token")).status, 404);
+
+    // An hour later, another machine's request escalates: the acknowledged chain, due first,
+    // would have escalated in the same round.
+    plant.request(QStringLiteral("M2"), QStringLiteral("11|Alarm:7 Winder"));
+    ASSERT_TRUE(eventually([&] { return plant.sms.requests().size() == 1; }));
+    plant.clock.advance(3600);
+    ASSERT_TRUE(eventually([&] { return plant.sms.requests().size() == 2; }));
+    EXPECT_TRUE(plant.mailsTo(QStringLiteral("lead@plant.test")).empty());
+    EXPECT_EQ(plant.status->reports(QStringLiteral("acknowledged")).size(), 1u);
+}
+
+TEST(Acknowledgement, aLinkThatHasExpiredIsRefused)
+{
+    EscalationPlant plant;
+    ASSERT_NO_FATAL_FAILURE(plant.startGateway());
+    plant.request(QStringLiteral("M1"), QStringLiteral("12|Alarm:7 Oil pressure low"));
+    const QString link = plant.linkTo(QStringLiteral("shift@plant.test"));
+    plant.clock.advance(7200);
+    EXPECT_EQ(http(QStringLiteral("GET"), link).status, 410);
+    EXPECT_EQ(http(QStringLiteral("POST"), link).status, 410);
+    EXPECT_TRUE(plant.status->reports(QStringLiteral("acknowledged")).empty());
+}
+
+TEST(Escalation, aNotificationNobodyAcknowledgesReachesTheNextStepsAcrossRestarts)
+{
+    EscalationPlant plant;
+    ASSERT_NO_FATAL_FAILURE(plant.startGateway());
+    plant.request(QStringLiteral("M1"), QStringLiteral("12|Alarm:7 Oil pressure low"));
+    ASSERT_TRUE(eventually([&] { return !plant.mailsTo(QStringLiteral("shift@plant.test")).empty(); }));
+    ASSERT_TRUE(eventually([&] {
+        const auto o = plant.outcome(QStringLiteral("M1"));
+        return o && o->state == QLatin1String("sent");
+    }));
+
+    plant.gateway.reset();
+    plant.clock.advance(1799);
+    ASSERT_NO_FATAL_FAILURE(plant.startGateway());
+    plant.clock.advance(1);
+    const QString lead = plant.linkTo(QStringLiteral("lead@plant.test"));
+    EXPECT_FALSE(lead.isEmpty());
+    EXPECT_EQ(plant.mailsTo(QStringLiteral("lead@plant.test")).front().subject(),
+              QStringLiteral("M1 Alarm:7 Oil pressure low"));
+    EXPECT_EQ(plant.status->reports(QStringLiteral("escalated")).size(), 1u);
+
+    // Restarted again between the first escalation and the second: the roster's on duty.
+    plant.gateway.reset();
+    plant.clock.advance(1800);
+    ASSERT_NO_FATAL_FAILURE(plant.startGateway());
+    const QString maintenance = plant.linkTo(QStringLiteral("maint@plant.test"));
+    ASSERT_FALSE(maintenance.isEmpty());
+    EXPECT_EQ(http(QStringLiteral("POST"), maintenance).status, 200);
+    ASSERT_TRUE(eventually([&] { return !plant.status->reports(QStringLiteral("acknowledged")).empty(); }));
+    EXPECT_EQ(plant.status->reports(QStringLiteral("acknowledged")).front().value(QLatin1String("by")).toString(),
+              QStringLiteral("Mail 1 escalation 2 #1"));
+    // Once acknowledged, a link of an earlier step tells who did.
+    const HttpAnswer earlier = http(QStringLiteral("POST"), lead);
+    EXPECT_EQ(earlier.status, 200);
+    EXPECT_TRUE(earlier.body.contains(QLatin1String("Already acknowledged")));
+    EXPECT_TRUE(earlier.body.contains(QLatin1String("Mail 1 escalation 2 #1")));
+}
+
+TEST(Acknowledgement, anSmsReplyThroughTheWebhookAcknowledgesOnceAndOnlyWithItsToken)
+{
+    EscalationPlant plant;
+    ASSERT_NO_FATAL_FAILURE(plant.startGateway());
+    plant.request(QStringLiteral("M2"), QStringLiteral("11|Alarm:7 Winder oil pressure low"));
+    ASSERT_TRUE(eventually([&] { return plant.sms.requests().size() == 1; }));
+    const QString text =
+        QJsonDocument::fromJson(plant.sms.requests().front().body).object().value(QLatin1String("text")).toString();
+    static const QRegularExpression reply(QStringLiteral("Reply ([0-9]{8}) to acknowledge"));
+    const QString code = reply.match(text).captured(1);
+    ASSERT_FALSE(code.isEmpty()) << text.toStdString();
+
+    const QString hook = plant.endpoint() + QStringLiteral("/sms/reply");
+    const auto body = [&](const char* from, const QString& said) {
+        return QJsonDocument(QJsonObject{{QStringLiteral("from"), QLatin1String(from)}, {QStringLiteral("text"), said}})
+            .toJson();
+    };
+    const QByteArray bearer = "Bearer hook-secret";
+    EXPECT_EQ(http(QStringLiteral("POST"), hook, body("+491700001", code)).status, 401);
+    EXPECT_EQ(http(QStringLiteral("POST"), hook, body("+491700001", code), "Bearer wrong").status, 401);
+    EXPECT_EQ(http(QStringLiteral("POST"), hook, body("+491709", code), bearer).status, 404);
+    const HttpAnswer taken =
+        http(QStringLiteral("POST"), hook, body("+491700001", QStringLiteral("ok ") + code), bearer);
+    EXPECT_EQ(taken.status, 200);
+    EXPECT_TRUE(taken.body.contains(QLatin1String("\"acknowledged\""))) << taken.body.toStdString();
+    ASSERT_TRUE(eventually([&] { return !plant.status->reports(QStringLiteral("acknowledged")).empty(); }));
+    EXPECT_EQ(plant.status->reports(QStringLiteral("acknowledged")).front().value(QLatin1String("by")).toString(),
+              QStringLiteral("SMS 1 #1"));
+    EXPECT_EQ(http(QStringLiteral("POST"), hook, body("+491700001", code), bearer).status, 410);
+}
+
+}  // namespace
+}  // namespace tavro::testing
+
+int main(int argc, char** argv)
+{
+    // The gateway's endpoint runs an event loop of its own, for which Qt wants an application.
+    QCoreApplication application(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
