@@ -1,6 +1,7 @@
 #include "apps/check/translation_catalogue.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/notification_outcome.h"
 #include "src/shared/outside_file.h"
 #include "src/shared/settings_text.h"
 
@@ -19,7 +20,7 @@ constexpr int viewerLines = 100;
 constexpr int countedLines = 200;
 constexpr int resolutions[] = {1280, 1024, 800};
 
-const char* const whatNames[] = {"text", "detail", "heading", "caption", "page"};
+const char* const whatNames[] = {"text", "detail", "heading", "caption", "page", "notification"};
 
 QString idPart(const QString& part) { return QString::fromLatin1(QUrl::toPercentEncoding(part)); }
 
@@ -41,6 +42,12 @@ const DetailGroup* groupOfField(const QString& field)
     return nullptr;
 }
 
+// A text of the installation as a whole, kept in the project texts under its key.
+bool isProjectText(TranslatedText what)
+{
+    return what == TranslatedText::Caption || what == TranslatedText::NotificationLine;
+}
+
 bool hasLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
 
 }  // namespace
@@ -48,7 +55,7 @@ bool hasLineBreak(const QString& text) { return text.contains(u'\n') || text.con
 QString idOfSlot(const TextSlot& slot)
 {
     QStringList parts{QLatin1String(whatNames[static_cast<int>(slot.what)]), QString::number(slot.language)};
-    if (slot.what == TranslatedText::Caption)
+    if (isProjectText(slot.what))
         parts << idPart(slot.field);
     else {
         parts << kindName(slot.topic.art) << idPart(slot.topic.designation) << QString::number(slot.topic.number);
@@ -74,7 +81,7 @@ std::optional<TextSlot> slotOfId(const QString& id)
     if (!ok)
         return std::nullopt;
     const auto text = [](const QString& part) { return QUrl::fromPercentEncoding(part.toLatin1()); };
-    if (slot.what == TranslatedText::Caption) {
+    if (isProjectText(slot.what)) {
         if (parts.size() != 3)
             return std::nullopt;
         slot.field = text(parts[2]);
@@ -188,7 +195,8 @@ std::optional<QString> TranslationCatalogue::value(const TextSlot& slot)
         return std::nullopt;
     }
     case TranslatedText::Heading: return survey_.text(slot.language, headingKey(slot.topic));
-    case TranslatedText::Caption: return survey_.text(slot.language, slot.field);
+    case TranslatedText::Caption:
+    case TranslatedText::NotificationLine: return survey_.text(slot.language, slot.field);
     case TranslatedText::PageTitle:
         if (topic != survey_.topics.end())
             if (const auto p = topic->second.pages.find(slot.language); p != topic->second.pages.end())
@@ -235,6 +243,8 @@ std::vector<TextSlot> TranslationCatalogue::textsFor(std::int32_t source, std::i
     }
     for (int k = 0; k < 6; ++k)
         has({TranslatedText::Caption, {}, survey_.ocxName() + QStringLiteral(".1") + QString::number(k), target});
+    for (const char* line : notificationLines)
+        has({TranslatedText::NotificationLine, {}, notificationLineKey(survey_.ocxName(), line), target});
     return out;
 }
 
@@ -250,6 +260,13 @@ std::optional<QString> TranslationCatalogue::unknown(const TextSlot& slot) const
                 return projectTexts_.isEmpty() ? std::optional<QString>(QStringLiteral("the project texts are missing"))
                                                : std::nullopt;
         return QStringLiteral("%1 is no caption of a detail group").arg(slot.field);
+    }
+    if (slot.what == TranslatedText::NotificationLine) {
+        for (const char* line : notificationLines)
+            if (slot.field.compare(notificationLineKey(survey_.ocxName(), line), Qt::CaseInsensitive) == 0)
+                return projectTexts_.isEmpty() ? std::optional<QString>(QStringLiteral("the project texts are missing"))
+                                               : std::nullopt;
+        return QStringLiteral("%1 is no line of the notification view").arg(slot.field);
     }
     const auto topic = survey_.topics.find(slot.topic);
     if (topic == survey_.topics.end())
@@ -338,6 +355,10 @@ std::optional<QString> TranslationCatalogue::refusal(const TextSlot& slot, const
             if (slot.field.endsWith(QStringLiteral(".1") + QString::number(k)))
                 return tooWide(text.trimmed(), detailGroups[k].control);
         return std::nullopt;
+    case TranslatedText::NotificationLine:
+        if (hasLineBreak(text))
+            return QStringLiteral("A line of the notification view is one line: remove the line break");
+        return std::nullopt;
     case TranslatedText::PageTitle: return std::nullopt;
     }
     return std::nullopt;
@@ -346,7 +367,7 @@ std::optional<QString> TranslationCatalogue::refusal(const TextSlot& slot, const
 TextStore TranslationCatalogue::store(const TextSlot& slot) const
 {
     TextStore s;
-    if (slot.what == TranslatedText::Heading || slot.what == TranslatedText::Caption) {
+    if (slot.what == TranslatedText::Heading || isProjectText(slot.what)) {
         s.database = projectTexts_;
         s.table = "Texts";
         s.keyColumns[0] = "TextKey";
@@ -373,6 +394,8 @@ QString TranslationCatalogue::context(const TextSlot& slot) const
 {
     if (slot.what == TranslatedText::Caption)
         return QStringLiteral("Detail group captions");
+    if (slot.what == TranslatedText::NotificationLine)
+        return QStringLiteral("Notification view");
     return QStringLiteral("%1 %2 %3").arg(slot.topic.designation, kindName(slot.topic.art)).arg(slot.topic.number);
 }
 
@@ -384,6 +407,7 @@ QString TranslationCatalogue::label(const TextSlot& slot) const
     case TranslatedText::Heading: return QStringLiteral("heading");
     case TranslatedText::Caption: return QStringLiteral("caption %1").arg(slot.field);
     case TranslatedText::PageTitle: return QStringLiteral("missing page");
+    case TranslatedText::NotificationLine: return QStringLiteral("line %1").arg(slot.field);
     }
     return QString();
 }
@@ -394,7 +418,7 @@ QString TranslationCatalogue::location(const TextSlot& slot) const
         return missingPage(slot);
     const TextStore s = store(slot);
     const QString file = survey_.location(s.database);
-    if (slot.what == TranslatedText::Heading || slot.what == TranslatedText::Caption)
+    if (slot.what == TranslatedText::Heading || isProjectText(slot.what))
         return QStringLiteral("%1, Texts (TextKey %2, Language %3)").arg(file, s.keys[0].toText()).arg(slot.language);
     if (shared(slot)) {
         const QString kind = slot.topic.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm");
@@ -460,6 +484,11 @@ QString TranslationCatalogue::limits(const TextSlot& slot, std::int32_t source, 
                            .arg(QLatin1String(detailGroups[k].control), detailWidths(detailGroups[k].control)) +
                        where;
         return where.trimmed();
+    case TranslatedText::NotificationLine:
+        return QStringLiteral("A line the notification view shows about the last request, one line under the "
+                              "waiting symbol. Keep {reason} (why it failed or was rejected), {by} (who "
+                              "acknowledged, as \"Mail 1 #2\") and {at} (the time) where the source has them.") +
+               where;
     case TranslatedText::PageTitle: {
         QString sourcePage;
         if (const auto topic = survey_.topics.find(slot.topic); topic != survey_.topics.end())

@@ -12,13 +12,15 @@
 
 namespace tavro::check {
 
-enum class TranslatedText { HelpText, DetailField, Heading, Caption, PageTitle };
+enum class TranslatedText { HelpText, DetailField, Heading, Caption, PageTitle, NotificationLine };
 
 // One translatable text of the installation in one language: where its translation goes.
 struct TextSlot {
     TranslatedText what = TranslatedText::HelpText;
     TopicKey topic;  // no designation for a caption
-    QString field;  // a detail field ("Sensor"), a caption's text key ("Tavro.10"); else empty
+    // A detail field ("Sensor"), the text key of a caption ("Tavro.10") or of a line of the
+    // notification view ("Tavro.Notify.Sent"); else empty.
+    QString field;
     std::int32_t language = 0;
 };
 
@@ -45,8 +47,8 @@ public:
 
     // Every text the target language can have from the source language: the help texts and
     // detail fields of the topics whose text view it shows, every topic's heading, the captions
-    // of the detail groups, and the title of every page the source language has and the target
-    // lacks. Only texts the source language has.
+    // of the detail groups, the notification view's lines, and the title of every page the
+    // source language has and the target lacks. Only texts the source language has.
     std::vector<TextSlot> textsFor(std::int32_t source, std::int32_t target);
 
     // What the slot holds now, as the database has it; nothing where it has no text.

@@ -2,6 +2,7 @@
 
 #include "platform/hmi/variable_topics.h"
 #include "src/shared/failure.h"
+#include "src/shared/notification_outcome.h"
 
 namespace tavro::notify {
 
@@ -29,9 +30,10 @@ QString brokerAccessList(const GatewayConfig& config, const QString& file)
         const QString designation = it.key().section(u'/', -1);
         if (!panel.isEmpty() && !panels.contains(panel))
             panels << panel;
-        gatewayWrites << QStringLiteral("tavro/%1/var/%2")
-                             .arg(panel.isEmpty() ? QStringLiteral("+") : level(panel),
-                                  level(QStringLiteral("Ch-1.%1_T_sms<.m%1_sms>").arg(designation)));
+        const QString panelLevel = panel.isEmpty() ? QStringLiteral("+") : level(panel);
+        for (const QString& variable :
+             {QStringLiteral("Ch-1.%1_T_sms<.m%1_sms>").arg(designation), outcomeVariable(designation)})
+            gatewayWrites << QStringLiteral("tavro/%1/var/%2").arg(panelLevel, level(variable));
     }
     if (panels.isEmpty())
         throw missing(QStringLiteral("no panel to log in: list them in \"access.panels\""));
@@ -46,26 +48,30 @@ QString brokerAccessList(const GatewayConfig& config, const QString& file)
                        "# Every login: its own synchronisation topic.\n"
                        "pattern readwrite tavro-sync/%u/#\n\n")
             .arg(file);
-    acl += QStringLiteral("# The gateway: reads every panel's variables, empties the requests of the configured\n"
-                          "# machines and reports their outcome.\n"
+    const QString presence = QString::fromLatin1(hmi::gatewayPresenceTopic());
+    acl += QStringLiteral("# The gateway: says it is online (%2, also its last will), reads every panel's\n"
+                          "# variables, empties the requests of the configured machines and reports their outcome.\n"
                           "user %1\n"
+                          "topic readwrite %2\n"
                           "topic read tavro/+/var/+\n")
-               .arg(config.broker.username);
+               .arg(config.broker.username, presence);
     for (const QString& topic : gatewayWrites)
         acl += QStringLiteral("topic write %1\n").arg(topic);
     acl += QStringLiteral("topic write tavro/+/notify/status\n");
     for (const QString& panel : panels)
         acl += QStringLiteral("\n# Panel %1: its own variables, key events and status, nothing of another panel.\n"
                               "user %1\n"
-                              "topic readwrite tavro/%2/#\n")
-                   .arg(panel, level(panel));
+                              "topic readwrite tavro/%2/#\n"
+                              "topic read %3\n")
+                   .arg(panel, level(panel), presence);
     for (const QString& feed : config.access.feeds)
         acl += QStringLiteral("\n# Machine feed %1: every panel's variables, their key events and statuses.\n"
                               "user %1\n"
                               "topic readwrite tavro/+/var/+\n"
                               "topic read tavro/+/event/key\n"
-                              "topic read tavro/+/notify/status\n")
-                   .arg(feed);
+                              "topic read tavro/+/notify/status\n"
+                              "topic read %2\n")
+                   .arg(feed, presence);
     return acl;
 }
 

@@ -31,18 +31,22 @@ void ControlWidget::record(const char* op, float x1, float y1, float x2, float y
     context_.drawing.append(o);
 }
 
+QRect ControlWidget::surfaceRect() const { return QRect(QPoint(0, 0), size().expandedTo(QSize(1, 1))); }
+
 void ControlWidget::keepWithinSize()
 {
-    const QRect now(QPoint(0, 0), size().expandedTo(QSize(1, 1)));
+    const QRect now = surfaceRect();
     for (Stroke& s : strokes_)
         s.visible &= now;
+    for (Lettering& l : letterings_)
+        l.visible &= now;
 }
 
 void ControlWidget::stroke(int x1, int y1, int x2, int y2, Colour c)
 {
     // A hidden surface hears of its new size only when it is shown; drawing sees it at once.
     keepWithinSize();
-    strokes_.push_back(Stroke{QLine(x1, y1, x2, y2), toQColor(c), QRect(QPoint(0, 0), size().expandedTo(QSize(1, 1)))});
+    strokes_.push_back(Stroke{QLine(x1, y1, x2, y2), toQColor(c), surfaceRect()});
 }
 
 void ControlWidget::drawBox(float x1, float y1, float x2, float y2, Colour c, bool persistent)
@@ -70,11 +74,9 @@ void ControlWidget::drawText(float x, float y, const QString& text, const QFont&
         {"surface", name_}, {"op", QLatin1String("text")},    {"persistent", persistent}, {"x1", x}, {"y1", y},
         {"text", text},     {"color", static_cast<qint64>(c)}};
     context_.drawing.append(o);
-    ensureImage();
-    QPainter p(&drawing_);
-    p.setPen(toQColor(c));
-    p.setFont(font);
-    p.drawText(QPointF(context_.pixels(x), context_.pixels(y) + QFontMetricsF(font).ascent()), text);
+    keepWithinSize();
+    letterings_.push_back(Lettering{QPointF(context_.pixels(x), context_.pixels(y) + QFontMetricsF(font).ascent()), text,
+                                    font, toQColor(c), surfaceRect()});
     update();
 }
 
@@ -82,6 +84,7 @@ void ControlWidget::clearDrawing()
 {
     record("clear", 0, 0, 0, 0, 0, false);
     strokes_.clear();
+    letterings_.clear();
     update();
 }
 
@@ -93,6 +96,12 @@ void ControlWidget::paintEvent(QPaintEvent*)
         p.setClipRect(s.visible);
         p.setPen(QPen(s.colour, 0));
         p.drawLine(s.line);
+    }
+    for (const Lettering& l : letterings_) {
+        p.setClipRect(l.visible);
+        p.setPen(l.colour);
+        p.setFont(l.font);
+        p.drawText(l.origin, l.text);
     }
 }
 

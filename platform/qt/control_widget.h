@@ -4,6 +4,7 @@
 #include "src/shared/layout.h"
 #include "platform/qt/panel_context.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QColor>
 #include <QLine>
@@ -16,8 +17,8 @@
 namespace tavro::qt {
 
 // The own surface of a control of this library: background colour, a font, and drawing in
-// twips. What is drawn is kept as its lines, which every repaint draws again until they are
-// cleared; the children are placed on top.
+// twips. What is drawn is kept as its lines and texts, which every repaint draws again until they
+// are cleared; the children are placed on top.
 class ControlWidget : public QWidget {
 public:
     ControlWidget(PanelContext& context, const QString& name, QWidget* parent = nullptr);
@@ -45,6 +46,15 @@ private:
         QColor colour;
         QRect visible;
     };
+    // A text at its baseline's start in pixels, kept like a line.
+    struct Lettering {
+        QPointF origin;
+        QString text;
+        QFont font;
+        QColor colour;
+        QRect visible;
+    };
+    QRect surfaceRect() const;
     void record(const char* op, float x1, float y1, float x2, float y2, Colour c, bool persistent);
     void stroke(int x1, int y1, int x2, int y2, Colour c);
     void keepWithinSize();
@@ -52,6 +62,7 @@ private:
     QString name_;
     Colour back_ = 0xC00000;
     std::vector<Stroke> strokes_;
+    std::vector<Lettering> letterings_;
 };
 
 // The surface port over a control widget. Does not own the widget.

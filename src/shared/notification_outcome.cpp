@@ -11,6 +11,11 @@ QString outcomeVariable(const QString& designation)
            QStringLiteral("_outcome>");
 }
 
+QString notificationLineKey(const QString& ocxName, const char* line)
+{
+    return ocxName + QStringLiteral(".Notify.") + QLatin1String(line);
+}
+
 QString gatewayOnlineVariable() { return QStringLiteral("Ch-1.intern<.notify_online>"); }
 
 QString encodeOutcome(const NotificationOutcome& outcome)

@@ -25,6 +25,12 @@ QString outcomeVariable(const QString& designation);
 // True while a notification gateway is online; a panel whose HMI has no gateway lacks it.
 QString gatewayOnlineVariable();
 
+// The notification view's lines about the outcome, each a project text OCX-name + ".Notify." +
+// the name; {reason}, {by} and {at} in them are filled in.
+inline constexpr const char* notificationLines[] = {"Pending",  "Sent",         "Failed",   "Unconfirmed",
+                                                    "Rejected", "Acknowledged", "NoGateway"};
+QString notificationLineKey(const QString& ocxName, const char* line);
+
 QString encodeOutcome(const NotificationOutcome& outcome);
 // nullopt for a text that is not such an object.
 std::optional<NotificationOutcome> decodeOutcome(const QString& text);

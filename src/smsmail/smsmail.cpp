@@ -137,8 +137,7 @@ QString SMSMail::outcomeLine(bool waiting)
         QString t;
         Procedure::ignoringErrors([&] {
             if (children_.VWLanguage)
-                t = children_.VWLanguage->languageText(state_.OCXName + QStringLiteral(".Notify.") +
-                                                       QLatin1String(state));
+                t = children_.VWLanguage->languageText(notificationLineKey(state_.OCXName, state));
         });
         return t;
     };

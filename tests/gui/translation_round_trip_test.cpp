@@ -327,12 +327,12 @@ TEST(TranslationRoundTrip, germanToArabicFillsTheMissingTextsAndChecksClean)
                 m.finished = true;
                 ++filled;
             }
-    EXPECT_EQ(filled, 14);  // three help texts, five headings, six captions
+    EXPECT_EQ(filled, 21);  // three help texts, five headings, six captions, seven notification lines
     writeFile(file, ts);
 
     const ToolRun imported = check(copy.dir.path(), {QStringLiteral("--import-translations"), file});
     EXPECT_EQ(imported.exitCode, 0) << imported.output.toStdString();
-    EXPECT_TRUE(imported.output.contains(QStringLiteral("14 translations written"))) << imported.output.toStdString();
+    EXPECT_TRUE(imported.output.contains(QStringLiteral("21 translations written"))) << imported.output.toStdString();
     EXPECT_TRUE(imported.output.contains(QStringLiteral("0 errors, 0 warnings"))) << imported.output.toStdString();
     for (const QString& database : databases)
         EXPECT_EQ(rowsOf(copy.path(database)), rowsOf(QDir(example).filePath(database))) << database.toStdString();
