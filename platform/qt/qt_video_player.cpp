@@ -156,12 +156,16 @@ void QtVideoPlayer::leaveFullScreen()
 void QtVideoPlayer::Run()
 {
     showFullScreen(fullScreen_);
+    started_ = true;
+    if (view_)
+        picturesAtRun_ = view_->pictures();
     if (player_)
         player_->play();
 }
 
 void QtVideoPlayer::Stop()
 {
+    started_ = false;
     if (player_)
         player_->stop();
     showFullScreen(false);

@@ -53,6 +53,8 @@ void VideoFrameWidget::makePlayer()
     player_->setVideoSink(sink_);
     connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         frame_ = pictureOf(frame);
+        if (!frame_.isNull())
+            ++pictures_;
         update();
     });
 }

@@ -20,6 +20,8 @@ public:
     QMediaPlayer* player() const { return player_; }
     QVideoSink* sink() const { return sink_; }
     void makePlayer();
+    // How many pictures the sink has handed over since the player was made.
+    qint64 pictures() const { return pictures_; }
     std::function<void()> onClick;  // a mouse press on the picture
 
 protected:
@@ -32,6 +34,7 @@ private:
     QMediaPlayer* player_ = nullptr;
     QVideoSink* sink_ = nullptr;
     QImage frame_;
+    qint64 pictures_ = 0;
 };
 
 }  // namespace tavro::qt
