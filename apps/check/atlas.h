@@ -2,36 +2,33 @@
 
 #include "apps/check/finding.h"
 #include "apps/check/installation_survey.h"
+#include "apps/check/screen_rendering.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace tavro::check {
 
-struct AtlasSettings {
-    QString output;  // the folder the pictures and index.html go to
+struct AtlasSettings : ScreenRendering {
     std::vector<std::int32_t> languages;  // language numbers; empty: every language of Languages.mdb
     std::vector<int> resolutions{1280, 1024, 800};
-    int jobs = 6;  // panel processes at the same time
-    QString panel;  // the tavro-panel program that renders each screen
-    QString fontFamily = QStringLiteral("DejaVu Sans");
-    std::function<void(int done, int total)> progress;
 };
 
 struct AtlasResult {
-    int screens = 0;  // panel runs, one per topic, language and resolution
+    int screens = 0;  // one per topic, language and resolution
     int pictures = 0;  // PNG files written
     QStringList failures;  // screens that could not be rendered, with the reason
     qint64 milliseconds = 0;
 };
 
-// Renders every topic headless in every chosen language and resolution with the panel host,
-// one process per screen, several at a time: the first view (text or page), and the video and
-// picture views where the topic has them. Writes OUT/index.html, a contact sheet that links
-// every picture and lists the check's findings beside each topic.
+// Every screen of the atlas: each topic in each chosen language and resolution.
+std::vector<AtlasScreen> atlasScreens(const InstallationSurvey& survey, const AtlasSettings& settings);
+
+// Renders every screen of the atlas (see renderScreens): the first view (text or page), and
+// the video and picture views where the topic has them. Writes OUT/index.html, a contact sheet
+// that links every picture and lists the check's findings beside each topic.
 AtlasResult renderAtlas(InstallationSurvey& survey, const Report& findings, const AtlasSettings& settings);
 
 }  // namespace tavro::check

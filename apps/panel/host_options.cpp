@@ -76,6 +76,12 @@ const std::vector<HostOption>& hostOptionTable()
          QStringLiteral("Runs offscreen: the scenario, then the screenshot and the dump."),
          QString(),
          [](HostOptions& o, const QString&) { return o.headless = true; }},
+        {{QStringLiteral("screens")},
+         QStringLiteral("Runs headless screens in turn, one for each line of standard input: the options of one "
+                        "headless run as a JSON array of texts. After each, a line on standard error says "
+                        "\"tavro-panel: screen done, exit N\"."),
+         QString(),
+         [](HostOptions& o, const QString&) { return o.screens = o.headless = true; }},
         {{QStringLiteral("form")},
          QStringLiteral("Shows a form made in Qt Designer with its Help and SMSMail controls live (.ui)."),
          QStringLiteral("FILE"),

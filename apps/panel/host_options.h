@@ -18,6 +18,7 @@ struct HostOptions {
     std::vector<std::pair<QString, QString>> sets;  // --set NAME=VALUE, in order
     int language = 1033;
     bool headless = false;
+    bool screens = false;  // headless runs in turn, one per line of standard input
     QString scenario, screenshot, dump;
     QString form;  // a form made in Qt Designer to show in place of the help's own window
     int notificationDelayMs = 3000;  // until the HMI side takes a notification request

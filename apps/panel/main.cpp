@@ -7,12 +7,14 @@
 #include "apps/panel/panel_broker.h"
 #include "apps/panel/panel_host.h"
 #include "apps/panel/scenario.h"
+#include "src/shared/headless_screens.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QThread>
@@ -21,6 +23,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -136,6 +140,7 @@ bool runSteps(PanelHost& host, const Scenario& scenario)
             break;
         }
         case Scenario::Step::Kind::WaitVideo: control.WaitForVideo(step.number); break;
+        case Scenario::Step::Kind::WaitVideoPicture: control.WaitForVideoPicture(step.number); break;
         case Scenario::Step::Kind::WaitMs: runEventsFor(step.number); break;
         case Scenario::Step::Kind::Screenshot:
             QCoreApplication::processEvents();
@@ -150,47 +155,10 @@ bool runSteps(PanelHost& host, const Scenario& scenario)
     return written;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One run of the panel: the help (or the form) in its window until it is closed, or headless:
+// the scenario, the page's wait, the screenshot and the dump.
+int runPanel(QApplication& app, const HostOptions& options)
 {
-    if (const int status = runInstallationTool(argc, argv); status >= 0)
-        return status;
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine commandLine = parseCommandLine(arguments);
-    switch (commandLine.outcome) {
-    case CommandLine::Outcome::UsageError: return usageError(commandLine.text);
-    case CommandLine::Outcome::Help:
-    case CommandLine::Outcome::Version: std::fputs(commandLine.text.toLocal8Bit().constData(), stdout); return ExitDone;
-    case CommandLine::Outcome::Run: break;
-    }
-    const HostOptions& options = commandLine.options;
-    if (options.moduleAction != HostOptions::ModuleAction::None)
-        return runModuleAction(options);
-    if (!options.publishVariables.isEmpty()) {
-        QCoreApplication app(argc, argv);
-        return publishVariables(options);
-    }
-
-    if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return runtimeFailure(QStringLiteral("no display to open the help window on; use --headless"));
-    if (options.headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    // Rules from QT_LOGGING_RULES and the logging configuration files come after these.
-    if (options.verbose)
-        QLoggingCategory::setFilterRules(QStringLiteral("tavro.*.debug=true"));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    std::optional<StartupMessages> startup(std::in_place);
-    QApplication app(argc, argv);
-    startup.reset();
-    QApplication::setApplicationName(QStringLiteral("tavro-panel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavro"));
-
     std::optional<Scenario> scenario;
     if (!options.scenario.isEmpty()) {
         auto [loaded, why] = loadScenario(options.scenario);
@@ -262,4 +230,91 @@ int main(int argc, char** argv)
     } catch (const Failure& f) {
         return runtimeFailure(f.description());
     }
+}
+
+// A screen of --screens: the options of one headless run as a JSON array of texts.
+int runScreen(QApplication& app, const QByteArray& line)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    const QJsonArray items = doc.array();
+    QStringList arguments;
+    for (const QJsonValue& v : items)
+        if (v.isString())
+            arguments << v.toString();
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || arguments.size() != items.size())
+        return usageError(QStringLiteral("a screen is one line, a JSON array of the options of a headless run: %1")
+                              .arg(QString::fromUtf8(line.left(200))));
+    CommandLine screen = parseCommandLine(arguments);
+    if (screen.outcome == CommandLine::Outcome::UsageError)
+        return usageError(screen.text);
+    if (screen.outcome != CommandLine::Outcome::Run || screen.options.screens ||
+        screen.options.moduleAction != HostOptions::ModuleAction::None || !screen.options.publishVariables.isEmpty())
+        return usageError(
+            QStringLiteral("a screen shows the help headless and does nothing else: %1").arg(arguments.join(u' ')));
+    screen.options.headless = true;
+    return runPanel(app, screen.options);
+}
+
+// --screens: headless runs in turn in this one process, as long as standard input gives them;
+// after each, the line that says it is done and its exit code.
+int runScreens(QApplication& app)
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.empty())
+            continue;
+        const int status = runScreen(app, QByteArray::fromStdString(line));
+        // What the screen let go of later (the page's view) goes before the next one starts.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::fprintf(stderr, "%s%d\n", headless::screenDoneLine, status);
+        std::fflush(stderr);
+    }
+    return ExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (const int status = runInstallationTool(argc, argv); status >= 0)
+        return status;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = parseCommandLine(arguments);
+    switch (commandLine.outcome) {
+    case CommandLine::Outcome::UsageError: return usageError(commandLine.text);
+    case CommandLine::Outcome::Help:
+    case CommandLine::Outcome::Version: std::fputs(commandLine.text.toLocal8Bit().constData(), stdout); return ExitDone;
+    case CommandLine::Outcome::Run: break;
+    }
+    const HostOptions& options = commandLine.options;
+    if (options.moduleAction != HostOptions::ModuleAction::None)
+        return runModuleAction(options);
+    if (!options.publishVariables.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return publishVariables(options);
+    }
+
+    if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return runtimeFailure(QStringLiteral("no display to open the help window on; use --headless"));
+    if (options.headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // Rules from QT_LOGGING_RULES and the logging configuration files come after these.
+    if (options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("tavro.*.debug=true"));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    std::optional<StartupMessages> startup(std::in_place);
+    QApplication app(argc, argv);
+    startup.reset();
+    QApplication::setApplicationName(QStringLiteral("tavro-panel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tavro"));
+
+    if (options.screens)
+        return runScreens(app);
+    return runPanel(app, options);
 }

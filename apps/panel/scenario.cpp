@@ -72,6 +72,9 @@ std::pair<std::optional<Scenario>, QString> parseScenario(const QByteArray& json
         } else if (kind == QLatin1String("waitVideo")) {
             step.kind = Scenario::Step::Kind::WaitVideo;
             ok = wholeNumber(0, 600000);
+        } else if (kind == QLatin1String("waitVideoPicture")) {
+            step.kind = Scenario::Step::Kind::WaitVideoPicture;
+            ok = wholeNumber(0, 600000);
         } else if (kind == QLatin1String("waitMs")) {
             step.kind = Scenario::Step::Kind::WaitMs;
             ok = wholeNumber(0, 600000);

@@ -12,7 +12,7 @@ namespace tavro::panel {
 // A headless run: variables set before the control is created, then steps.
 struct Scenario {
     struct Step {
-        enum class Kind { Press, SMSMail, Set, Tick, WaitVideo, WaitMs, Screenshot } kind;
+        enum class Kind { Press, SMSMail, Set, Tick, WaitVideo, WaitVideoPicture, WaitMs, Screenshot } kind;
         int number = 0;  // key, or milliseconds
         QString text;  // timer name or screenshot path
         QJsonObject variables;  // for Set

@@ -34,6 +34,10 @@ public:
     // Runs the host's event loop for up to ms until the video has opened (S_OK, also when
     // there is none) or the time is up (S_FALSE).
     virtual HRESULT WaitForVideo(LONG ms) noexcept = 0;
+    // The same until the video, once started, shows its first picture (S_OK also when there is
+    // no video or it has not been started): what a screenshot of playback shows then is the
+    // same at every run.
+    virtual HRESULT WaitForVideoPicture(LONG ms) noexcept = 0;
     // The same for the page: loaded, painted and still for a moment.
     virtual HRESULT WaitForPage(LONG ms) noexcept = 0;
 

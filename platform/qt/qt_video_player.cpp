@@ -224,12 +224,16 @@ void QtVideoPlayer::leaveFullScreen()
 void QtVideoPlayer::Run()
 {
     showFullScreen(fullScreen_);
+    started_ = true;
+    if (view_)
+        picturesAtRun_ = view_->pictures();
     if (playback_)
         playback_->play();
 }
 
 void QtVideoPlayer::Stop()
 {
+    started_ = false;
     if (playback_)
         playback_->stop();
     showFullScreen(false);

@@ -43,6 +43,9 @@ public:
     // loaded); empty while it has not failed.
     QString failure() const { return failure_; }
     std::int32_t state() const { return state_; }
+    // Started by Run and not stopped, and its first picture is still to come (none shown
+    // since Run), unless the file has failed.
+    bool awaitingFirstPicture() const { return started_ && !failed_ && !(view_ && view_->pictures() > picturesAtRun_); }
     // Full-screen playback covers the whole control, footer included. A click on it, Escape, or
     // the keys of footer keys 7 and 8 leave it as the normal play key does: full-screen mode
     // off, then Run.
@@ -71,6 +74,8 @@ private:
     bool covering_ = false;
     bool failed_ = false;
     std::int32_t state_ = 0;
+    qint64 picturesAtRun_ = 0;
+    bool started_ = false;
     std::function<void()> openComplete_;
     std::function<void(std::int32_t, std::int32_t)> stateChange_;
     std::function<void(std::int32_t, const QString&, const QString&)> error_;

@@ -7,6 +7,8 @@ namespace tavro::qt {
 void VideoFrameWidget::showPicture(const QImage& picture)
 {
     picture_ = picture;
+    if (!picture_.isNull())
+        ++pictures_;
     update();
 }
 

@@ -13,6 +13,8 @@ class VideoFrameWidget : public QWidget {
 public:
     explicit VideoFrameWidget(QWidget* parent) : QWidget(parent) {}
     void showPicture(const QImage& picture);
+    // How many pictures it has been given.
+    qint64 pictures() const { return pictures_; }
     std::function<void()> onClick;  // a mouse press on the picture
 
 protected:
@@ -21,6 +23,7 @@ protected:
 
 private:
     QImage picture_;
+    qint64 pictures_ = 0;
 };
 
 }  // namespace tavro::qt

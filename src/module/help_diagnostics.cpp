@@ -182,6 +182,13 @@ bool waitForVideo(MadeControls& made, int ms)
     return !made.video || made.video->opened();
 }
 
+bool waitForVideoPicture(MadeControls& made, int ms)
+{
+    const auto shown = [&] { return !made.video || !made.video->awaitingFirstPicture(); };
+    waitFor(ms, shown);
+    return shown();
+}
+
 bool waitForPage(MadeControls& made, int ms)
 {
     QtWebBrowser* browser = made.browser;

@@ -20,6 +20,9 @@ QJsonObject describeHelp(const HelpWidget& widget, const Module& module);
 bool tickTimer(MadeControls& made, const QString& name);
 // Waits up to ms until the video is opened; true when it is (or there is none).
 bool waitForVideo(MadeControls& made, int ms);
+// Waits up to ms until the video, once started, has shown its first picture; true when it has
+// (or there is no video, or it has not been started).
+bool waitForVideoPicture(MadeControls& made, int ms);
 // Waits up to ms until the page has loaded and painted and has kept still for a moment (it
 // may have painted before the wait); true when there is no page or it has.
 bool waitForPage(MadeControls& made, int ms);

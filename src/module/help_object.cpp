@@ -59,6 +59,10 @@ public:
     {
         return diagnose([&](HelpView& v) { return v.waitForVideo(ms); });
     }
+    HRESULT WaitForVideoPicture(LONG ms) noexcept override
+    {
+        return diagnose([&](HelpView& v) { return v.waitForVideoPicture(ms); });
+    }
     HRESULT WaitForPage(LONG ms) noexcept override
     {
         return diagnose([&](HelpView& v) { return v.waitForPage(ms); });

@@ -61,6 +61,8 @@ bool HelpView::tick(const QString& timer) { return widget_ && tickTimer(widget_-
 
 bool HelpView::waitForVideo(int ms) { return !widget_ || module::waitForVideo(widget_->made(), ms); }
 
+bool HelpView::waitForVideoPicture(int ms) { return !widget_ || module::waitForVideoPicture(widget_->made(), ms); }
+
 bool HelpView::waitForPage(int ms) { return !widget_ || module::waitForPage(widget_->made(), ms); }
 
 }  // namespace tavro::module

@@ -34,6 +34,7 @@ public:
     bool press(const hmi::PanelKey& key);
     bool tick(const QString& timer);
     bool waitForVideo(int ms);
+    bool waitForVideoPicture(int ms);
     bool waitForPage(int ms);
 
 private:

@@ -2,6 +2,7 @@
 // finding, the example installation checks clean, the JSON report is valid and stable, and the
 // atlas of the example links every picture it renders.
 #include "apps/check/installation_check.h"
+#include "apps/check/screen_rendering.h"
 #include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +244,44 @@ TEST(InstallationCheck, atlasOfTheExampleLinksEveryExpectedPicture)
     for (const QString& file : expected)
         EXPECT_TRUE(index.contains(QStringLiteral("<a href=\"%1\">").arg(file))) << file.toStdString();
     EXPECT_TRUE(index.contains(QStringLiteral("No findings.")));
+}
+
+// The screens go to a few panel processes in turn; one whose process dies is reported by its
+// file, and a new process takes the screens after it.
+TEST(InstallationCheck, aScreenWhosePanelDiesIsReportedAndTheOthersAreRendered)
+{
+    QTemporaryDir work;
+    const QString panel = QDir(work.path()).filePath(QStringLiteral("dying-panel"));
+    QFile script(panel);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "while IFS= read -r line; do\n"
+                                "  case \"$line\" in *'aufloesung>=1024'*) exit 3;; esac\n"
+                                "  printf '%s\\n' \"$line\" | '%1' --screens\n"
+                                "done\n")
+                     .arg(QStringLiteral(TAVRO_PANEL_BINARY))
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+    InstallationSurvey survey(example);
+    Report ignored;
+    survey.read(ignored);
+    ScreenRendering rendering;
+    rendering.output = QDir(work.path()).filePath(QStringLiteral("out"));
+    rendering.panel = panel;
+    rendering.jobs = 1;
+    const TopicKey warning{QStringLiteral("M1"), 2, 3};
+    const RenderedScreens r =
+        renderScreens(survey, {{warning, 1033, 1280}, {warning, 1033, 1024}, {warning, 1033, 800}}, rendering);
+
+    ASSERT_EQ(r.screens.size(), 3u);
+    EXPECT_TRUE(r.screens[0].rendered);
+    EXPECT_FALSE(r.screens[1].rendered);
+    EXPECT_TRUE(r.screens[2].rendered);
+    EXPECT_EQ(r.pictures, 2);
+    ASSERT_EQ(r.failures.size(), 1);
+    EXPECT_TRUE(
+        r.failures.first().startsWith(QStringLiteral("M1_Warnings_3/English_1024_text.png (the panel ended, exit 3)")))
+        << r.failures.first().toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -264,3 +265,29 @@ TEST(FormRun, aFormThatCannotBeBroughtToLifeIsOneLineAndExitOne)
 }
 
 }  // namespace
+
+// --screens runs one headless screen per line in one process and says after each how it ended;
+// a line that is no screen is a usage error of that screen alone.
+TEST(HeadlessRun, screensRunInTurnInOneProcess)
+{
+    QTemporaryDir out;
+    const QString first = QDir(out.path()).filePath(QStringLiteral("first.png"));
+    const QString second = QDir(out.path()).filePath(QStringLiteral("second.png"));
+    QProcess host;
+    host.start(QStringLiteral(TAVRO_PANEL_BINARY), {QStringLiteral("--screens")});
+    ASSERT_TRUE(host.waitForStarted());
+    host.write(QStringLiteral("[\"--root\",\"%1\",\"--screenshot\",\"%2\"]\nnot a screen\n"
+                              "[\"--root\",\"%1\",\"--language\",\"1031\",\"--screenshot\",\"%3\"]\n")
+                   .arg(QStringLiteral(TAVRO_EXAMPLE), first, second)
+                   .toUtf8());
+    host.closeWriteChannel();
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0);
+    QStringList done = QString::fromLocal8Bit(host.readAllStandardError()).split(u'\n');
+    done.removeIf([](const QString& l) { return !l.startsWith(QStringLiteral("tavro-panel: screen done")); });
+    EXPECT_EQ(done, (QStringList{QStringLiteral("tavro-panel: screen done, exit 0"),
+                                 QStringLiteral("tavro-panel: screen done, exit 2"),
+                                 QStringLiteral("tavro-panel: screen done, exit 0")}));
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(second));
+}
