@@ -149,6 +149,9 @@ void writeIndex(InstallationSurvey& s, const Report& findings, const AtlasSettin
            QStringLiteral("</section>\n");
 
     for (const auto& [key, topic] : s.topics) {
+        if (settings.only &&
+            std::none_of(screens.begin(), screens.end(), [&](const Screen& screen) { return screen.topic == &topic; }))
+            continue;
         out += QStringLiteral("<section id=\"%1\"><h2>%2 %3 %4</h2>\n<div class=\"row\"><table><tr><th></th>")
                    .arg(topicFolder(key), html(key.designation), kindName(key.art))
                    .arg(key.number);
@@ -206,6 +209,8 @@ AtlasResult renderAtlas(InstallationSurvey& s, const Report& findings, const Atl
     for (const auto& [key, topic] : s.topics)
         for (const Language& language : languages)
             for (int resolution : settings.resolutions) {
+                if (settings.only && !settings.only(key, language.number))
+                    continue;
                 Screen screen{&topic, language, resolution};
                 screen.firstView = topic.pages.count(language.number) ? QStringLiteral("page") : QStringLiteral("text");
                 const QString base =
@@ -299,6 +304,9 @@ AtlasResult renderAtlas(InstallationSurvey& s, const Report& findings, const Atl
         loop.exec();
     }
     result.milliseconds = clock.elapsed();
+    for (const Screen& screen : screens)
+        result.rendered.push_back(
+            {screen.topic->key, screen.language.number, screen.resolution, screen.files, screen.failed});
     writeIndex(s, findings, settings, screens, languages, result);
     return result;
 }

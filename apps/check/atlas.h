@@ -19,6 +19,17 @@ struct AtlasSettings {
     QString panel;  // the tavro-panel program that renders each screen
     QString fontFamily = QStringLiteral("DejaVu Sans");
     std::function<void(int done, int total)> progress;
+    // Renders only the screens of the topics and languages it accepts; none: every screen.
+    std::function<bool(const TopicKey& topic, std::int32_t language)> only;
+};
+
+// One rendered screen: its pictures relative to the output folder, the first view first.
+struct AtlasScreen {
+    TopicKey topic;
+    std::int32_t language = 0;
+    int resolution = 0;
+    QStringList files;
+    bool failed = false;
 };
 
 struct AtlasResult {
@@ -26,6 +37,7 @@ struct AtlasResult {
     int pictures = 0;  // PNG files written
     QStringList failures;  // screens that could not be rendered, with the reason
     qint64 milliseconds = 0;
+    std::vector<AtlasScreen> rendered;
 };
 
 // Renders every topic headless in every chosen language and resolution with the panel host,

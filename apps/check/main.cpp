@@ -1,6 +1,7 @@
 // tavro-check: checks an HMI installation, lists its topics, and renders its atlas. It reads the
 // installation with the system's own code; tavro-panel --check, --list-topics and --atlas run it.
 #include "apps/check/atlas.h"
+#include "apps/check/compare_command.h"
 #include "apps/check/installation_check.h"
 #include "apps/check/topic_list.h"
 #include "src/shared/failure.h"
@@ -26,8 +27,8 @@ using namespace tavro::check;
 namespace {
 
 // 1: the check found errors, an atlas screen could not be rendered, or the installation cannot
-// be read at all.
-enum ExitCode : int { ExitClean = 0, ExitErrors = 1, ExitUsage = 2 };
+// be read at all. 3: the compared installations differ.
+enum ExitCode : int { ExitClean = 0, ExitErrors = 1, ExitUsage = 2, ExitChanged = 3 };
 
 int usageError(const QString& message)
 {
@@ -107,8 +108,16 @@ int main(int argc, char** argv)
     const QCommandLineOption listTopics(QStringLiteral("list-topics"),
                                         QStringLiteral("Lists every topic the installation defines."));
     const QCommandLineOption atlas(QStringLiteral("atlas"),
-                                   QStringLiteral("Renders every topic to PNG files and OUT/index.html."),
+                                   QStringLiteral("Renders every topic to PNG files and OUT/index.html (with "
+                                                  "--compare: the changed screens, old and new side by side)."),
                                    QStringLiteral("OUT"));
+    const QCommandLineOption compare(
+        QStringLiteral("compare"),
+        QStringLiteral("Lists the topics, texts, pictures, videos, pages, INI keys and files that changed from "
+                       "installation OLD to installation NEW, the argument after it; exits 3 when something did."),
+        QStringLiteral("OLD"));
+    parser.addPositionalArgument(QStringLiteral("NEW"), QStringLiteral("With --compare: the newer installation."),
+                                 QStringLiteral("[NEW]"));
     const QCommandLineOption root(QStringLiteral("root"),
                                   QStringLiteral("The HMI installation (default: the example installation)."),
                                   QStringLiteral("DIR"), hmi::exampleInstallation());
@@ -128,7 +137,8 @@ int main(int argc, char** argv)
         QStringLiteral("font"),
         QStringLiteral("The font that stands in for fonts the machine lacks (default DejaVu Sans)."),
         QStringLiteral("FAMILY"), QStringLiteral("DejaVu Sans"));
-    for (const QCommandLineOption& o : {check, listTopics, atlas, root, json, languages, resolutions, jobs, font})
+    for (const QCommandLineOption& o :
+         {check, listTopics, atlas, compare, root, json, languages, resolutions, jobs, font})
         parser.addOption(o);
     QStringList arguments = QCoreApplication::arguments();
     if (!parser.parse(arguments))
@@ -141,11 +151,14 @@ int main(int argc, char** argv)
         print(QStringLiteral("tavro-check %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitClean;
     }
-    if (!parser.positionalArguments().isEmpty())
+    if (parser.isSet(compare) && (parser.positionalArguments().size() != 1 || parser.isSet(root)))
+        return usageError(QStringLiteral("--compare takes two installations: --compare OLD NEW"));
+    if (!parser.isSet(compare) && !parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
-    const int modes = int(parser.isSet(check)) + int(parser.isSet(listTopics)) + int(parser.isSet(atlas));
+    const int modes = int(parser.isSet(check)) + int(parser.isSet(listTopics)) +
+                      int(parser.isSet(atlas) && !parser.isSet(compare)) + int(parser.isSet(compare));
     if (modes != 1)
-        return usageError(QStringLiteral("give one of --check, --list-topics and --atlas OUT"));
+        return usageError(QStringLiteral("give one of --check, --list-topics, --atlas OUT and --compare OLD NEW"));
 
     CheckSettings settings;
     settings.fontFamily = parser.value(font);
@@ -167,7 +180,30 @@ int main(int argc, char** argv)
                                 : QStringLiteral("checking %1").arg(step));
     };
 
+    AtlasSettings atlasSettings;
+    atlasSettings.output = QDir(parser.value(atlas)).absolutePath();
+    atlasSettings.resolutions = settings.resolutions;
+    atlasSettings.jobs = jobCount;
+    atlasSettings.fontFamily = settings.fontFamily;
+    atlasSettings.panel = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavro-panel"));
+    atlasSettings.progress = [&](int done, int total) {
+        progress.show(QStringLiteral("atlas: %1/%2 screens").arg(done).arg(total));
+    };
+
     try {
+        if (parser.isSet(compare)) {
+            CompareCommand command{parser.value(compare), parser.positionalArguments().first(), settings,
+                                   parser.isSet(atlas) ? std::optional(atlasSettings) : std::nullopt,
+                                   parser.value(languages).split(u',', Qt::SkipEmptyParts)};
+            const CompareOutcome outcome = runCompare(command);
+            progress.clear();
+            if (!outcome.usageError.isEmpty())
+                return usageError(outcome.usageError);
+            print(outcome.out);
+            for (const QString& error : outcome.errors)
+                std::fprintf(stderr, "tavro-check: %s\n", error.toLocal8Bit().constData());
+            return !outcome.errors.isEmpty() ? ExitErrors : outcome.changed ? ExitChanged : ExitClean;
+        }
         InstallationSurvey survey(parser.value(root));
         if (parser.isSet(listTopics)) {
             Report ignored;
@@ -198,25 +234,13 @@ int main(int argc, char** argv)
             return report.hasErrors() ? ExitErrors : ExitClean;
         }
 
-        AtlasSettings atlasSettings;
-        atlasSettings.output = QDir(parser.value(atlas)).absolutePath();
-        atlasSettings.resolutions = settings.resolutions;
-        atlasSettings.jobs = jobCount;
-        atlasSettings.fontFamily = settings.fontFamily;
-        atlasSettings.panel = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavro-panel"));
         if (parser.isSet(languages))
             for (const QString& item : parser.value(languages).split(u',', Qt::SkipEmptyParts)) {
-                const auto it = std::find_if(survey.languages.begin(), survey.languages.end(), [&](const Language& l) {
-                    return l.name.compare(item.trimmed(), Qt::CaseInsensitive) == 0 ||
-                           QString::number(l.number) == item.trimmed();
-                });
-                if (it == survey.languages.end())
+                const auto number = survey.languageNumber(item);
+                if (!number)
                     return usageError(QStringLiteral("Languages.mdb names no language %1").arg(item));
-                atlasSettings.languages.push_back(it->number);
+                atlasSettings.languages.push_back(*number);
             }
-        atlasSettings.progress = [&](int done, int total) {
-            progress.show(QStringLiteral("atlas: %1/%2 screens").arg(done).arg(total));
-        };
         const AtlasResult result = renderAtlas(survey, report, atlasSettings);
         progress.clear();
         for (const QString& failure : result.failures)

@@ -52,6 +52,8 @@ qint64 largestFile(FileKind kind)
     case FileKind::ConfigurationFile: return megabytes(1);
     // The module with its debugging information.
     case FileKind::ModuleFile: return megabytes(256);
+    // As large as the largest kind above, read piece by piece.
+    case FileKind::InstallationFile: return megabytes(2048);
     }
     return 0;
 }
@@ -67,6 +69,7 @@ QString fileKindName(FileKind kind)
     case FileKind::VariablesFile: return QStringLiteral("variables file");
     case FileKind::ConfigurationFile: return QStringLiteral("configuration file");
     case FileKind::ModuleFile: return QStringLiteral("module file");
+    case FileKind::InstallationFile: return QStringLiteral("file");
     }
     return QStringLiteral("file");
 }

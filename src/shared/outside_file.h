@@ -7,7 +7,17 @@ namespace tavro {
 
 // The kinds of file read from an installation, a registry or a configuration. Each has a
 // largest size that such a file has any reason to be; anything larger is refused unread.
-enum class FileKind { IniFile, Picture, Page, Database, RegistryFile, VariablesFile, ConfigurationFile, ModuleFile };
+enum class FileKind {
+    IniFile,
+    Picture,
+    Page,
+    Database,
+    RegistryFile,
+    VariablesFile,
+    ConfigurationFile,
+    ModuleFile,
+    InstallationFile  // any file of an installation read for its bytes alone, a video among them
+};
 
 // Why a file was refused.
 enum class FileProblem { None, Missing, CannotOpen, NotRegularFile, OutsideFolder, TooLarge, CannotRead };
