@@ -3,6 +3,7 @@
 // atlas of the example links every picture it renders.
 #include "apps/check/installation_check.h"
 #include "tests/support/test_helpers.h"
+#include "tavro_check_run.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -20,6 +20,8 @@
 
 using namespace tavro;
 using namespace tavro::check;
+using tavro::testing::tavroCheck;
+using tavro::testing::ToolRun;
 
 namespace {
 
@@ -100,19 +102,6 @@ void write(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-};
-
-ToolRun tavroCheck(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TAVRO_CHECK_BINARY), arguments);
-    process.waitForFinished(300000);
-    return {process.exitCode(), process.readAllStandardOutput()};
 }
 
 }  // namespace
