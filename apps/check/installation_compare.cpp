@@ -41,6 +41,22 @@ QString shortValue(const QString& value)
     return u'"' + (shown.size() > longest ? shown.left(longest) + QStringLiteral("...") : shown) + u'"';
 }
 
+// The keys of two maps, each once and in order.
+template <typename Map>
+std::set<typename Map::key_type> keysOf(const Map& a, const Map& b)
+{
+    std::set<typename Map::key_type> keys;
+    for (const Map* side : {&a, &b})
+        for (const auto& entry : *side)
+            keys.insert(entry.first);
+    return keys;
+}
+
+Change changeOf(bool added, bool removed)
+{
+    return added ? Change::Added : removed ? Change::Removed : Change::Changed;
+}
+
 class Comparer {
 public:
     Comparer(InstallationSurvey& older, InstallationSurvey& newer, Comparison& out)
@@ -128,10 +144,7 @@ void Comparer::languages()
         a[l.number] = l.name;
     for (const Language& l : newer_.languages)
         b[l.number] = l.name;
-    std::set<std::int32_t> numbers;
-    for (const auto* side : {&a, &b})
-        for (const auto& [number, name] : *side)
-            numbers.insert(number);
+    const auto numbers = keysOf(a, b);
     for (std::int32_t number : numbers) {
         const auto x = a.find(number), y = b.find(number);
         Difference d{Change::Changed, QStringLiteral("language")};
@@ -162,11 +175,7 @@ QString Comparer::topicLocation(InstallationSurvey& s, const Topic& topic)
 
 void Comparer::topics()
 {
-    std::set<TopicKey> keys;
-    for (const InstallationSurvey* s : {&older_, &newer_})
-        for (const auto& [key, topic] : s->topics)
-            keys.insert(key);
-    for (const TopicKey& key : keys) {
+    for (const TopicKey& key : keysOf(older_.topics, newer_.topics)) {
         const auto x = older_.topics.find(key), y = newer_.topics.find(key);
         if (x == older_.topics.end() || y == newer_.topics.end()) {
             // A topic that came or went is one line: everything of it came or went with it.
@@ -189,9 +198,7 @@ void Comparer::topics()
             const QString after = v == b.details.end() ? QString() : v->second;
             if (before == after)
                 continue;
-            add({before.isEmpty()  ? Change::Added
-                 : after.isEmpty() ? Change::Removed
-                                   : Change::Changed,
+            add({changeOf(before.isEmpty(), after.isEmpty()),
                  QStringLiteral("detail"),
                  key,
                  0,
@@ -213,9 +220,7 @@ void Comparer::topics()
             if (u != a.texts.end() || v != b.texts.end()) {
                 const bool added = u == a.texts.end(), removed = v == b.texts.end();
                 if (added || removed || u->second != v->second)
-                    add({added     ? Change::Added
-                         : removed ? Change::Removed
-                                   : Change::Changed,
+                    add({changeOf(added, removed),
                          QStringLiteral("text"),
                          key,
                          language,
@@ -260,20 +265,14 @@ void Comparer::projectTexts()
         if (s->projectTexts())
             for (hmi::ProjectTextFile::Entry& e : s->projectTexts()->entries())
                 (*side)[{e.key.toLower(), e.language}] = std::move(e);
-    std::set<std::pair<QString, std::int32_t>> keys;
-    for (const auto* side : {&a, &b})
-        for (const auto& [key, entry] : *side)
-            keys.insert(key);
+    const auto keys = keysOf(a, b);
     for (const auto& k : keys) {
         const auto x = a.find(k), y = b.find(k);
         const bool added = x == a.end(), removed = y == b.end();
         if (!added && !removed && x->second.text == y->second.text)
             continue;
         const QString key = (removed ? x : y)->second.key;
-        Difference d{added     ? Change::Added
-                     : removed ? Change::Removed
-                               : Change::Changed,
-                     QStringLiteral("project text")};
+        Difference d{changeOf(added, removed), QStringLiteral("project text")};
         d.language = k.second;
         d.languageName = languageName(k.second);
         d.location = (removed ? older_ : newer_).projectTextLocation(key, k.second);
@@ -324,10 +323,7 @@ void Comparer::iniFiles()
     for (const QString& name : {programIni, newer_.ocxName() + u'\\' + newer_.ocxName() + QStringLiteral(".ini")}) {
         const IniEntries a = iniEntries(older_, name, QStringLiteral("OLD"));
         const IniEntries b = iniEntries(newer_, name, QStringLiteral("NEW"));
-        std::set<QString> keys;
-        for (const auto* side : {&a, &b})
-            for (const auto& [key, entry] : *side)
-                keys.insert(key);
+        const auto keys = keysOf(a, b);
         for (const QString& key : keys) {
             const auto x = a.find(key), y = b.find(key);
             const bool added = x == a.end(), removed = y == b.end();
@@ -335,9 +331,7 @@ void Comparer::iniFiles()
                 continue;
             InstallationSurvey& s = removed ? older_ : newer_;
             const QString file = s.location(s.path(name));
-            add({added     ? Change::Added
-                 : removed ? Change::Removed
-                           : Change::Changed,
+            add({changeOf(added, removed),
                  QStringLiteral("INI key"),
                  {},
                  0,
@@ -376,10 +370,7 @@ void Comparer::otherFiles()
             if (!compared.count(location))
                 (*files)[location] = full;
         }
-    std::set<QString> locations;
-    for (const auto* side : {&a, &b})
-        for (const auto& [location, full] : *side)
-            locations.insert(location);
+    const auto locations = keysOf(a, b);
     for (const QString& location : locations) {
         const auto x = a.find(location), y = b.find(location);
         compareFile(QStringLiteral("file"), {}, 0, x == a.end() ? QString() : x->second,
