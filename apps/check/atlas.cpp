@@ -73,6 +73,9 @@ void writeIndex(InstallationSurvey& s, const Report& findings, const AtlasSettin
            QStringLiteral("</section>\n");
 
     for (const auto& [key, topic] : s.topics) {
+        if (settings.only && std::none_of(screens.begin(), screens.end(),
+                                          [&](const RenderedScreen& r) { return r.screen.topic == key; }))
+            continue;
         out += QStringLiteral("<section id=\"%1\"><h2>%2 %3 %4</h2>\n<div class=\"row\"><table><tr><th></th>")
                    .arg(topicFolder(key), html(key.designation), kindName(key.art))
                    .arg(key.number);
@@ -118,8 +121,9 @@ std::vector<AtlasScreen> atlasScreens(const InstallationSurvey& s, const AtlasSe
     std::vector<AtlasScreen> screens;
     for (const auto& [key, topic] : s.topics)
         for (const Language& language : chosenLanguages(s, settings))
-            for (int resolution : settings.resolutions)
-                screens.push_back(AtlasScreen{key, language.number, resolution});
+            if (!settings.only || settings.only(key, language.number))
+                for (int resolution : settings.resolutions)
+                    screens.push_back(AtlasScreen{key, language.number, resolution});
     return screens;
 }
 
@@ -131,6 +135,7 @@ AtlasResult renderAtlas(InstallationSurvey& s, const Report& findings, const Atl
     result.pictures = rendered.pictures;
     result.failures = rendered.failures;
     result.milliseconds = rendered.milliseconds;
+    result.rendered = rendered.screens;
     writeIndex(s, findings, settings, rendered.screens, chosenLanguages(s, settings), result);
     return result;
 }

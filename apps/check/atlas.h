@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tavro::check {
@@ -14,6 +15,8 @@ namespace tavro::check {
 struct AtlasSettings : ScreenRendering {
     std::vector<std::int32_t> languages;  // language numbers; empty: every language of Languages.mdb
     std::vector<int> resolutions{1280, 1024, 800};
+    // Renders only the screens of the topics and languages it accepts; none: every screen.
+    std::function<bool(const TopicKey& topic, std::int32_t language)> only;
 };
 
 struct AtlasResult {
@@ -21,6 +24,7 @@ struct AtlasResult {
     int pictures = 0;  // PNG files written
     QStringList failures;  // screens that could not be rendered, with the reason
     qint64 milliseconds = 0;
+    std::vector<RenderedScreen> rendered;  // every screen asked for, in order
 };
 
 // Every screen of the atlas: each topic in each chosen language and resolution.

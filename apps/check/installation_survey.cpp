@@ -21,6 +21,11 @@ QString singularKindName(int art)
     return art >= 1 && art <= 3 ? QLatin1String(names[art]) : QString();
 }
 
+QString headingKey(const TopicKey& key)
+{
+    return kindName(key.art) + u'.' + key.designation + u'.' + QString::number(key.number);
+}
+
 // The controls' code runs here under the module's own file name, from which it takes its name.
 InstallationSurvey::InstallationSurvey(const QString& root) : platform_(root, QStringLiteral(TAVRO_MODULE_FILE))
 {
@@ -60,6 +65,34 @@ std::optional<QString> InstallationSurvey::text(std::int32_t language, const QSt
     if (!projectTexts_)
         return std::nullopt;
     return projectTexts_->text(language, key);
+}
+
+namespace {
+QString recordKind(const Topic& topic)
+{
+    return topic.key.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm");
+}
+}  // namespace
+
+QString InstallationSurvey::textLocation(const Topic& topic, std::int32_t language)
+{
+    return QStringLiteral("%1, %2Text (%2_ID %3, Language %4)")
+        .arg(location(path(QStringLiteral("program\\HelpText.mdb"))), recordKind(topic))
+        .arg(topic.definitionId)
+        .arg(language);
+}
+
+QString InstallationSurvey::definitionLocation(const Topic& topic, const QString& field)
+{
+    return QStringLiteral("%1, %2Definition%3 (%2ID %4)")
+        .arg(location(path(QStringLiteral("program\\HelpText.mdb"))), recordKind(topic),
+             field.isEmpty() ? QString() : u'.' + field)
+        .arg(topic.definitionId);
+}
+
+QString InstallationSurvey::projectTextLocation(const QString& key, std::int32_t language) const
+{
+    return QStringLiteral("%1, Texts (TextKey %2, Language %3)").arg(projectTextsLocation_, key).arg(language);
 }
 
 const Language* InstallationSurvey::language(const QString& nameOrNumber) const
@@ -413,9 +446,8 @@ void InstallationSurvey::findTopicFiles(Topic& topic)
         found(folder + QStringLiteral("Picture\\") + number + QLatin1String(ext), topic.picture);
     if (!topic.pages.empty() || !topic.video.isEmpty() || !topic.picture.isEmpty())
         topic.hasFiles = true;
-    const QString key = kindName(topic.key.art) + u'.' + topic.key.designation + u'.' + number;
     for (const Language& language : languages)
-        if (text(language.number, key))
+        if (text(language.number, headingKey(topic.key)))
             topic.hasHeading = true;
 }
 

@@ -65,6 +65,9 @@ inline constexpr DetailGroup detailGroups[] = {{"CPU", "CPU"},         {"Sensor"
 
 QString kindName(int art);
 QString singularKindName(int art);  // "Alarm", "Warning", "Material change"
+// The project text key of a topic's heading, which is also its fault text in a notification
+// request: "Alarms.M1.7".
+QString headingKey(const TopicKey& key);
 
 // The installation as the controls read it: a module over the installation's own platform
 // (variables, application service, profile reader, picture loader, file query), the database
@@ -93,10 +96,16 @@ public:
     // The heading text of a topic in a language, if the project texts have it.
     std::optional<QString> text(std::int32_t language, const QString& key) const;
     bool hasProjectTexts() const { return projectTexts_ != nullptr; }
+    const hmi::ProjectTextFile* projectTexts() const { return projectTexts_.get(); }
     const QString& projectTextsLocation() const { return projectTextsLocation_; }
 
     // The language of Languages.mdb with this name (in any letter case) or number, if any.
     const Language* language(const QString& nameOrNumber) const;
+    // Where a topic's text record, its definition row or a field of it, and a project text lie,
+    // as findings name them: "Program/HelpText.mdb, AlarmText (Alarm_ID 1, Language 1033)".
+    QString textLocation(const Topic& topic, std::int32_t language);
+    QString definitionLocation(const Topic& topic, const QString& field = QString());
+    QString projectTextLocation(const QString& key, std::int32_t language) const;
 
     // Sets the panel's resolution and runs the module's resolution routine for it.
     void useResolution(int width);

@@ -2,6 +2,7 @@
 // imports its translations. It reads the installation with the system's own code; tavro-panel
 // --check, --list-topics and --atlas run it.
 #include "apps/check/atlas.h"
+#include "apps/check/compare_command.h"
 #include "apps/check/installation_check.h"
 #include "apps/check/topic_list.h"
 #include "apps/check/translations.h"
@@ -28,8 +29,8 @@ using namespace tavro::check;
 namespace {
 
 // 1: the check found errors, an atlas screen could not be rendered, or the installation cannot
-// be read at all.
-enum ExitCode : int { ExitClean = 0, ExitErrors = 1, ExitUsage = 2 };
+// be read at all. 3: the compared installations differ.
+enum ExitCode : int { ExitClean = 0, ExitErrors = 1, ExitUsage = 2, ExitChanged = 3 };
 
 int usageError(const QString& message)
 {
@@ -110,8 +111,16 @@ int main(int argc, char** argv)
     const QCommandLineOption listTopics(QStringLiteral("list-topics"),
                                         QStringLiteral("Lists every topic the installation defines."));
     const QCommandLineOption atlas(QStringLiteral("atlas"),
-                                   QStringLiteral("Renders every topic to PNG files and OUT/index.html."),
+                                   QStringLiteral("Renders every topic to PNG files and OUT/index.html (with "
+                                                  "--compare: the changed screens, old and new side by side)."),
                                    QStringLiteral("OUT"));
+    const QCommandLineOption compare(
+        QStringLiteral("compare"),
+        QStringLiteral("Lists the topics, texts, pictures, videos, pages, INI keys and files that changed from "
+                       "installation OLD to installation NEW, the argument after it; exits 3 when something did."),
+        QStringLiteral("OLD"));
+    parser.addPositionalArgument(QStringLiteral("NEW"), QStringLiteral("With --compare: the newer installation."),
+                                 QStringLiteral("[NEW]"));
     const QCommandLineOption root(QStringLiteral("root"),
                                   QStringLiteral("The HMI installation (default: the example installation)."),
                                   QStringLiteral("DIR"), hmi::exampleInstallation());
@@ -145,8 +154,8 @@ int main(int argc, char** argv)
         QStringLiteral("FILE..."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("Shows what --import-translations would change, changing nothing."));
-    for (const QCommandLineOption& o : {check, listTopics, atlas, exportTs, from, to, importTs, dryRun, root, json,
-                                        languages, resolutions, jobs, font})
+    for (const QCommandLineOption& o : {check, listTopics, atlas, compare, exportTs, from, to, importTs, dryRun, root,
+                                        json, languages, resolutions, jobs, font})
         parser.addOption(o);
     QStringList arguments = QCoreApplication::arguments();
     if (!parser.parse(arguments))
@@ -159,16 +168,23 @@ int main(int argc, char** argv)
         print(QStringLiteral("tavro-check %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitClean;
     }
-    // --import-translations takes every file named after it.
-    if (!parser.positionalArguments().isEmpty() && !parser.isSet(importTs))
+    // --import-translations takes every file named after it, --compare the new installation.
+    if (parser.isSet(compare) && (parser.positionalArguments().size() != 1 || parser.isSet(root)))
+        return usageError(QStringLiteral("--compare takes two installations: --compare OLD NEW"));
+    if (!parser.isSet(compare) && !parser.isSet(importTs) && !parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
-    const int modes = int(parser.isSet(check)) + int(parser.isSet(listTopics)) + int(parser.isSet(atlas)) +
+    const int modes = int(parser.isSet(check)) + int(parser.isSet(listTopics)) +
+                      int(parser.isSet(atlas) && !parser.isSet(compare)) + int(parser.isSet(compare)) +
                       int(parser.isSet(exportTs)) + int(parser.isSet(importTs));
     if (modes != 1)
-        return usageError(QStringLiteral("give one of --check, --list-topics, --atlas OUT, --export-translations OUT "
-                                         "and --import-translations FILE..."));
+        return usageError(QStringLiteral("give one of --check, --list-topics, --atlas OUT, --compare OLD NEW, "
+                                         "--export-translations OUT and --import-translations FILE..."));
     if (parser.isSet(exportTs) && !parser.isSet(from))
         return usageError(QStringLiteral("--export-translations needs --from LANGUAGE"));
+    if (!parser.isSet(exportTs) && (parser.isSet(from) || parser.isSet(to)))
+        return usageError(QStringLiteral("--from and --to go with --export-translations"));
+    if (!parser.isSet(importTs) && parser.isSet(dryRun))
+        return usageError(QStringLiteral("--dry-run goes with --import-translations"));
 
     CheckSettings settings;
     settings.fontFamily = parser.value(font);
@@ -190,6 +206,16 @@ int main(int argc, char** argv)
                                 : QStringLiteral("checking %1").arg(step));
     };
 
+    AtlasSettings atlasSettings;
+    atlasSettings.output = QDir(parser.value(atlas)).absolutePath();
+    atlasSettings.resolutions = settings.resolutions;
+    atlasSettings.jobs = jobCount;
+    atlasSettings.fontFamily = settings.fontFamily;
+    atlasSettings.panel = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavro-panel"));
+    atlasSettings.progress = [&](int done, int total) {
+        progress.show(QStringLiteral("atlas: %1/%2 screens").arg(done).arg(total));
+    };
+
     try {
         if (parser.isSet(exportTs))
             return exportTranslations({parser.value(root), parser.value(exportTs), parser.value(from),
@@ -198,6 +224,19 @@ int main(int argc, char** argv)
         if (parser.isSet(importTs))
             return importTranslations({parser.value(root), parser.values(importTs) + parser.positionalArguments(),
                                        parser.isSet(dryRun), settings});
+        if (parser.isSet(compare)) {
+            CompareCommand command{parser.value(compare), parser.positionalArguments().first(), settings,
+                                   parser.isSet(atlas) ? std::optional(atlasSettings) : std::nullopt,
+                                   parser.value(languages).split(u',', Qt::SkipEmptyParts)};
+            const CompareOutcome outcome = runCompare(command);
+            progress.clear();
+            if (!outcome.usageError.isEmpty())
+                return usageError(outcome.usageError);
+            print(outcome.out);
+            for (const QString& error : outcome.errors)
+                std::fprintf(stderr, "tavro-check: %s\n", error.toLocal8Bit().constData());
+            return !outcome.errors.isEmpty() ? ExitErrors : outcome.changed ? ExitChanged : ExitClean;
+        }
         InstallationSurvey survey(parser.value(root));
         if (parser.isSet(listTopics)) {
             Report ignored;
@@ -228,12 +267,6 @@ int main(int argc, char** argv)
             return report.hasErrors() ? ExitErrors : ExitClean;
         }
 
-        AtlasSettings atlasSettings;
-        atlasSettings.output = QDir(parser.value(atlas)).absolutePath();
-        atlasSettings.resolutions = settings.resolutions;
-        atlasSettings.jobs = jobCount;
-        atlasSettings.fontFamily = settings.fontFamily;
-        atlasSettings.panel = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavro-panel"));
         if (parser.isSet(languages))
             for (const QString& item : parser.value(languages).split(u',', Qt::SkipEmptyParts)) {
                 const Language* language = survey.language(item);
@@ -241,9 +274,6 @@ int main(int argc, char** argv)
                     return usageError(QStringLiteral("Languages.mdb names no language %1").arg(item));
                 atlasSettings.languages.push_back(language->number);
             }
-        atlasSettings.progress = [&](int done, int total) {
-            progress.show(QStringLiteral("atlas: %1/%2 screens").arg(done).arg(total));
-        };
         const AtlasResult result = renderAtlas(survey, report, atlasSettings);
         progress.clear();
         for (const QString& failure : result.failures)

@@ -24,8 +24,7 @@ bool hasText(InstallationSurvey&, const Topic& t, const Language& l)
 bool hasPage(InstallationSurvey&, const Topic& t, const Language& l) { return t.pages.count(l.number) > 0; }
 bool hasHeading(InstallationSurvey& s, const Topic& t, const Language& l)
 {
-    return s.text(l.number, kindName(t.key.art) + u'.' + t.key.designation + u'.' + QString::number(t.key.number))
-        .has_value();
+    return s.text(l.number, headingKey(t.key)).has_value();
 }
 
 }  // namespace

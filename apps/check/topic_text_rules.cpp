@@ -13,20 +13,6 @@ constexpr int viewerLines = 100;
 // Lines counted beyond that, enough to say by how much a text is too long.
 constexpr int countedLines = 200;
 
-QString helpTextDatabase(CheckContext& c)
-{
-    return c.survey.location(c.survey.path(QStringLiteral("program\\HelpText.mdb")));
-}
-
-QString textRecord(CheckContext& c, const Topic& t, std::int32_t language)
-{
-    const QString kind = t.key.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm");
-    return QStringLiteral("%1, %2Text (%2_ID %3, Language %4)")
-        .arg(helpTextDatabase(c), kind)
-        .arg(t.definitionId)
-        .arg(language);
-}
-
 QString pageLocation(const Topic& t, const Language& language)
 {
     return QStringLiteral("Program/Help/%1/%2/%3/%4.htm")
@@ -71,7 +57,7 @@ void checkTopicTexts(CheckContext& c)
                                 .arg(topicName(topic), languagesWithPages(c, topic), language.name));
             } else if (!page && topic.defined && !text) {
                 c.add(topic, Severity::Error, QStringLiteral("text-missing"), language.name, 0,
-                      textRecord(c, topic, language.number),
+                      s.textLocation(topic, language.number),
                       record != topic.texts.end()
                           ? QStringLiteral("The %1 text of %2 is empty, so the operator sees no help: write it into "
                                            "the field function.")
@@ -90,7 +76,7 @@ void checkTopicTexts(CheckContext& c)
                         const int lines = screen.lineCount(record->second, countedLines);
                         if (lines > viewerLines)
                             c.add(topic, Severity::Error, QStringLiteral("text-too-long"), language.name,
-                                  screen.resolution, textRecord(c, topic, language.number),
+                                  screen.resolution, s.textLocation(topic, language.number),
                                   QStringLiteral("At %1 pixels the text wraps to %2%3 lines but the viewer shows %4, "
                                                  "so its end is lost: shorten it or give the topic a page.")
                                       .arg(screen.resolution)
@@ -99,12 +85,10 @@ void checkTopicTexts(CheckContext& c)
                                       .arg(viewerLines));
                     }
             }
-            const QString heading = kindName(key.art) + u'.' + key.designation + u'.' + QString::number(key.number);
+            const QString heading = headingKey(key);
             if (s.hasProjectTexts() && !s.text(language.number, heading))
                 c.add(topic, Severity::Error, QStringLiteral("heading-missing"), language.name, 0,
-                      QStringLiteral("%1, Texts (TextKey %2, Language %3)")
-                          .arg(s.projectTextsLocation(), heading)
-                          .arg(language.number),
+                      s.projectTextLocation(heading, language.number),
                       QStringLiteral("The heading shows \"@%1\" on the %2 panel: add the text key %1 for language %3 "
                                      "to the project texts.")
                           .arg(heading, language.name)
@@ -115,10 +99,7 @@ void checkTopicTexts(CheckContext& c)
             const QStringList values = value.split(u'/');
             if (values.size() > 4)
                 c.add(topic, Severity::Warning, QStringLiteral("detail-values"), {}, 0,
-                      QStringLiteral("%1, %2Definition.%3 (%2ID %4)")
-                          .arg(helpTextDatabase(c), key.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm"),
-                               field)
-                          .arg(topic.definitionId),
+                      s.definitionLocation(topic, field),
                       QStringLiteral("%1 holds %2 values but its group shows four, so \"%3\" is dropped: keep at most "
                                      "four values separated by \"/\".")
                           .arg(field)
@@ -140,9 +121,7 @@ void checkTopicTexts(CheckContext& c)
                                   0,
                                   c.languageName(number),
                                   0,
-                                  QStringLiteral("%1, Texts (TextKey %2, Language %3)")
-                                      .arg(s.projectTextsLocation(), key)
-                                      .arg(number),
+                                  s.projectTextLocation(key, number),
                                   QStringLiteral("The caption of the %1 group shows \"%2\" on the %3 panel: add the "
                                                  "text key %2 for language %4 to the project texts.")
                                       .arg(QLatin1String(detailGroups[k].field), key, c.languageName(number))

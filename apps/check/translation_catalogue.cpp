@@ -24,11 +24,6 @@ const char* const whatNames[] = {"text", "detail", "heading", "caption", "page",
 
 QString idPart(const QString& part) { return QString::fromLatin1(QUrl::toPercentEncoding(part)); }
 
-QString headingKey(const TopicKey& key)
-{
-    return kindName(key.art) + u'.' + key.designation + u'.' + QString::number(key.number);
-}
-
 QString topicName(const TopicKey& key)
 {
     return QStringLiteral("%1 %2 of %3").arg(singularKindName(key.art)).arg(key.number).arg(key.designation);
@@ -419,11 +414,9 @@ QString TranslationCatalogue::location(const TextSlot& slot) const
     const TextStore s = store(slot);
     const QString file = survey_.location(s.database);
     if (slot.what == TranslatedText::Heading || isProjectText(slot.what))
-        return QStringLiteral("%1, Texts (TextKey %2, Language %3)").arg(file, s.keys[0].toText()).arg(slot.language);
-    if (shared(slot)) {
-        const QString kind = slot.topic.art == 2 ? QStringLiteral("Warning") : QStringLiteral("Alarm");
-        return QStringLiteral("%1, %2Definition.%3 (%2ID %4)").arg(file, kind, slot.field).arg(s.keys[0].toText());
-    }
+        return survey_.projectTextLocation(s.keys[0].toText(), slot.language);
+    if (shared(slot))
+        return survey_.definitionLocation(survey_.topics.at(slot.topic), slot.field);
     return QStringLiteral("%1, %2.%3 (%4 %5, Language %6)")
         .arg(file, QLatin1String(s.table), QLatin1String(s.column), QLatin1String(s.keyColumns[0]), s.keys[0].toText())
         .arg(slot.language);

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tavro::hmi {
 
 namespace {
@@ -17,37 +19,49 @@ QString unquoted(QString value)
     return value;
 }
 
-std::optional<QString> lookUp(const QString& path, const QString& folder, const QString& section, const QString& key)
+}  // namespace
+
+std::vector<ProfileSection> readProfileSections(const QString& path, const QString& folder)
 {
     OutsideFile file(path, FileKind::IniFile, folder);
     if (file.problem() == FileProblem::Missing)
-        return std::nullopt;
+        return {};
     const QByteArray bytes = file.readAll();
     if (!file.isOpen())
         throw fileFailure(file, QStringLiteral("Tavro.Files"), lcHmi);
     const QString text = decodeSettingsText(bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    bool inSection = false, sectionSeen = false;
+    std::vector<ProfileSection> sections;
     for (const QString& raw : text.split(lineEnd)) {
         const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
-            if (close < 0)
-                continue;  // no header without "]"
-            if (sectionSeen && inSection)
-                return std::nullopt;  // only the first matching section is searched
-            inSection = line.mid(1, close - 1).trimmed().compare(section.trimmed(), Qt::CaseInsensitive) == 0;
-            sectionSeen = sectionSeen || inSection;
+            if (close >= 0)  // no header without "]"
+                sections.push_back({line.mid(1, close - 1).trimmed(), {}});
             continue;
         }
-        if (!inSection)
-            continue;
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
+        if (eq < 0 || sections.empty())
             continue;
-        if (line.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
-            return unquoted(line.mid(eq + 1));
+        sections.back().entries.emplace_back(line.left(eq).trimmed(), unquoted(line.mid(eq + 1)));
     }
+    return sections;
+}
+
+namespace {
+
+std::optional<QString> lookUp(const QString& path, const QString& folder, const QString& section, const QString& key)
+{
+    const std::vector<ProfileSection> sections = readProfileSections(path, folder);
+    // Only the first matching section is searched.
+    const auto found = std::find_if(sections.begin(), sections.end(), [&](const ProfileSection& s) {
+        return s.name.compare(section.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (found == sections.end())
+        return std::nullopt;
+    for (const auto& [name, value] : found->entries)
+        if (name.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return value;
     return std::nullopt;
 }
 

@@ -15,9 +15,9 @@ ProjectTextFile::ProjectTextFile(DatabaseEngine& engine, const QString& path)
     auto rows = database->OpenRecordset(QStringLiteral("SELECT TextKey, Language, Text FROM Texts"));
     for (; !rows->Eof(); rows->MoveNext()) {
         const Value text = rows->fieldValue(QStringLiteral("Text"));
-        texts_.insert(entryKey(rows->fieldValue(QStringLiteral("Language")).toInt32(),
-                               rows->fieldValue(QStringLiteral("TextKey")).toText()),
-                      text.isNull() ? QString() : text.toText());
+        Entry entry{rows->fieldValue(QStringLiteral("TextKey")).toText(),
+                    rows->fieldValue(QStringLiteral("Language")).toInt32(), text.isNull() ? QString() : text.toText()};
+        texts_.insert(entryKey(entry.language, entry.key), std::move(entry));
     }
 }
 
@@ -26,7 +26,12 @@ std::optional<QString> ProjectTextFile::text(std::int32_t language, const QStrin
     const auto it = texts_.constFind(entryKey(language, key));
     if (it == texts_.constEnd())
         return std::nullopt;
-    return *it;
+    return it->text;
+}
+
+std::vector<ProjectTextFile::Entry> ProjectTextFile::entries() const
+{
+    return std::vector<Entry>(texts_.cbegin(), texts_.cend());
 }
 
 QString TextCatalogue::textForKey(const QString& key) const

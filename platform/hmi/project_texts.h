@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavro::hmi {
 
@@ -21,8 +22,16 @@ public:
     ProjectTextFile(DatabaseEngine& engine, const QString& path);
     std::optional<QString> text(std::int32_t language, const QString& key) const;
 
+    struct Entry {
+        QString key;  // as the file spells it
+        std::int32_t language = 0;
+        QString text;
+    };
+    // Every text of the file as text() finds it, one per key and language, in no particular order.
+    std::vector<Entry> entries() const;
+
 private:
-    QHash<QString, QString> texts_;  // "language|lower-case key" to text
+    QHash<QString, Entry> texts_;  // "language|lower-case key" to its text
 };
 
 // Texts by key in the host's current language, for the text controls and the language

@@ -54,6 +54,8 @@ qint64 largestFile(FileKind kind)
     case FileKind::ModuleFile: return megabytes(256);
     // Every text of a large installation in one language, with its comments.
     case FileKind::TranslationFile: return megabytes(64);
+    // As large as the largest kind above, read piece by piece.
+    case FileKind::InstallationFile: return megabytes(2048);
     }
     return 0;
 }
@@ -70,6 +72,7 @@ QString fileKindName(FileKind kind)
     case FileKind::ConfigurationFile: return QStringLiteral("configuration file");
     case FileKind::ModuleFile: return QStringLiteral("module file");
     case FileKind::TranslationFile: return QStringLiteral("translation file");
+    case FileKind::InstallationFile: return QStringLiteral("file");
     }
     return QStringLiteral("file");
 }

@@ -16,7 +16,8 @@ enum class FileKind {
     VariablesFile,
     ConfigurationFile,
     ModuleFile,
-    TranslationFile
+    TranslationFile,
+    InstallationFile  // any file of an installation read for its bytes alone, a video among them
 };
 
 // Why a file was refused.

@@ -4,6 +4,7 @@
 #include "apps/check/installation_check.h"
 #include "apps/check/screen_rendering.h"
 #include "tests/support/test_helpers.h"
+#include "tavro_check_run.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -21,6 +21,8 @@
 
 using namespace tavro;
 using namespace tavro::check;
+using tavro::testing::tavroCheck;
+using tavro::testing::ToolRun;
 
 namespace {
 
@@ -101,19 +103,6 @@ void write(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-};
-
-ToolRun tavroCheck(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TAVRO_CHECK_BINARY), arguments);
-    process.waitForFinished(300000);
-    return {process.exitCode(), process.readAllStandardOutput()};
 }
 
 }  // namespace

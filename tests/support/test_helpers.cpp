@@ -77,6 +77,11 @@ void writeSqliteFile(const QString& path, const QString& sql)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
+    runSql(path, sql);
+}
+
+void runSql(const QString& path, const QString& sql)
+{
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     char* error = nullptr;

@@ -16,6 +16,8 @@ QString failureText(const std::function<void()>& call);
 // Creates (or replaces) an SQLite file and runs the statements in it; a statement that fails
 // fails the running test.
 void writeSqliteFile(const QString& path, const QString& sql);
+// Runs the statements in an SQLite file as it is; a statement that fails fails the running test.
+void runSql(const QString& path, const QString& sql);
 
 // A test case's name made from its data: letters and digits kept, every run of anything else one
 // underscore, a leading minus "Minus". Names stay the same from build to build and say which
