@@ -1,5 +1,7 @@
 #include "platform/qt/control_widget.h"
 
+#include "platform/qt/shaped_line.h"
+
 #include <QJsonObject>
 #include <QPainter>
 #include <QTextLayout>
@@ -136,6 +138,11 @@ qsizetype QtSurface::fittingLength(const QString& text, Twips width)
     const qsizetype n = first.textLength();
     layout.endLayout();
     return n;
+}
+
+std::unique_ptr<TextLayout> QtSurface::layOut(const QString& text, bool rightToLeft)
+{
+    return std::make_unique<ShapedLine>(text, font(), rightToLeft, widget_.context().twipsPerPixel);
 }
 
 }  // namespace tavro::qt

@@ -65,6 +65,7 @@ public:
     }
     Twips textWidth(const QString& text) override;
     qsizetype fittingLength(const QString& text, Twips width) override;
+    std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override;
     void setAutoRedraw(bool on) override { persistent_ = on; }
     void drawBox(float x1, float y1, float x2, float y2, Colour c) override
     {

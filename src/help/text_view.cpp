@@ -35,6 +35,13 @@ void Help::ZeilenAufbauen(Procedure& p)
             p([&] { n = help.surface().fittingLength(text, help.line(1).width()); });
             return n;
         }
+        std::unique_ptr<TextLayout> layOut(const QString& line, bool rightToLeft) override
+        {
+            std::unique_ptr<TextLayout> layout;
+            p([&] { layout = help.surface().layOut(line, rightToLeft); });
+            return layout;
+        }
+        Twips areaWidth() override { return help.line(1).width(); }
     } measure(*this, p);
     s.ZeilenAnzahl = breakHelpText(t, s.Zeilen, measure);
 }

@@ -28,6 +28,10 @@ struct ModelMeasure : LineMeasure {
             ++n;
         return estimateFrom(n);
     }
+    // The model gives widths of a line's prefixes, not of pieces within it: every line is
+    // measured.
+    std::unique_ptr<TextLayout> layOut(const QString&, bool) override { return nullptr; }
+    Twips areaWidth() override { return lineWidth; }
 };
 
 struct WidthModel {
@@ -155,6 +159,8 @@ TEST(TextView, aLongParagraphOfWordsWrapsAsTheDownwardSearchDoes)
             return w > times * lineWidth;
         }
         qsizetype fittingEstimate(const QString&) override { return 1; }
+        std::unique_ptr<TextLayout> layOut(const QString&, bool) override { return nullptr; }
+        Twips areaWidth() override { return lineWidth; }
     } font;
     font.lineWidth = f.line(1).width();
     font.scale = static_cast<Twips>(f.kit.surfaces.front()->fontSize() / 10.0);
