@@ -114,6 +114,7 @@ const QFont& QtSurface::font()
     if (!font_) {
         font_.emplace(widget_.context().font(fontName_, fontSize_, bold_));
         metrics_.emplace(*font_);
+        ownAdvances_.clear();
     }
     return *font_;
 }
@@ -142,7 +143,9 @@ qsizetype QtSurface::fittingLength(const QString& text, Twips width)
 
 std::unique_ptr<TextLayout> QtSurface::layOut(const QString& text, bool rightToLeft)
 {
-    return std::make_unique<ShapedLine>(text, font(), rightToLeft, widget_.context().twipsPerPixel);
+    const QFont& f = font();
+    return std::make_unique<ShapedLine>(text, f, rightToLeft, widget_.context().twipsPerPixel,
+                                        ShapedLine::OwnAdvances{*metrics_, ownAdvances_});
 }
 
 }  // namespace tavro::qt

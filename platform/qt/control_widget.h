@@ -5,6 +5,7 @@
 #include "platform/qt/panel_context.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -89,6 +90,8 @@ private:
     const QFont& font();
     std::optional<QFont> font_;
     std::optional<QFontMetricsF> metrics_;
+    // The advance of each character alone at the font, as the layouts of lines ask for them.
+    QHash<char16_t, qreal> ownAdvances_;
 };
 
 }  // namespace tavro::qt

@@ -5,8 +5,8 @@
 
 namespace tavro::qt {
 
-ShapedLine::ShapedLine(const QString& text, const QFont& font, bool rightToLeft, float twipsPerPixel)
-    : text_(text), layout_(text, font), metrics_(font), rightToLeft_(rightToLeft), twipsPerPixel_(twipsPerPixel),
+ShapedLine::ShapedLine(const QString& text, const QFont& font, bool rightToLeft, float twipsPerPixel, OwnAdvances own)
+    : text_(text), layout_(text, font), rightToLeft_(rightToLeft), twipsPerPixel_(twipsPerPixel), own_(own),
       pens_(static_cast<size_t>(text.size()) + 1, std::numeric_limits<qreal>::quiet_NaN())
 {
     QTextOption option;
@@ -38,9 +38,9 @@ Twips ShapedLine::width(qsizetype from, qsizetype to)
 bool ShapedLine::keepsOwnAdvance(qsizetype i)
 {
     const char16_t c = text_[i].unicode();
-    auto own = ownAdvances_.constFind(c);
-    if (own == ownAdvances_.constEnd())
-        own = ownAdvances_.insert(c, metrics_.horizontalAdvance(QString(QChar(c))));
+    auto own = own_.known.constFind(c);
+    if (own == own_.known.constEnd())
+        own = own_.known.insert(c, own_.metrics.horizontalAdvance(QString(QChar(c))));
     return std::abs(penAt(i + 1) - penAt(i)) == *own;
 }
 

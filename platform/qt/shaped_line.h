@@ -15,7 +15,12 @@ namespace tavro::qt {
 // its last without a jump.
 class ShapedLine : public TextLayout {
 public:
-    ShapedLine(const QString& text, const QFont& font, bool rightToLeft, float twipsPerPixel);
+    // The advances of characters alone, kept by the surface for its font.
+    struct OwnAdvances {
+        const QFontMetricsF& metrics;
+        QHash<char16_t, qreal>& known;
+    };
+    ShapedLine(const QString& text, const QFont& font, bool rightToLeft, float twipsPerPixel, OwnAdvances own);
     Twips width(qsizetype from, qsizetype to) override;
     bool keepsOwnAdvance(qsizetype i) override;
     qsizetype reach(qsizetype from, Twips width) override;
@@ -25,10 +30,9 @@ private:
     QString text_;
     QTextLayout layout_;
     QTextLine line_;
-    QFontMetricsF metrics_;
     bool rightToLeft_;
     float twipsPerPixel_;
-    QHash<char16_t, qreal> ownAdvances_;
+    OwnAdvances own_;
     // The pen position before each character and after the last, as far as asked for; a
     // cursor position costs a walk over the line up to it.
     std::vector<qreal> pens_;

@@ -29,9 +29,30 @@ constexpr int proofBudget = 24;
 // to its first longestCluster code points, for the measuring and for the line shown.
 constexpr qsizetype longestCluster = 32;
 
+// Whether a grapheme cluster surely begins at `c` after `before`: c is a character of the
+// first scripts (Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic letters, digits, signs,
+// blanks) that is no mark, control or format character, so nothing extends a cluster into it,
+// and `before` neither prepends itself to what follows nor joins emoji (ZWJ).
+bool surelyStartsCluster(QChar before, QChar c)
+{
+    const char16_t u = c.unicode(), b = before.unicode();
+    if (u >= 0x0700 || (b >= 0x0600 && b <= 0x0605) || b == 0x06DD || b == 0x200D || before.isSurrogate())
+        return false;
+    if (u < 0x0300)  // no marks below the combining diacritics
+        return u >= 0x20 && !(u >= 0x7F && u <= 0x9F) && u != 0xAD;
+    return !c.isMark() && c.category() != QChar::Other_Format;
+}
+
 QString withClustersCut(const QString& line)
 {
     if (line.size() <= longestCluster)
+        return line;
+    // Most lines have a sure cluster start at least every longestCluster characters, and no
+    // cluster to cut.
+    qsizetype sinceStart = 1;
+    for (qsizetype i = 1; i < line.size() && sinceStart <= longestCluster; ++i)
+        sinceStart = surelyStartsCluster(line[i - 1], line[i]) ? 1 : sinceStart + 1;
+    if (sinceStart <= longestCluster)
         return line;
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line);
     QString cut;
@@ -139,19 +160,18 @@ std::optional<bool> rightToLeftThroughout(QStringView text)
 
 // Whether nothing of the layout's shaping reaches across the boundary before the character at
 // k (0 < k < size), so that a piece that begins or ends there is shaped within the line as it
-// is alone. The character before the boundary joins nothing (a blank, a Latin, Greek or
-// Cyrillic letter, a digit, a sign) and advances as it does alone: no kerning pair, ligature
-// or substitution has taken it in. The character after it is no mark to sit on it, and
-// advances as it does alone too, unless it is a letter of a joining script, whose form only
-// the letters after it decide once the one before joins nothing.
+// is alone. A kerning pair, a ligature or an attachment that takes in two neighbours changes
+// the advance of the first of them in the text's order; so the character before the boundary
+// is one that joins nothing (a blank, a Latin, Greek or Cyrillic letter, a digit, a sign) and
+// advances within the line exactly as it does alone, and the one after it is no mark to sit
+// on it.
 bool separatesAt(LaidOutLine& laidOut, qsizetype k)
 {
     const QChar before = laidOut.text[k - 1], after = laidOut.text[k];
     if (before.isSurrogate() || after.isSurrogate() || before.isMark() || after.isMark() ||
         before.joiningType() != QChar::Joining_None)
         return false;
-    return laidOut.layout->keepsOwnAdvance(k - 1) &&
-           (after.joiningType() != QChar::Joining_None || laidOut.layout->keepsOwnAdvance(k));
+    return laidOut.layout->keepsOwnAdvance(k - 1);
 }
 
 enum class Reading { Fits, Breaks, Unknown, TooShort };
