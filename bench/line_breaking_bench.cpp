@@ -43,8 +43,10 @@ struct Measure : LineMeasure {
         return font().surface.textWidth(text) > times * lineWidth;
     }
     qsizetype fittingEstimate(const QString& text) override { return font().surface.fittingLength(text, lineWidth); }
+    long laidOut = 0;
     std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override
     {
+        laidOut += text.size();
         return font().surface.layOut(text, rightToLeft);
     }
     Twips areaWidth() override { return lineWidth; }
@@ -113,6 +115,7 @@ void wrap(benchmark::State& state, bool reference)
     state.counters["lines"] = count;
     state.counters["measurements"] =
         benchmark::Counter(static_cast<double>(m.measurements), benchmark::Counter::kAvgIterations);
+    state.counters["laid out"] = benchmark::Counter(static_cast<double>(m.laidOut), benchmark::Counter::kAvgIterations);
 }
 
 void lineBreaking(benchmark::State& state) { wrap(state, false); }

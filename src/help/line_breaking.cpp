@@ -383,8 +383,8 @@ std::int16_t breakHelpText(const QString& t, std::span<QString> lines, LineMeasu
             const qsizetype m = n;
             while (n > 1 && L[n - 1] != u' ')
                 --n;
-            for (int k = limit + 1; k >= i + 2; --k)
-                lines[k - 1] = lines[k - 2];
+            // The lines below move down one, the last kept falling off.
+            std::move_backward(lines.begin() + i, lines.begin() + limit, lines.begin() + limit + 1);
             if (n > 1) {
                 lines[i] = L.mid(n);
                 lines[i - 1] = trimBlanks(L.left(n));
