@@ -24,7 +24,7 @@ public:
     // One layout of a whole line at the text area's font, laid out from the right for
     // right-to-left text; nothing when the font cannot lay it out, and the wrap measures instead.
     virtual std::unique_ptr<TextLayout> layOut(const QString& line, bool rightToLeft) = 0;
-    // The width of the text area.
+    // The width of the text area, asked for once a line has been laid out.
     virtual Twips areaWidth() = 0;
 };
 
