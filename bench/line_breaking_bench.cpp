@@ -1,8 +1,9 @@
 // Line breaking of help texts with the panel's real font: the wrap against the downward search
 // it replaced and against Qt's own word wrap (QTextLayout) of the same text at the same width,
 // which breaks differently (hanging blanks, breaks at "/" and "-") but is the floor for shaping
-// the same characters. The worst case is 100 lines of 300 characters at the design width; the
-// corpus is the test corpus of scripts at three widths.
+// the same characters. The worst cases are 100 lines of 300 characters at the design width, of
+// Latin words, of Arabic words with blanks and of long tokens without blanks; the corpus is the
+// test corpus of scripts at three widths.
 #include "src/help/line_breaking.h"
 #include "platform/qt/control_widget.h"
 #include "tests/support/reference_line_breaking.h"
@@ -42,9 +43,16 @@ struct Measure : LineMeasure {
         return font().surface.textWidth(text) > times * lineWidth;
     }
     qsizetype fittingEstimate(const QString& text) override { return font().surface.fittingLength(text, lineWidth); }
+    long laidOut = 0;
+    std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override
+    {
+        laidOut += text.size();
+        return font().surface.layOut(text, rightToLeft);
+    }
+    Twips areaWidth() override { return lineWidth; }
 };
 
-QString worstCase()
+QString latinLines()
 {
     QStringList lines;
     const QString words =
@@ -58,6 +66,21 @@ QString worstCase()
     return lines.join(QStringLiteral("\r\n"));
 }
 
+// 100 lines of 300 characters cut from one text of the corpus, each starting a little further in.
+QString linesOfCorpusText(const char* name)
+{
+    QString text;
+    for (const testing::CorpusText& c : testing::wrapCorpus())
+        if (qstrcmp(c.name, name) == 0)
+            text = c.text;
+    while (text.size() < 400)
+        text += text;
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << text.mid(i % 100, 300);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 QString corpus()
 {
     QStringList texts;
@@ -66,12 +89,13 @@ QString corpus()
     return texts.join(QStringLiteral("\r\n"));
 }
 
-enum class Text { WorstCase, Corpus };
+enum class Text { Latin, Arabic, LongTokens, Corpus };
 
 const QString& textOf(Text t)
 {
-    static const QString worst = worstCase(), all = corpus();
-    return t == Text::WorstCase ? worst : all;
+    static const std::array<QString, 4> texts{latinLines(), linesOfCorpusText("arabic"), linesOfCorpusText("longToken"),
+                                              corpus()};
+    return texts[static_cast<size_t>(t)];
 }
 
 // Pixels of the text area: the design width, or the corpus widths.
@@ -91,6 +115,7 @@ void wrap(benchmark::State& state, bool reference)
     state.counters["lines"] = count;
     state.counters["measurements"] =
         benchmark::Counter(static_cast<double>(m.measurements), benchmark::Counter::kAvgIterations);
+    state.counters["laid out"] = benchmark::Counter(static_cast<double>(m.laidOut), benchmark::Counter::kAvgIterations);
 }
 
 void lineBreaking(benchmark::State& state) { wrap(state, false); }
@@ -126,7 +151,8 @@ void qtTextLayout(benchmark::State& state)
 void arguments(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"text", "px"});
-    b->Args({static_cast<int>(Text::WorstCase), 1260});
+    for (Text t : {Text::Latin, Text::Arabic, Text::LongTokens})
+        b->Args({static_cast<int>(t), 1260});
     for (int px : {300, 700, 1260})
         b->Args({static_cast<int>(Text::Corpus), px});
     b->Unit(benchmark::kMillisecond);

@@ -40,6 +40,27 @@ struct FakeFont : LineMeasure {
             ++n;
         return std::clamp<qsizetype>(n + skew, 0, text.size());
     }
+    // The fake font does not shape: a piece is as wide within its line as alone.
+    std::unique_ptr<TextLayout> layOut(const QString& line, bool) override
+    {
+        struct Additive : TextLayout {
+            const FakeFont& font;
+            QString text;
+            Additive(const FakeFont& f, const QString& t) : font(f), text(t) {}
+            Twips width(qsizetype from, qsizetype to) override { return font.width(text.mid(from, to - from)); }
+            bool keepsOwnAdvance(qsizetype) override { return true; }
+            qsizetype reach(qsizetype from, Twips width) override
+            {
+                qsizetype to = from;
+                Twips w = 0;
+                while (to < text.size() && (w += font.width(text.mid(to, 1))) <= width)
+                    ++to;
+                return to;
+            }
+        };
+        return std::make_unique<Additive>(*this, line);
+    }
+    Twips areaWidth() override { return area; }
 };
 
 void check(bool condition, const char* what)

@@ -37,6 +37,11 @@ struct SurfaceMeasure : LineMeasure {
     SurfaceMeasure(qt::QtSurface& s, Twips width) : surface(s), area(width) {}
     bool wider(const QString& text, float times) override { return surface.textWidth(text) > times * area; }
     qsizetype fittingEstimate(const QString& text) override { return surface.fittingLength(text, area); }
+    std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override
+    {
+        return surface.layOut(text, rightToLeft);
+    }
+    Twips areaWidth() override { return area; }
 };
 
 void check(bool condition, const char* what)

@@ -98,6 +98,11 @@ int PanelGeometry::lineCount(const QString& text, int limit) const
         AreaMeasure(qt::QtSurface& s, Twips w) : surface(s), width(w) {}
         bool wider(const QString& t, float times) override { return surface.textWidth(t) > times * width; }
         qsizetype fittingEstimate(const QString& t) override { return surface.fittingLength(t, width); }
+        std::unique_ptr<TextLayout> layOut(const QString& t, bool rightToLeft) override
+        {
+            return surface.layOut(t, rightToLeft);
+        }
+        Twips areaWidth() override { return width; }
     } measure(*surface_, lineWidth);
     std::vector<QString> lines(static_cast<size_t>(limit) + 1);
     return breakHelpText(text, lines, measure);

@@ -1,5 +1,7 @@
 #include "platform/qt/control_widget.h"
 
+#include "platform/qt/shaped_line.h"
+
 #include <QJsonObject>
 #include <QPainter>
 #include <QTextLayout>
@@ -133,6 +135,7 @@ const QFont& QtSurface::font()
     if (!font_) {
         font_.emplace(widget_.context().font(fontName_, fontSize_, bold_));
         metrics_.emplace(*font_);
+        ownAdvances_.clear();
     }
     return *font_;
 }
@@ -157,6 +160,13 @@ qsizetype QtSurface::fittingLength(const QString& text, Twips width)
     const qsizetype n = first.textLength();
     layout.endLayout();
     return n;
+}
+
+std::unique_ptr<TextLayout> QtSurface::layOut(const QString& text, bool rightToLeft)
+{
+    const QFont& f = font();
+    return std::make_unique<ShapedLine>(text, f, rightToLeft, widget_.context().twipsPerPixel,
+                                        ShapedLine::OwnAdvances{*metrics_, ownAdvances_});
 }
 
 }  // namespace tavro::qt

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QColor>
+#include <QHash>
 #include <QLine>
 #include <QRect>
 #include <QWidget>
@@ -89,6 +90,7 @@ public:
     }
     Twips textWidth(const QString& text) override;
     qsizetype fittingLength(const QString& text, Twips width) override;
+    std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override;
     void setAutoRedraw(bool on) override { persistent_ = on; }
     void drawBox(float x1, float y1, float x2, float y2, Colour c) override
     {
@@ -116,6 +118,8 @@ private:
     const QFont& font();
     std::optional<QFont> font_;
     std::optional<QFontMetricsF> metrics_;
+    // The advance of each character alone at the font, as the layouts of lines ask for them.
+    QHash<char16_t, qreal> ownAdvances_;
 };
 
 }  // namespace tavro::qt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/shared/controls.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,11 +21,18 @@ public:
     // From one layout of the text at the area's width: how many of its leading characters fit.
     // A starting point only; the wrap proves it by measuring.
     virtual qsizetype fittingEstimate(const QString& text) = 0;
+    // One layout of a whole line at the text area's font, laid out from the right for
+    // right-to-left text; nothing when the font cannot lay it out, and the wrap measures instead.
+    virtual std::unique_ptr<TextLayout> layOut(const QString& line, bool rightToLeft) = 0;
+    // The width of the text area, asked for once a line has been laid out.
+    virtual Twips areaWidth() = 0;
 };
 
 // Breaks a help text into the display lines of the text view: paragraphs end at CR LF, lines
 // within a paragraph at a single LF, and every line wider than the text area is wrapped at the
 // last blank of its longest fitting prefix, or inside the word when that prefix has no blank.
+// A line is laid out once and the widths of its pieces read from that layout wherever the
+// layout shapes a piece as the piece is shaped alone; elsewhere the pieces are measured.
 // At most lines.size() - 1 lines are kept (the text view keeps 100 in an array of 101); what is
 // moved beyond them is lost. Returns the number of lines kept, at least 1. However long the
 // text, only what the kept lines can show is split and measured, and a grapheme cluster of

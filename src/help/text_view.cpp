@@ -35,6 +35,19 @@ void Help::ZeilenAufbauen(Procedure& p)
             p([&] { n = help.surface().fittingLength(text, help.line(1).width()); });
             return n;
         }
+        // A line is laid out only when the area's width can be read with it; otherwise it is
+        // measured, and a failed measurement counts as wider.
+        std::unique_ptr<TextLayout> layOut(const QString& line, bool rightToLeft) override
+        {
+            std::unique_ptr<TextLayout> layout;
+            p([&] {
+                area = help.line(1).width();
+                layout = help.surface().layOut(line, rightToLeft);
+            });
+            return layout;
+        }
+        Twips areaWidth() override { return area; }
+        Twips area = 0;
     } measure(*this, p);
     s.ZeilenAnzahl = breakHelpText(t, s.Zeilen, measure);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace tavro {
 
@@ -126,6 +127,22 @@ public:
     virtual void onDownloadComplete(std::function<void()> handler) = 0;
 };
 
+// One layout of a whole text of one direction at a surface's font, asked about pieces of it.
+// A piece is shaped here as within the text, which is how it is shaped alone only where no
+// kerning, ligature or joining reaches across its ends.
+class TextLayout {
+public:
+    virtual ~TextLayout() = default;
+    // The width of the characters from `from` up to `to` as shaped within the text, rounded as
+    // ControlSurface::textWidth rounds a text's.
+    virtual Twips width(qsizetype from, qsizetype to) = 0;
+    // Whether the character at `i` advances within the text exactly as it does alone.
+    virtual bool keepsOwnAdvance(qsizetype i) = 0;
+    // Where the text reaches `width` from `from`: an estimate of the end of the longest piece
+    // from there that is not wider.
+    virtual qsizetype reach(qsizetype from, Twips width) = 0;
+};
+
 // A control's own surface: size, background, font, text measurement and drawing in twips.
 // While persistent drawing is on, what is drawn goes into a background image that survives
 // repaints until it is overdrawn.
@@ -146,6 +163,8 @@ public:
     // How many leading characters of the text one layout of it at the width puts on its first
     // line. An estimate that textWidth has the last word on.
     virtual qsizetype fittingLength(const QString& text, Twips width) = 0;
+    // One layout of the text, laid out from the right for right-to-left text.
+    virtual std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) = 0;
     virtual void setAutoRedraw(bool) = 0;
     virtual void drawBox(float x1, float y1, float x2, float y2, Colour) = 0;
     virtual void drawLine(float x1, float y1, float x2, float y2, Colour) = 0;

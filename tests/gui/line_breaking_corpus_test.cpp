@@ -28,6 +28,11 @@ struct SurfaceMeasure : LineMeasure {
         return *known > times * lineWidth;
     }
     qsizetype fittingEstimate(const QString& text) override { return surface.fittingLength(text, lineWidth); }
+    std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override
+    {
+        return surface.layOut(text, rightToLeft);
+    }
+    Twips areaWidth() override { return lineWidth; }
 };
 
 struct FontCase {

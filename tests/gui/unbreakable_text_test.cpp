@@ -92,6 +92,11 @@ TEST_P(Clusters, longerThan32CodePointsAreCutAndOthersStayWhole)
         explicit Measure(QtSurface& s) : surface(s) {}
         bool wider(const QString& text, float times) override { return surface.textWidth(text) > times * 18900; }
         qsizetype fittingEstimate(const QString& text) override { return surface.fittingLength(text, 18900); }
+        std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override
+        {
+            return surface.layOut(text, rightToLeft);
+        }
+        Twips areaWidth() override { return 18900; }
     } measure(surface);
     std::array<QString, 101> lines;
     const std::int16_t count = breakHelpText(GetParam().text, lines, measure);

@@ -105,6 +105,30 @@ qsizetype RecordingSurface::fittingLength(const QString& text, Twips width)
     return n;
 }
 
+// The recording font has no shaping: every character advances as it does alone.
+std::unique_ptr<TextLayout> RecordingSurface::layOut(const QString& text, bool)
+{
+    log_.call(name_ + QStringLiteral(".layOut"), QString());
+    struct AdditiveLayout : TextLayout {
+        std::vector<Twips> pen{0};  // at size 10
+        Twips scale = 1;
+        Twips width(qsizetype from, qsizetype to) override { return (pen[size_t(to)] - pen[size_t(from)]) * scale; }
+        bool keepsOwnAdvance(qsizetype) override { return true; }
+        qsizetype reach(qsizetype from, Twips width) override
+        {
+            qsizetype to = from;
+            while (to + 1 < qsizetype(pen.size()) && this->width(from, to + 1) <= width)
+                ++to;
+            return to;
+        }
+    };
+    auto layout = std::make_unique<AdditiveLayout>();
+    layout->scale = static_cast<Twips>(fontSize_ / 10.0);
+    for (QChar c : text)
+        layout->pen.push_back(layout->pen.back() + advance(c));
+    return layout;
+}
+
 void RecordingSurface::call(const char* member, const QString& value)
 {
     log_.call(name_ + u'.' + QLatin1String(member), name_ + u'.' + QLatin1String(member) + u'=' + value);

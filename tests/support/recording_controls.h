@@ -340,6 +340,7 @@ public:
     }
     Twips textWidth(const QString& text) override;
     qsizetype fittingLength(const QString& text, Twips width) override;
+    std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override;
     void setAutoRedraw(bool on) override { call("autoRedraw", on ? QStringLiteral("true") : QStringLiteral("false")); }
     void drawBox(float x1, float y1, float x2, float y2, Colour c) override { draw("box", x1, y1, x2, y2, c); }
     void drawLine(float x1, float y1, float x2, float y2, Colour c) override { draw("line", x1, y1, x2, y2, c); }

@@ -28,6 +28,10 @@ struct ModelMeasure : LineMeasure {
             ++n;
         return estimateFrom(n);
     }
+    // The model gives widths of a line's prefixes, not of pieces within it: every line is
+    // measured.
+    std::unique_ptr<TextLayout> layOut(const QString&, bool) override { return nullptr; }
+    Twips areaWidth() override { return lineWidth; }
 };
 
 struct WidthModel {
@@ -119,6 +123,74 @@ TEST(PrefixSearch, aGoodEstimateNeedsAHandfulOfMeasurements)
     EXPECT_LE(m.measurements, 5);
 }
 
+// A font that kerns "AV": within a line, and in a text measured alone, an A before a V advances
+// 4 instead of 10. A piece ending between the two is wider alone than within the line, and the
+// line's layout says so by the A's advance.
+struct KerningFont : LineMeasure {
+    Twips lineWidth = 0;
+    static bool kerned(const QString& t, qsizetype i) { return t[i] == u'A' && i + 1 < t.size() && t[i + 1] == u'V'; }
+    static Twips alone(const QString& t)
+    {
+        Twips w = 0;
+        for (qsizetype i = 0; i < t.size(); ++i)
+            w += kerned(t, i) ? 4 : 10;
+        return w;
+    }
+    bool wider(const QString& t, float times) override { return alone(t) > times * lineWidth; }
+    qsizetype fittingEstimate(const QString& t) override
+    {
+        qsizetype n = 0;
+        while (n < t.size() && alone(t.left(n + 1)) <= lineWidth)
+            ++n;
+        return n;
+    }
+    std::unique_ptr<TextLayout> layOut(const QString& line, bool) override
+    {
+        struct Kerned : TextLayout {
+            QString text;
+            Twips width(qsizetype from, qsizetype to) override
+            {
+                Twips w = 0;
+                for (qsizetype i = from; i < to; ++i)
+                    w += kerned(text, i) ? 4 : 10;
+                return w;
+            }
+            bool keepsOwnAdvance(qsizetype i) override { return !kerned(text, i); }
+            qsizetype reach(qsizetype from, Twips w) override
+            {
+                qsizetype to = from;
+                while (to < text.size() && width(from, to + 1) <= w)
+                    ++to;
+                return to;
+            }
+        };
+        auto layout = std::make_unique<Kerned>();
+        layout->text = line;
+        return layout;
+    }
+    Twips areaWidth() override { return lineWidth; }
+};
+
+// The layout's widths are read only where it shapes a piece as the piece is shaped alone: at
+// every width, the lines of the downward search, for words and tokens full of kerned pairs.
+TEST(PrefixSearch, aKernedPairIsMeasuredAndNotReadFromTheLayout)
+{
+    for (const QString text :
+         {QString(QStringLiteral("AVAVVA")).repeated(60), QStringLiteral("AV VA AAV VAV ").repeated(30),
+          QStringLiteral("AVA  VVAAV AV").repeated(25)}) {
+        for (Twips w = 5; w <= 700; w += 1) {
+            KerningFont font;
+            font.lineWidth = w;
+            std::array<QString, 101> expected, lines;
+            const std::int16_t expectedCount = referenceBreakHelpText(text, expected, font);
+            ASSERT_EQ(breakHelpText(text, lines, font), expectedCount) << "width " << w;
+            for (int i = 0; i < expectedCount; ++i)
+                ASSERT_EQ(lines[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
+                    << "width " << w << ", line " << i + 1;
+        }
+    }
+}
+
 // A paragraph far longer than a hundred lines can show, without any line break: a hundred
 // lines of 1050 characters, each found with a few measurements.
 TEST(TextView, aParagraphOfTenMillionCharactersGivesAHundredFullLines)
@@ -155,6 +227,8 @@ TEST(TextView, aLongParagraphOfWordsWrapsAsTheDownwardSearchDoes)
             return w > times * lineWidth;
         }
         qsizetype fittingEstimate(const QString&) override { return 1; }
+        std::unique_ptr<TextLayout> layOut(const QString&, bool) override { return nullptr; }
+        Twips areaWidth() override { return lineWidth; }
     } font;
     font.lineWidth = f.line(1).width();
     font.scale = static_cast<Twips>(f.kit.surfaces.front()->fontSize() / 10.0);
