@@ -178,7 +178,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows the machine help of an HMI installation, in a window or headless.\n"
-                       "--check, --list-topics and --atlas OUT run tavro-check (tavro-check --help)."));
+                       "--check, --list-topics, --atlas OUT, --compare OLD NEW, --export-translations OUT and\n"
+                       "--import-translations FILE... run tavro-check (tavro-check --help)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     std::vector<QCommandLineOption> options;

@@ -14,9 +14,12 @@ int runInstallationTool(int argc, char** argv)
 {
     bool wanted = false;
     for (int i = 1; i < argc; ++i)
-        for (const char* option : {"--check", "--list-topics", "--atlas"})
-            if (std::strcmp(argv[i], option) == 0 || std::strncmp(argv[i], "--atlas=", 8) == 0)
+        for (const char* option :
+             {"--check", "--list-topics", "--atlas", "--compare", "--export-translations", "--import-translations"}) {
+            const size_t n = std::strlen(option);
+            if (std::strncmp(argv[i], option, n) == 0 && (argv[i][n] == '\0' || argv[i][n] == '='))
                 wanted = true;
+        }
     if (!wanted)
         return -1;
     // Beside this program, whatever the directory it was started from.
