@@ -19,6 +19,7 @@
 #include <set>
 
 using tavro::testing::InstallationCopy;
+using tavro::testing::runTool;
 using tavro::testing::tavroCheck;
 using tavro::testing::ToolRun;
 
@@ -85,6 +86,11 @@ TEST(InstallationCompare, identicalCopiesListNothing)
     const ToolRun run = tavroCheck({QStringLiteral("--compare"), example, copy.dir.path()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.toStdString(), "no changes\n");
+    // The panel program hands the comparison to tavro-check.
+    const ToolRun viaPanel =
+        runTool(QStringLiteral(TAVRO_PANEL_BINARY), {QStringLiteral("--compare"), example, copy.dir.path()});
+    EXPECT_EQ(viaPanel.exitCode, 0);
+    EXPECT_EQ(viaPanel.out, run.out);
 }
 
 TEST(InstallationCompare, namesEachKindOfChangeWithItsPlace)

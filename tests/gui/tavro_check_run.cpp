@@ -4,12 +4,15 @@
 
 namespace tavro::testing {
 
-ToolRun tavroCheck(const QStringList& arguments)
+ToolRun runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(TAVRO_CHECK_BINARY), arguments);
+    process.start(program, arguments);
     process.waitForFinished(300000);
-    return {process.exitCode(), process.readAllStandardOutput()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
 }
+
+ToolRun tavroCheck(const QStringList& arguments) { return runTool(QStringLiteral(TAVRO_CHECK_BINARY), arguments); }
 
 }  // namespace tavro::testing

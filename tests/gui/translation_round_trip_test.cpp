@@ -5,13 +5,13 @@
 #include "apps/check/ts_file.h"
 #include "installation_copy.h"
 #include "src/shared/logging.h"
+#include "tavro_check_run.h"
 #include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -23,29 +23,18 @@
 using namespace tavro;
 using namespace tavro::check;
 using tavro::testing::InstallationCopy;
+using tavro::testing::runTool;
+using tavro::testing::tavroCheck;
+using tavro::testing::ToolRun;
 
 namespace {
 
 const QStringList databases{QStringLiteral("Program/HelpText.mdb"), QStringLiteral("Program/Kestrano.vws")};
 const QString example = QStringLiteral(TAVRO_EXAMPLE);
 
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolRun run(const QString& program, const QStringList& arguments)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
-}
-
 ToolRun check(const QString& root, const QStringList& arguments)
 {
-    return run(QStringLiteral(TAVRO_CHECK_BINARY), QStringList{QStringLiteral("--root"), root} + arguments);
+    return tavroCheck(QStringList{QStringLiteral("--root"), root} + arguments);
 }
 
 QByteArray bytesOf(const QString& path)
@@ -121,8 +110,8 @@ QString throughLconvert(const QString& ts, const QString& format)
 {
     const QString converted = ts + u'.' + format, back = ts + u'.' + format + QStringLiteral(".ts");
     const QString lconvert = QStringLiteral(TAVRO_LCONVERT);
-    EXPECT_EQ(run(lconvert, {QStringLiteral("-i"), ts, QStringLiteral("-o"), converted}).exitCode, 0);
-    EXPECT_EQ(run(lconvert, {QStringLiteral("-i"), converted, QStringLiteral("-o"), back}).exitCode, 0);
+    EXPECT_EQ(runTool(lconvert, {QStringLiteral("-i"), ts, QStringLiteral("-o"), converted}).exitCode, 0);
+    EXPECT_EQ(runTool(lconvert, {QStringLiteral("-i"), converted, QStringLiteral("-o"), back}).exitCode, 0);
     return back;
 }
 
@@ -164,7 +153,7 @@ TEST(TranslationRoundTrip, throughXliffAndPoChangesNothingWhenNothingIsTranslate
     QTemporaryDir out;
     const ToolRun exported = check(copy.dir.path(), {QStringLiteral("--export-translations"), out.path(),
                                                      QStringLiteral("--from"), QStringLiteral("Deutsch")});
-    ASSERT_EQ(exported.exitCode, 0) << exported.output.toStdString();
+    ASSERT_EQ(exported.exitCode, 0) << exported.all().toStdString();
     QStringList files;
     for (const QString& language : {QStringLiteral("English"), QStringLiteral("Arabic")})
         for (const QString& format : {QStringLiteral("xlf"), QStringLiteral("po")}) {
@@ -185,8 +174,8 @@ TEST(TranslationRoundTrip, throughXliffAndPoChangesNothingWhenNothingIsTranslate
             files << back;
         }
     const ToolRun imported = check(copy.dir.path(), QStringList{QStringLiteral("--import-translations")} + files);
-    EXPECT_EQ(imported.exitCode, 0) << imported.output.toStdString();
-    EXPECT_TRUE(imported.output.contains(QStringLiteral("0 translations written"))) << imported.output.toStdString();
+    EXPECT_EQ(imported.exitCode, 0) << imported.all().toStdString();
+    EXPECT_TRUE(imported.all().contains(QStringLiteral("0 translations written"))) << imported.all().toStdString();
     for (const QString& database : databases)
         EXPECT_EQ(bytesOf(copy.path(database)), bytesOf(QDir(example).filePath(database))) << database.toStdString();
 }
@@ -212,15 +201,15 @@ TEST(TranslationRoundTrip, writesExactlyTheAddedTranslationWithItsLineEnds)
     const ToolRun dryRun =
         check(copy.dir.path(), {QStringLiteral("--import-translations"), throughLconvert(file, QStringLiteral("po")),
                                 QStringLiteral("--dry-run")});
-    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.output.toStdString();
-    EXPECT_TRUE(dryRun.output.contains(
+    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.all().toStdString();
+    EXPECT_TRUE(dryRun.all().contains(
         QStringLiteral("would write Program/HelpText.mdb, AlarmText.function (Alarm_ID 3, Language 1025)")))
-        << dryRun.output.toStdString();
+        << dryRun.all().toStdString();
     EXPECT_EQ(rowsOf(copy.path(QStringLiteral("Program/HelpText.mdb"))), helpTextsBefore) << "a dry run writes nothing";
 
     const ToolRun imported =
         check(copy.dir.path(), {QStringLiteral("--import-translations"), throughLconvert(file, QStringLiteral("xlf"))});
-    EXPECT_EQ(imported.exitCode, 0) << imported.output.toStdString();
+    EXPECT_EQ(imported.exitCode, 0) << imported.all().toStdString();
     auto expected = helpTextsBefore;
     expected.insert(QStringLiteral("AlarmText|3|1025|ضغط الزيت منخفض.\r\nافحص المستوى.\nافحص المرشح."));
     EXPECT_EQ(rowsOf(copy.path(QStringLiteral("Program/HelpText.mdb"))), expected);
@@ -283,7 +272,7 @@ TEST_P(TranslationRefused, namingItsContextAndChangingNothing)
 
     const ToolRun imported = check(copy.dir.path(), {QStringLiteral("--import-translations"), file});
     EXPECT_EQ(imported.exitCode, 1);
-    EXPECT_TRUE(imported.output.contains(QString::fromUtf8(c.refusal))) << imported.output.toStdString();
+    EXPECT_TRUE(imported.all().contains(QString::fromUtf8(c.refusal))) << imported.all().toStdString();
     for (const QString& database : databases)
         EXPECT_EQ(bytesOf(copy.path(database)), before[database]) << database.toStdString();
 }
@@ -331,9 +320,9 @@ TEST(TranslationRoundTrip, germanToArabicFillsTheMissingTextsAndChecksClean)
     writeFile(file, ts);
 
     const ToolRun imported = check(copy.dir.path(), {QStringLiteral("--import-translations"), file});
-    EXPECT_EQ(imported.exitCode, 0) << imported.output.toStdString();
-    EXPECT_TRUE(imported.output.contains(QStringLiteral("21 translations written"))) << imported.output.toStdString();
-    EXPECT_TRUE(imported.output.contains(QStringLiteral("0 errors, 0 warnings"))) << imported.output.toStdString();
+    EXPECT_EQ(imported.exitCode, 0) << imported.all().toStdString();
+    EXPECT_TRUE(imported.all().contains(QStringLiteral("21 translations written"))) << imported.all().toStdString();
+    EXPECT_TRUE(imported.all().contains(QStringLiteral("0 errors, 0 warnings"))) << imported.all().toStdString();
     for (const QString& database : databases)
         EXPECT_EQ(rowsOf(copy.path(database)), rowsOf(QDir(example).filePath(database))) << database.toStdString();
 }
