@@ -77,12 +77,6 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          a machine "PANEL/D" applies to that panel only, as a
                          whole: a list or escalation it lacks is not taken
                          from machine D
-  access.panels          the panels' broker logins, each the panel's name:
-                         1 to 64 letters, digits, ".", "_", "-" [the panels of
-                         the "PANEL/D" machines]; with it, every such PANEL
-                         must be listed
-  access.feeds           the broker logins of machine feeds (a PLC gateway)
-                         [none]
   machines.D.escalation  [{"after": SECONDS, "Mail": [...], "SMS": [...]} or
                          {"after": SECONDS, "roster": NAME}, ...]: step n is
                          notified "after" seconds after step n-1 (step 1
@@ -106,6 +100,12 @@ Configuration file (JSON; an entry left out takes the default in brackets):
   acknowledgement.webhook_token
                          the SMS gateway's inbound webhook sends it as
                          "Authorization: Bearer TOKEN" [replies refused]
+  access.panels          the panels' broker logins, each the panel's name:
+                         1 to 64 letters, digits, ".", "_", "-" [the panels of
+                         the "PANEL/D" machines]; with it, every such PANEL
+                         must be listed
+  access.feeds           the broker logins of machine feeds (a PLC gateway)
+                         [none]
   comment                in any object: a text or a list of texts, not read
 Any other key is a problem; --check-config lists every problem with its key.
 )";
