@@ -7,7 +7,7 @@ host=build/apps/panel/tavro-panel
 # The host finds the module in the build's class registry.
 "$host" --register >/dev/null
 "$host" --headless --screenshot docs/text.png
-for s in html video picture notification; do
+for s in html video picture notification outcome; do
   "$host" --headless --scenario "docs/scenarios/$s.json"
 done
 "$host" --headless --language 1025 --scenario docs/scenarios/arabic.json
