@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,50 +65,99 @@ QString helpDatabase(int n)
     return made[n] = path;
 }
 
-void engineTopicLookup(benchmark::State& state)
+const QString topicQuery =
+    QStringLiteral("SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
+                   "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
+                   "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ?");
+
+QString engineLookup(db::FileDatabaseEngine& engine, const QString& path, const QString& criterion)
 {
+    auto database = engine.defaultWorkspace().OpenDatabase(path);
+    auto rs = database->OpenRecordset(topicQuery, {Value(QStringLiteral("M1")), Value(1033)});
+    rs->FindFirst(criterion);
+    return rs->fieldValue(QStringLiteral("function")).toText();
+}
+
+QString sqliteLookup(const QByteArray& path, int alarm)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
+        "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
+        "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ? AND AlarmDefinition.AlarmNo = ? LIMIT 1",
+        -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, "M1", -1, SQLITE_STATIC);
+    sqlite3_bind_int(s, 2, 1033);
+    sqlite3_bind_int(s, 3, alarm);
+    QString text;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return text;
+}
+
+// The lookup through the engine and straight on sqlite3 in interleaved pairs (which goes first
+// alternates), so that both see the same machine: the benchmark's time is the engine's,
+// "sqlite3" the peer's mean time and "ratio" the engine's time over the peer's in the same
+// repetition. Run with repetitions for the median and quartiles of the ratio.
+void topicLookup(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     const QString path = helpDatabase(n);
-    db::FileDatabaseEngine engine;
-    const QString query =
-        QStringLiteral("SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
-                       "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
-                       "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ?");
+    const QByteArray encoded = QFile::encodeName(path);
     const QString criterion = QStringLiteral("[AlarmNo]=%1").arg(n / 2);
+    db::FileDatabaseEngine engine;
+    Clock::duration ours{}, peer{};
+    bool oursFirst = true;
     for (auto _ : state) {
-        auto database = engine.defaultWorkspace().OpenDatabase(path);
-        auto rs = database->OpenRecordset(query, {Value(QStringLiteral("M1")), Value(1033)});
-        rs->FindFirst(criterion);
-        benchmark::DoNotOptimize(rs->fieldValue(QStringLiteral("function")).toText());
+        const auto timed = [](auto&& lookup) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(lookup());
+            return Clock::now() - start;
+        };
+        const auto engineTurn = [&] { return timed([&] { return engineLookup(engine, path, criterion); }); };
+        const auto peerTurn = [&] { return timed([&] { return sqliteLookup(encoded, n / 2); }); };
+        Clock::duration mine{}, theirs{};
+        if (oursFirst) {
+            mine = engineTurn();
+            theirs = peerTurn();
+        } else {
+            theirs = peerTurn();
+            mine = engineTurn();
+        }
+        oursFirst = !oursFirst;
+        ours += mine;
+        peer += theirs;
+        state.SetIterationTime(std::chrono::duration<double>(mine).count());
     }
+    const double peerSeconds = std::chrono::duration<double>(peer).count();
+    state.counters["sqlite3"] = benchmark::Counter(peerSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = std::chrono::duration<double>(ours).count() / peerSeconds;
 }
 
-void sqliteTopicLookup(benchmark::State& state)
+double quartile(const std::vector<double>& values, double q)
 {
-    const int n = static_cast<int>(state.range(0));
-    const QByteArray path = QFile::encodeName(helpDatabase(n));
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(
-            db,
-            "SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
-            "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
-            "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ? AND AlarmDefinition.AlarmNo = ? LIMIT 1",
-            -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, "M1", -1, SQLITE_STATIC);
-        sqlite3_bind_int(s, 2, 1033);
-        sqlite3_bind_int(s, 3, n / 2);
-        if (sqlite3_step(s) == SQLITE_ROW)
-            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2))));
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-    }
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const double at = q * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
 }
 
-BENCHMARK(engineTopicLookup)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(sqliteTopicLookup)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(topicLookup)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("q1", [](const std::vector<double>& v) { return quartile(v, 0.25); })
+    ->ComputeStatistics("q3", [](const std::vector<double>& v) { return quartile(v, 0.75); });
 
 // The first open of an Access file in a process imports it; later opens use the cache.
 void accessImport(benchmark::State& state)

@@ -86,21 +86,13 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
     sqlite3* opened = nullptr;
     const int rc = sqlite3_open_v2(immutableUri(file.realPath()).constData(), &opened,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    auto connection = std::make_shared<Connection>(SqliteHandle(opened), fullPath);
-    sqlite3* handle = connection->handle();
+    SqliteHandle handle(opened);
     if (rc != SQLITE_OK)
         throw Failure(CannotOpenDatabase,
                       QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))),
                       source, lcDb);
-    // Reading the schema finds a damaged header now rather than at the first query.
-    char* error = nullptr;
-    if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(error ? error : "unreadable");
-        sqlite3_free(error);
-        throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("not a database: %1 (%2)").arg(fullPath, why), source,
-                      lcDb);
-    }
-    return std::make_shared<SqliteDatabase>(std::move(connection));
+    // The connection reads the schema: a damaged header fails now rather than at the first query.
+    return std::make_shared<SqliteDatabase>(std::make_shared<Connection>(std::move(handle), fullPath));
 }
 
 }  // namespace tavro::db

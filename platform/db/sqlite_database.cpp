@@ -114,13 +114,17 @@ public:
             declared_ << (decl ? QString::fromUtf8(decl) : QString());
         }
         bindAll(*connection_, statement_.get(), parameters_, what_);
-        step(statement_);
     }
 
-    bool Eof() override { return !hasRow_; }
+    bool Eof() override
+    {
+        position();
+        return !hasRow_;
+    }
 
     void MoveNext() override
     {
+        position();
         requireRow();
         if (found_) {
             // The record FindFirst moved to came from a search of its own: walk the full set
@@ -138,6 +142,7 @@ public:
 
     Value fieldValue(const QString& name) override
     {
+        position();
         const int i = column(name);
         requireRow();
         return row_[static_cast<size_t>(i)];
@@ -148,6 +153,7 @@ public:
         const int i = column(name);
         if (!declared_[i].isEmpty())
             return fieldTypeForDeclaredType(declared_[i]);
+        position();
         if (hasRow_) {
             const Value& v = row_[static_cast<size_t>(i)];
             if (v.isInteger())
@@ -171,18 +177,30 @@ public:
         step(search);
         noMatch_ = !hasRow_;
         if (noMatch_) {
-            // No record meets the criterion: the position stays where it was.
+            // No record meets the criterion: the position stays where it was (on the first
+            // record, still unread, when the set was not read before).
             row_ = std::move(saved);
             hasRow_ = hadRow;
             return;
         }
         lastCriterion_ = std::make_shared<Criterion>(std::move(parsed));
         found_ = true;
+        positioned_ = true;
     }
 
     bool NoMatch() override { return noMatch_; }
 
 private:
+    // The set is read up to its first record when something first needs a record, so that a
+    // search right after opening runs only its own statement.
+    void position()
+    {
+        if (positioned_)
+            return;
+        positioned_ = true;
+        step(statement_);
+    }
+
     void step(Statement& statement)
     {
         sqlite3_stmt* s = statement.get();
@@ -267,6 +285,7 @@ private:
     Statement statement_;
     QStringList columns_, declared_;
     std::vector<Value> row_;
+    bool positioned_ = false;
     bool hasRow_ = false;
     bool noMatch_ = false;
     bool found_ = false;
@@ -289,19 +308,33 @@ std::int64_t pragmaNumber(sqlite3* handle, const char* pragma)
     return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : 0;
 }
 
+// The file's page count. Counting the pages reads the file's header and schema, as the first
+// statement on a connection does: a file that SQLite cannot read as a database (a damaged
+// header, page or schema) fails here, with SQLite's reason.
+std::int64_t pageCount(sqlite3* handle, const QString& origin)
+{
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(handle, "PRAGMA page_count", -1, &raw, nullptr);
+    const Handle statement(raw);
+    if (prepared != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW)
+        throw Failure(UnrecognizedDatabaseFormat,
+                      QStringLiteral("not a database: %1 (%2)").arg(origin, QString::fromUtf8(sqlite3_errmsg(handle))),
+                      source, lcDb);
+    return sqlite3_column_int64(raw, 0);
+}
+
 // What the database holds, in megabytes: its pages in use, not its size on disk, so that a
 // file padded with zeros or with free pages gets no more work than its data needs. A megabyte
 // holds some ten thousand rows, read in a few million instructions; a hostile query (a view
 // that expands to billions of rows) is small on disk. However much a file claims to hold, one
 // statement's work stays within a fixed cap: some 0.2 s of this library on a panel's
 // processor, so that a topic's few statements end within a second.
-std::int64_t budgetFor(sqlite3* handle)
+std::int64_t budgetFor(sqlite3* handle, const QString& origin)
 {
     constexpr std::int64_t base = 20'000, perMegabyte = 100'000, largest = 300'000;
     if (!handle)
         return base;
-    const std::int64_t pages =
-        pragmaNumber(handle, "PRAGMA page_count") - pragmaNumber(handle, "PRAGMA freelist_count");
+    const std::int64_t pages = pageCount(handle, origin) - pragmaNumber(handle, "PRAGMA freelist_count");
     const std::int64_t megabytes = std::max<std::int64_t>(0, pages) * pragmaNumber(handle, "PRAGMA page_size") >> 20;
     return std::min(largest, base + perMegabyte * megabytes);
 }
@@ -309,7 +342,7 @@ std::int64_t budgetFor(sqlite3* handle)
 }  // namespace
 
 Connection::Connection(SqliteHandle handle, QString origin)
-    : handle_(std::move(handle)), origin_(std::move(origin)), budget_(budgetFor(handle_.get()))
+    : handle_(std::move(handle)), origin_(std::move(origin)), budget_(budgetFor(handle_.get(), origin_))
 {
     if (!handle_)
         return;

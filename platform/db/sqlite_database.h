@@ -22,9 +22,11 @@ namespace tavro::db {
 // made, holds up the screen. Work rather than time, so that a slow or busy machine reads the
 // same files as a fast one. The budget grows with what the file holds (its pages in use, not
 // its size on disk), up to a fixed cap, so that a large, healthy file is read whole and a
-// padded one gets no more.
+// padded one gets no more. Reckoning the budget reads the file's schema, so a file that SQLite
+// cannot read as a database fails when the connection is made.
 class Connection {
 public:
+    // Throws a Failure naming origin for a file that is not a database.
     Connection(SqliteHandle handle, QString origin);
     ~Connection();
     Connection(const Connection&) = delete;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -19,11 +20,16 @@ namespace {
 constexpr qint64 megabytes(qint64 n) { return n << 20; }
 
 // The file an open descriptor refers to, after every symbolic link: the kernel knows it,
-// whatever the name has become since it was opened.
+// whatever the name has become since it was opened. One read of the descriptor's link, and
+// no stat of it: the descriptor was checked already.
 QString realPathOf(int descriptor, const QString& path)
 {
-    const QString link = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
-    return link.isEmpty() ? QFileInfo(path).canonicalFilePath() : link;
+    char link[PATH_MAX];
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const ssize_t n = ::readlink(proc.constData(), link, sizeof link);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof link))
+        return QFileInfo(path).canonicalFilePath();
+    return QFile::decodeName(QByteArray(link, n));
 }
 
 bool liesIn(const QString& real, const QString& folder)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -337,6 +338,21 @@ TEST(SqliteFiles, theCatalogueLookupWithANumericMachineType)
     EXPECT_EQ(rs->fieldValue("function").toText(), QStringLiteral("other machine"));
 }
 
+// A search without a match leaves the position where it was: on the first record when it is
+// the first thing done with the set.
+TEST(SqliteFiles, aSearchWithoutAMatchRightAfterOpeningLeavesTheFirstRecord)
+{
+    HelpTextDatabase file(false);
+    FileDatabaseEngine engine;
+    auto rs = engine.defaultWorkspace().OpenDatabase(file.path)->OpenRecordset(joinQuery, {Value("M2"), Value(1033)});
+    rs->FindFirst("[AlarmNo]=99");
+    EXPECT_TRUE(rs->NoMatch());
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->fieldValue("function").toText(), QStringLiteral("other machine"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+}
+
 TEST(SqliteFiles, theLanguageWalk)
 {
     QTemporaryDir dir;
@@ -445,6 +461,106 @@ TEST(BadFiles, failuresNameTheFile)
     auto db = ws.OpenDatabase(file.path);
     EXPECT_TRUE(failureText([&] { db->OpenRecordset("NoSuchTable"); }).contains("NoSuchTable"));
     EXPECT_TRUE(failureText([&] { db->OpenRecordset("SELECT nonsense FROM"); }).contains("SELECT nonsense FROM"));
+}
+
+namespace {
+
+// What SQLite itself says reading the file's schema.
+QString whySqliteCannotRead(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
+    const QString why = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(st);
+    sqlite3_close(handle);
+    return why;
+}
+
+void damage(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(offset);
+    f.write(bytes);
+}
+
+}  // namespace
+
+// Files with SQLite's header that SQLite cannot read as a database fail when they are opened,
+// with SQLite's reason, as files without the header do.
+TEST(BadFiles, aFileWithTheHeaderThatIsNotADatabaseFailsWhenOpened)
+{
+    QTemporaryDir dir;
+    const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+        {"headerOnly", [](const QString& path) { QFile(path).resize(16); }},
+        {"firstHundredBytes", [](const QString& path) { QFile(path).resize(100); }},
+        {"headerThenNoise",
+         [](const QString& path) {
+             QByteArray noise(8192, '\0');
+             for (auto& b : noise)
+                 b = static_cast<char>(QRandomGenerator::global()->generate());
+             damage(path, 16, noise);
+         }},
+        {"pageSizeNotAPowerOfTwo", [](const QString& path) { damage(path, 16, QByteArray("\x03\x00", 2)); }},
+        {"damagedFirstPage", [](const QString& path) { damage(path, 100, QByteArray("\x55", 1)); }},
+        {"pageCountBeyondTheFile", [](const QString& path) { damage(path, 28, QByteArray("\x00\x00\x03\xE8", 4)); }},
+        {"damagedSchema",
+         [](const QString& path) {
+             QFile f(path);
+             f.open(QIODevice::ReadOnly);
+             const qsizetype at = f.readAll().indexOf("CREATE TABLE");
+             f.close();
+             damage(path, at, "CRXATE");
+         }},
+    };
+    FileDatabaseEngine engine;
+    for (const auto& [name, make] : cases) {
+        const QString path = dir.filePath(QStringLiteral("%1.mdb").arg(QLatin1String(name)));
+        writeSqliteFile(path,
+                        "CREATE TABLE AlarmDefinition (AlarmNo INTEGER); INSERT INTO AlarmDefinition VALUES (7);");
+        make(path);
+        const QString why = whySqliteCannotRead(path);
+        ASSERT_FALSE(why.isEmpty()) << name;
+        EXPECT_EQ(failureOf([&] { engine.defaultWorkspace().OpenDatabase(path); }), UnrecognizedDatabaseFormat) << name;
+        EXPECT_EQ(failureText([&] { engine.defaultWorkspace().OpenDatabase(path); }),
+                  QStringLiteral("not a database: %1 (%2)").arg(path, why))
+            << name;
+    }
+}
+
+// A damaged page of a table's data: the file opens, and the first read that reaches the page
+// fails naming the file, a search right after opening as much as a walk.
+TEST(BadFiles, aDamagedDataPageFailsTheReadThatReachesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HelpText.mdb"));
+    writeSqliteFile(path, "CREATE TABLE AlarmDefinition (AlarmNo INTEGER, Text TEXT);"
+                          "INSERT INTO AlarmDefinition WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < 3000) SELECT i, printf('%0200d', i) FROM n;");
+    const qint64 pages = QFileInfo(path).size() / 4096;
+    damage(path, pages / 2 * 4096, QByteArray(4096, '\0'));
+    FileDatabaseEngine engine;
+    auto db = engine.defaultWorkspace().OpenDatabase(path);
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"walk",
+         [&] {
+             for (auto rs = db->OpenRecordset("AlarmDefinition"); !rs->Eof(); rs->MoveNext()) {
+             }
+         }},
+        {"search right after opening",
+         [&] {
+             auto rs = db->OpenRecordset("AlarmDefinition");
+             rs->FindFirst("[AlarmNo]=3000");
+             rs->fieldValue("Text");
+         }},
+    };
+    for (const auto& [what, read] : reads) {
+        EXPECT_EQ(failureOf(read), UnrecognizedDatabaseFormat) << what;
+        const QString text = failureText(read);
+        EXPECT_TRUE(text.startsWith("cannot read table AlarmDefinition from " + path + ": ")) << text.toStdString();
+    }
 }
 
 TEST(BadFiles, everyFailureOnAnOpenDatabaseNamesItsFile)
