@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
@@ -23,6 +24,15 @@ double positive(const hmi::JsonConfiguration& retry, const QString& key, double 
     if (v <= 0)
         throw retry.failure(key, QStringLiteral("must be a positive number of seconds"));
     return v;
+}
+
+// Connections to a peer at once: a whole number from 1 to 64.
+int connections(const hmi::JsonConfiguration& channel, int fallback)
+{
+    const double v = channel.number(QStringLiteral("connections"), fallback);
+    if (v < 1 || v > 64 || v != std::floor(v))
+        throw channel.failure(QStringLiteral("connections"), QStringLiteral("must be a whole number from 1 to 64"));
+    return static_cast<int>(v);
 }
 
 // One address, name@domain, as SMTP's envelope and a header take it: nothing that could close
@@ -162,13 +172,14 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
         c.outbox = QFileInfo(QFileInfo(file).absoluteDir(), c.outbox).absoluteFilePath();
 
     if (const auto mail = found.take([&] { return std::optional(root->object(QStringLiteral("mail"))); })) {
-        found.unknownKeys(*mail, {"url", "from", "username", "password", "starttls", "ca"});
+        found.unknownKeys(*mail, {"url", "from", "username", "password", "starttls", "ca", "connections"});
         c.mail.url = found.take([&] { return mail->text(QStringLiteral("url")); });
         c.mail.from = found.take([&] { return mail->text(QStringLiteral("from")); });
         c.mail.username = found.take([&] { return mail->text(QStringLiteral("username")); });
         c.mail.password = found.take([&] { return mail->text(QStringLiteral("password")); });
         c.mail.caFile = found.take([&] { return mail->text(QStringLiteral("ca")); });
         c.mail.startTls = found.take([&] { return mail->boolean(QStringLiteral("starttls"), false); });
+        c.mail.connections = found.take([&] { return connections(*mail, c.mail.connections); });
         if (!c.mail.url.isEmpty() && !c.mail.url.startsWith(QLatin1String("smtp://")) &&
             !c.mail.url.startsWith(QLatin1String("smtps://")))
             found.add(mail->failure(QStringLiteral("url"), QStringLiteral("must begin with smtp:// or smtps://")));
@@ -179,11 +190,12 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
     }
 
     if (const auto sms = found.take([&] { return std::optional(root->object(QStringLiteral("sms"))); })) {
-        found.unknownKeys(*sms, {"url", "token", "command", "ca"});
+        found.unknownKeys(*sms, {"url", "token", "command", "ca", "connections"});
         c.sms.url = found.take([&] { return sms->text(QStringLiteral("url")); });
         c.sms.token = found.take([&] { return sms->text(QStringLiteral("token")); });
         c.sms.caFile = found.take([&] { return sms->text(QStringLiteral("ca")); });
         c.sms.command = found.take([&] { return sms->texts(QStringLiteral("command")); });
+        c.sms.connections = found.take([&] { return connections(*sms, c.sms.connections); });
         if (!c.sms.url.isEmpty() && !c.sms.command.isEmpty())
             found.add(sms->failure(QStringLiteral("has both a url and a command; give one")));
         if (!c.sms.url.isEmpty() && !c.sms.url.startsWith(QLatin1String("http://")) &&

@@ -10,22 +10,55 @@ namespace tavro::notify {
 
 namespace {
 
-// One prepared statement, finalised when it goes out of scope.
+[[noreturn]] void fail(sqlite3* db, const QString& file)
+{
+    throw Failure(QueryFailed, QStringLiteral("outbox %1: %2").arg(file, QString::fromUtf8(sqlite3_errmsg(db))),
+                  QStringLiteral("Tavro.Notify"));
+}
+
+// A statement prepared once, for the life of the outbox.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql, const QString& file) : db_(db), file_(file)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
-            fail();
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr) != SQLITE_OK)
+            fail(db_, file_);
     }
     ~Statement() { sqlite3_finalize(s_); }
-    Statement& bind(int i, const QString& v)
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+private:
+    friend class Query;
+    sqlite3* db_;
+    QString file_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// One use of a prepared statement: bound, stepped, and reset with its bindings cleared when the
+// use ends, so that no read stays open behind it.
+class Query {
+public:
+    explicit Query(Statement& statement) : statement_(statement), s_(statement.s_) {}
+    ~Query()
+    {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    Query& bind(int i, const QString& v)
     {
         const QByteArray b = v.toUtf8();
         sqlite3_bind_text(s_, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    Statement& bind(int i, std::int64_t v)
+    Query& bind(int i, const char* v)
+    {
+        sqlite3_bind_text(s_, i, v, -1, SQLITE_STATIC);
+        return *this;
+    }
+    Query& bind(int i, std::int64_t v)
     {
         sqlite3_bind_int64(s_, i, v);
         return *this;
@@ -37,7 +70,7 @@ public:
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
-            fail();
+            fail(statement_.db_, statement_.file_);
         return false;
     }
     QString text(int i) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s_, i))); }
@@ -45,19 +78,55 @@ public:
     bool isNull(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
 
 private:
-    [[noreturn]] void fail()
-    {
-        throw Failure(QueryFailed, QStringLiteral("outbox %1: %2").arg(file_, QString::fromUtf8(sqlite3_errmsg(db_))),
-                      QStringLiteral("Tavro.Notify"));
-    }
-    sqlite3* db_;
-    QString file_;
-    sqlite3_stmt* s_ = nullptr;
+    Statement& statement_;
+    sqlite3_stmt* s_;
 };
 
 const char* channelName(Channel c) { return c == Channel::Sms ? "sms" : "mail"; }
 
 }  // namespace
+
+struct Outbox::Statements {
+    Statements(sqlite3* db, const QString& file)
+        : begin(db, "BEGIN IMMEDIATE", file), commit(db, "COMMIT", file), rollback(db, "ROLLBACK", file),
+          waiting(db,
+                  "SELECT key, text FROM requests WHERE panel = ?1 AND variable = ?2 AND emptied = 0"
+                  " ORDER BY id DESC LIMIT 1",
+                  file),
+          emptied(db, "UPDATE requests SET emptied = 1 WHERE panel = ?1 AND variable = ?2 AND emptied = 0", file),
+          insertRequest(db,
+                        "INSERT INTO requests (key, panel, variable, text, received, state, reason)"
+                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                        file),
+          insertDelivery(db,
+                         "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due)"
+                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                         file),
+          due(db,
+              "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
+              " d.body, d.attempts, d.unconfirmed FROM deliveries d JOIN requests r ON r.id = d.request"
+              " WHERE d.state = 'pending' AND d.channel = ?3 AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2",
+              file),
+          nextDue(db, "SELECT MIN(due) FROM deliveries WHERE state = 'pending' AND channel = ?1", file),
+          sent(db, "UPDATE deliveries SET state = 'sent', attempts = attempts + 1, error = NULL WHERE id = ?1", file),
+          retry(db, "UPDATE deliveries SET attempts = ?2, unconfirmed = ?3, due = ?4, error = ?5 WHERE id = ?1", file),
+          failed(db,
+                 "UPDATE deliveries SET state = CASE WHEN ?3 > 0 THEN 'unconfirmed' ELSE 'failed' END, attempts = ?2,"
+                 " unconfirmed = ?3, error = ?4 WHERE id = ?1",
+                 file),
+          request(db, "SELECT id, state FROM requests WHERE key = ?1", file),
+          requestDeliveries(db,
+                            "SELECT SUM(state = 'pending'), SUM(state = 'failed'), SUM(state = 'unconfirmed')"
+                            " FROM deliveries WHERE request = ?1",
+                            file),
+          count(db, "SELECT COUNT(*) FROM deliveries WHERE state = ?1", file)
+    {
+    }
+    Statement begin, commit, rollback;
+    Statement waiting, emptied, insertRequest, insertDelivery;
+    Statement due, nextDue, sent, retry, failed;
+    Statement request, requestDeliveries, count;
+};
 
 Outbox::Outbox(const QString& file, const Clock& clock) : file_(file), clock_(clock)
 {
@@ -91,19 +160,48 @@ Outbox::Outbox(const QString& file, const Clock& clock) : file_(file), clock_(cl
         {
             Statement columns(db_, "SELECT COUNT(*) FROM pragma_table_info('deliveries') WHERE name = 'unconfirmed'",
                               file_);
-            columns.step();
-            counted = columns.number(0) > 0;
+            Query q(columns);
+            q.step();
+            counted = q.number(0) > 0;
         }
         if (!counted)
             exec("ALTER TABLE deliveries ADD COLUMN unconfirmed INTEGER NOT NULL DEFAULT 0");
         exec("CREATE INDEX IF NOT EXISTS deliveries_due ON deliveries (state, due)");
+        statements_ = std::make_unique<Statements>(db_, file_);
     } catch (...) {
         sqlite3_close(db_);
         throw;
     }
 }
 
-Outbox::~Outbox() { sqlite3_close(db_); }
+Outbox::~Outbox()
+{
+    // The statements go before the connection they belong to.
+    statements_.reset();
+    sqlite3_close(db_);
+}
+
+Outbox::Transaction::Transaction(Outbox& outbox) : outbox_(outbox) { Query(outbox_.statements_->begin).step(); }
+
+Outbox::Transaction::~Transaction()
+{
+    // A failed statement may have ended the transaction already: nothing is left to roll back.
+    if (!open_ || !outbox_.inTransaction())
+        return;
+    try {
+        Query(outbox_.statements_->rollback).step();
+    } catch (const Failure&) {
+        // Only a connection already closed fails to roll back; the next statement says so.
+    }
+}
+
+void Outbox::Transaction::commit()
+{
+    Query(outbox_.statements_->commit).step();
+    open_ = false;
+}
+
+bool Outbox::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 void Outbox::exec(const char* sql)
 {
@@ -118,73 +216,57 @@ void Outbox::exec(const char* sql)
 TakenRequest Outbox::take(const QString& panel, const QString& variable, const QString& text,
                           const std::function<RequestPlan()>& plan)
 {
-    exec("BEGIN IMMEDIATE");
-    try {
-        Statement waiting(db_,
-                          "SELECT key, text FROM requests WHERE panel = ?1 AND variable = ?2 AND emptied = 0"
-                          " ORDER BY id DESC LIMIT 1",
-                          file_);
+    // Within the caller's transaction, or in one of its own.
+    std::optional<Transaction> own;
+    if (!inTransaction())
+        own.emplace(*this);
+    Statements& s = *statements_;
+    {
+        Query waiting(s.waiting);
         waiting.bind(1, panel).bind(2, variable);
         if (waiting.step() && waiting.text(1) == text) {
             TakenRequest again{waiting.text(0), false};
-            exec("COMMIT");
+            if (own)
+                own->commit();
             return again;
         }
-        // A different text while an earlier one was never seen emptied: the panel overwrote
-        // it, so the earlier one is taken for good as well.
-        Statement superseded(db_, "UPDATE requests SET emptied = 1 WHERE panel = ?1 AND variable = ?2", file_);
-        superseded.bind(1, panel).bind(2, variable).step();
-
-        const RequestPlan p = plan();
-        const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const char* state = p.state == RequestPlan::State::Pending    ? "pending"
-                            : p.state == RequestPlan::State::Rejected ? "rejected"
-                                                                      : "failed";
-        const std::int64_t now = clock_.nowMs();
-        Statement insert(db_,
-                         "INSERT INTO requests (key, panel, variable, text, received, state, reason)"
-                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                         file_);
-        insert.bind(1, key)
-            .bind(2, panel)
-            .bind(3, variable)
-            .bind(4, text)
-            .bind(5, now)
-            .bind(6, QString::fromLatin1(state));
-        insert.bind(7, p.reason).step();
-        const std::int64_t request = sqlite3_last_insert_rowid(db_);
-        for (const DeliveryPlan& d : p.deliveries) {
-            Statement add(db_,
-                          "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due)"
-                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                          file_);
-            add.bind(1, request).bind(2, QString::fromLatin1(channelName(d.channel))).bind(3, d.list);
-            add.bind(4, static_cast<std::int64_t>(d.position)).bind(5, d.recipient).bind(6, d.subject).bind(7, d.body);
-            add.bind(8, now).step();
-        }
-        exec("COMMIT");
-        return {key, true};
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
+    // A different text while an earlier one was never seen emptied: the panel overwrote it, so
+    // the earlier one is taken for good as well.
+    markEmptied(panel, variable);
+
+    const RequestPlan p = plan();
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const char* state = p.state == RequestPlan::State::Pending    ? "pending"
+                        : p.state == RequestPlan::State::Rejected ? "rejected"
+                                                                  : "failed";
+    const std::int64_t now = clock_.nowMs();
+    {
+        Query insert(s.insertRequest);
+        insert.bind(1, key).bind(2, panel).bind(3, variable).bind(4, text).bind(5, now).bind(6, state);
+        insert.bind(7, p.reason).step();
+    }
+    const std::int64_t request = sqlite3_last_insert_rowid(db_);
+    for (const DeliveryPlan& d : p.deliveries) {
+        Query add(s.insertDelivery);
+        add.bind(1, request).bind(2, channelName(d.channel)).bind(3, d.list);
+        add.bind(4, static_cast<std::int64_t>(d.position)).bind(5, d.recipient).bind(6, d.subject).bind(7, d.body);
+        add.bind(8, now).step();
+    }
+    if (own)
+        own->commit();
+    return {key, true};
 }
 
 void Outbox::markEmptied(const QString& panel, const QString& variable)
 {
-    Statement s(db_, "UPDATE requests SET emptied = 1 WHERE panel = ?1 AND variable = ?2 AND emptied = 0", file_);
-    s.bind(1, panel).bind(2, variable).step();
+    Query(statements_->emptied).bind(1, panel).bind(2, variable).step();
 }
 
 std::vector<Delivery> Outbox::due(Channel channel, int limit)
 {
-    Statement s(db_,
-                "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
-                " d.body, d.attempts, d.unconfirmed FROM deliveries d JOIN requests r ON r.id = d.request"
-                " WHERE d.state = 'pending' AND d.channel = ?3 AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2",
-                file_);
-    s.bind(1, clock_.nowMs()).bind(2, static_cast<std::int64_t>(limit));
-    s.bind(3, QString::fromLatin1(channelName(channel)));
+    Query s(statements_->due);
+    s.bind(1, clock_.nowMs()).bind(2, static_cast<std::int64_t>(limit)).bind(3, channelName(channel));
     std::vector<Delivery> out;
     while (s.step()) {
         Delivery d;
@@ -207,51 +289,43 @@ std::vector<Delivery> Outbox::due(Channel channel, int limit)
 
 std::optional<std::int64_t> Outbox::nextDue(Channel channel)
 {
-    Statement s(db_, "SELECT MIN(due) FROM deliveries WHERE state = 'pending' AND channel = ?1", file_);
-    s.bind(1, QString::fromLatin1(channelName(channel)));
+    Query s(statements_->nextDue);
+    s.bind(1, channelName(channel));
     if (!s.step() || s.isNull(0))
         return std::nullopt;
     return s.number(0);
 }
 
-void Outbox::markSent(std::int64_t delivery)
-{
-    Statement s(db_, "UPDATE deliveries SET state = 'sent', attempts = attempts + 1, error = NULL WHERE id = ?1",
-                file_);
-    s.bind(1, delivery).step();
-}
+void Outbox::markSent(std::int64_t delivery) { Query(statements_->sent).bind(1, delivery).step(); }
 
 void Outbox::markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs, const QString& error)
 {
-    Statement s(db_, "UPDATE deliveries SET attempts = ?2, unconfirmed = ?3, due = ?4, error = ?5 WHERE id = ?1",
-                file_);
+    Query s(statements_->retry);
     s.bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, static_cast<std::int64_t>(unconfirmed));
     s.bind(4, dueMs).bind(5, error).step();
 }
 
 void Outbox::markFailed(std::int64_t delivery, int attempts, int unconfirmed, const QString& error)
 {
-    Statement s(db_,
-                "UPDATE deliveries SET state = CASE WHEN ?3 > 0 THEN 'unconfirmed' ELSE 'failed' END, attempts = ?2,"
-                " unconfirmed = ?3, error = ?4 WHERE id = ?1",
-                file_);
+    Query s(statements_->failed);
     s.bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, static_cast<std::int64_t>(unconfirmed));
     s.bind(4, error).step();
 }
 
 QString Outbox::requestState(const QString& key)
 {
-    Statement r(db_, "SELECT id, state FROM requests WHERE key = ?1", file_);
-    r.bind(1, key);
-    if (!r.step())
-        return QString();
-    if (r.text(1) != QLatin1String("pending"))
-        return r.text(1);
-    Statement d(db_,
-                "SELECT SUM(state = 'pending'), SUM(state = 'failed'), SUM(state = 'unconfirmed') FROM deliveries"
-                " WHERE request = ?1",
-                file_);
-    d.bind(1, r.number(0));
+    std::int64_t id = 0;
+    {
+        Query r(statements_->request);
+        r.bind(1, key);
+        if (!r.step())
+            return QString();
+        if (r.text(1) != QLatin1String("pending"))
+            return r.text(1);
+        id = r.number(0);
+    }
+    Query d(statements_->requestDeliveries);
+    d.bind(1, id);
     d.step();
     if (d.number(0) > 0)
         return QStringLiteral("pending");
@@ -262,7 +336,7 @@ QString Outbox::requestState(const QString& key)
 
 int Outbox::deliveries(const QString& state)
 {
-    Statement s(db_, "SELECT COUNT(*) FROM deliveries WHERE state = ?1", file_);
+    Query s(statements_->count);
     s.bind(1, state).step();
     return static_cast<int>(s.number(0));
 }

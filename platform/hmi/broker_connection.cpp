@@ -3,8 +3,8 @@
 #include "src/shared/failure.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
-#include <algorithm>
 #include <chrono>
 
 namespace tavro::hmi {
@@ -25,9 +25,9 @@ const char* c(const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(
 }  // namespace
 
 BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
-                                   MessageHandler onMessage)
+                                   MessageHandler onMessage, Options options)
     : settings_(std::move(settings)), clientId_(clientId.toUtf8()), filters_(std::move(filters)),
-      handler_(std::move(onMessage))
+      handler_(std::move(onMessage)), options_(std::move(options))
 {
     initialiseLibrary();
     // A topic only this connection uses: a marker sent there comes back after the retained
@@ -37,12 +37,15 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
     if (!client_)
         throw Failure(CannotCreateObject, QStringLiteral("cannot create a broker client"),
                       QStringLiteral("Tavro.Broker"));
-    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    // The most a client may ask for: the broker sends whatever it has at once instead of queueing
+    // it behind 20 unacknowledged messages, and a full queue (1,000 by default) loses messages.
+    mosquitto_int_option(client_, MOSQ_OPT_RECEIVE_MAXIMUM, 65535);
     mosquitto_connect_callback_set(client_, &BrokerConnection::onConnect);
     mosquitto_disconnect_callback_set(client_, &BrokerConnection::onDisconnect);
     mosquitto_subscribe_callback_set(client_, &BrokerConnection::onSubscribe);
     mosquitto_message_callback_set(client_, &BrokerConnection::onMessage);
-    mosquitto_publish_callback_set(client_, &BrokerConnection::onPublish);
+    mosquitto_publish_v5_callback_set(client_, &BrokerConnection::onPublish);
     mosquitto_reconnect_delay_set(client_, static_cast<unsigned>(settings_.reconnectMinSeconds),
                                   static_cast<unsigned>(settings_.reconnectMaxSeconds), true);
     const auto failed = [&](const QString& what, int rc) {
@@ -65,6 +68,12 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
         if (rc != MOSQ_ERR_SUCCESS)
             throw failed(QStringLiteral("cannot use the TLS files"), rc);
     }
+}
+
+BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
+                                   MessageHandler onMessage)
+    : BrokerConnection(std::move(settings), clientId, std::move(filters), std::move(onMessage), Options())
+{
 }
 
 void BrokerConnection::start()
@@ -107,7 +116,7 @@ void BrokerConnection::publish(const QByteArray& topic, const QByteArray& payloa
             QStringLiteral("the broker at %1 is not reachable (%2); nothing published to %3")
                 .arg(settings_.address(), QString::fromUtf8(mosquitto_strerror(rc)), QString::fromUtf8(topic)),
             QStringLiteral("Tavro.Broker"));
-    unacknowledged_.push_back(mid);
+    unacknowledged_.insert(mid, topic);
 }
 
 bool BrokerConnection::waitSynchronised(int timeoutMs)
@@ -128,18 +137,22 @@ void BrokerConnection::onConnect(mosquitto* client, void* self, int rc)
     if (rc != 0) {
         // Refused (bad login, not authorised): the library tries again after its back-off.
         qCWarning(lcHmi, "broker %s refused the connection: %s", qUtf8Printable(me.settings_.address()),
-                  mosquitto_connack_string(rc));
+                  mosquitto_reason_string(rc));
         return;
     }
     std::vector<char*> filters;
     for (QByteArray& f : me.filters_)
         filters.push_back(f.data());
-    filters.push_back(me.syncTopic_.data());
+    char* sync = me.syncTopic_.data();
     std::lock_guard lock(me.mutex_);
     me.connected_ = true;
     me.synchronised_ = false;
-    mosquitto_subscribe_multiple(client, &me.subscribeMid_, static_cast<int>(filters.size()), filters.data(), 1, 0,
-                                 nullptr);
+    if (!filters.empty())
+        mosquitto_subscribe_multiple(client, nullptr, static_cast<int>(filters.size()), filters.data(), 1,
+                                     me.options_.ownMessagesReturned ? 0 : MQTT_SUB_OPT_NO_LOCAL, nullptr);
+    // Subscribed after the filters, and always to what this connection sends there itself: the
+    // marker comes back after the filters' retained messages.
+    mosquitto_subscribe_multiple(client, &me.subscribeMid_, 1, &sync, 1, 0, nullptr);
 }
 
 void BrokerConnection::onDisconnect(mosquitto*, void* self, int)
@@ -178,12 +191,25 @@ void BrokerConnection::onMessage(mosquitto*, void* self, const mosquitto_message
     me.handler_(Message{topic, payload, message->retain});
 }
 
-void BrokerConnection::onPublish(mosquitto*, void* self, int mid)
+void BrokerConnection::onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*)
 {
     auto& me = *static_cast<BrokerConnection*>(self);
-    std::lock_guard lock(me.mutex_);
-    std::erase(me.unacknowledged_, mid);
-    me.changed_.notify_all();
+    QByteArray topic;
+    {
+        std::lock_guard lock(me.mutex_);
+        topic = me.unacknowledged_.take(mid);
+        me.changed_.notify_all();
+    }
+    if (topic.isEmpty())
+        return;
+    if (reason >= 0x80) {
+        // Answered, but not taken: the broker refused it (not authorised, a quota).
+        qCWarning(lcHmi, "broker %s refused the message to %s: %s", qUtf8Printable(me.settings_.address()),
+                  topic.constData(), mosquitto_reason_string(reason));
+        return;
+    }
+    if (me.options_.onAcknowledged)
+        me.options_.onAcknowledged(topic);
 }
 
 }  // namespace tavro::hmi

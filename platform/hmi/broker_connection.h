@@ -3,6 +3,7 @@
 #include "platform/hmi/broker_settings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -14,16 +15,19 @@
 
 struct mosquitto;
 struct mosquitto_message;
+typedef struct mqtt5__property mosquitto_property;
 
 namespace tavro::hmi {
 
 // A failure number of the platform: the broker cannot be reached.
 inline constexpr std::int32_t BrokerNotReachable = 462;
 
-// One client connection to an MQTT broker, kept up by a network thread of its own: it connects
-// in the background, subscribes to its filters on every (re)connection, and after a lost
-// connection reconnects with a back-off that doubles from the settings' minimum to their
-// maximum. Messages are handed to the handler on that network thread.
+// One client connection to an MQTT broker (MQTT 5), kept up by a network thread of its own: it
+// connects in the background, subscribes to its filters on every (re)connection, and after a
+// lost connection reconnects with a back-off that doubles from the settings' minimum to their
+// maximum. Messages are handed to the handler on that network thread. The broker may send as many
+// messages at once as it has for the connection, so that a burst is never held in the broker's
+// queue for the client, whose bound drops what does not fit.
 class BrokerConnection {
 public:
     struct Message {
@@ -33,7 +37,17 @@ public:
     };
     using MessageHandler = std::function<void(const Message&)>;
 
+    struct Options {
+        // False: what this connection publishes does not come back to it through its filters.
+        bool ownMessagesReturned = true;
+        // Called on the network thread, in order with the messages, once the broker has taken a
+        // message this connection published; with its topic.
+        std::function<void(const QByteArray& topic)> onAcknowledged;
+    };
+
     // Sets the connection up; start() begins connecting.
+    BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
+                     MessageHandler onMessage, Options options);
     BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
                      MessageHandler onMessage);
     // Disconnects and stops the network thread; no handler runs afterwards.
@@ -66,13 +80,14 @@ private:
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
-    static void onPublish(mosquitto*, void* self, int mid);
+    static void onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*);
 
     BrokerSettings settings_;
     QByteArray clientId_;
     std::vector<QByteArray> filters_;
     QByteArray syncTopic_;
     MessageHandler handler_;
+    Options options_;
     mosquitto* client_ = nullptr;
 
     std::atomic<bool> connected_{false};
@@ -81,7 +96,8 @@ private:
     bool synchronised_ = false;
     int subscribeMid_ = -1;
     std::uint64_t syncGeneration_ = 0;
-    std::vector<int> unacknowledged_;
+    // The topic of each message published and not yet acknowledged, by message id.
+    QHash<int, QByteArray> unacknowledged_;
 };
 
 }  // namespace tavro::hmi

@@ -156,8 +156,8 @@ struct Deliveries {
     explicit Deliveries(RetrySettings retry)
         : mail(MailSettings{smtp.url(), QStringLiteral("panels@plant.test")}, retry.timeoutSeconds),
           text(SmsSettings{sms.url()}, retry.timeoutSeconds),
-          mailDispatcher(outbox, Channel::Mail, mail, retry, clock, recordReport()),
-          smsDispatcher(outbox, Channel::Sms, text, retry, clock, recordReport())
+          mailDispatcher(outbox, Channel::Mail, {&mail}, retry, clock, recordReport()),
+          smsDispatcher(outbox, Channel::Sms, {&text}, retry, clock, recordReport())
     {
     }
 
@@ -343,7 +343,7 @@ TEST(BackOff, anSmsConfirmedWhileTheDiskIsFullIsRecordedOnceThereIsSpaceAndNever
     HttpSmsSender sender(SmsSettings{gateway.url()}, 10);
     std::vector<StatusReport> reports;
     DeliveryDispatcher dispatcher(
-        outbox, Channel::Sms, sender, RetrySettings{}, clock,
+        outbox, Channel::Sms, {&sender}, RetrySettings{}, clock,
         [&](const QString&, const QString&, const QString& key, const QString& state, const QString& reason) {
             reports.push_back({key, state, reason});
         });
