@@ -1,6 +1,7 @@
 // Panels, broker and gateway as they run in a plant: a real mosquitto, a real gateway process,
 // SMTP and HTTP sinks, all on loopback ports of the test's own.
 #include "tests/plant/plant_fixture.h"
+#include "tests/plant/burst_panels.h"
 #include "tests/plant/small_disk.h"
 
 #include "src/packaging/control_assembly.h"
@@ -61,6 +62,40 @@ TEST(Plant, twoPanelsSendingAtOnceAreEachSentOnceToTheirOwnRecipients)
     for (const char* secret : {"plant.test", "+49170", "mail-secret-1", "sms-token-1"})
         EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret << "\n" << log.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String("Mail 1 #2 sent")));
+}
+
+// A thousand operators pressing their keys at once, each panel its own client, against the
+// broker's default settings: every request reaches the gateway, and each is mailed exactly once.
+TEST(Plant, aBurstOfAThousandPanelsRequestsIsMailedCompletelyAndEachOnce)
+{
+    constexpr int panels = 1000;
+    // Only so that a lost request cannot hang the test.
+    constexpr int deadlineMs = 120000;
+    Plant plant;
+    ASSERT_TRUE(plant.smtp.start());
+    plant.startGateway();
+    StatusWatcher status(plant.settings());
+    ASSERT_TRUE(status.ready());
+    BurstPanels burst(QStringLiteral(TAVRO_PANEL_BURST), plant.dir.path(), plant.broker.address(), QStringLiteral("B"),
+                      panels, QStringLiteral("22|Alarm:{panel} Burst {panel}"));
+    ASSERT_TRUE(burst.start(deadlineMs));
+    ASSERT_TRUE(burst.request(deadlineMs));
+
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() >= panels; }, deadlineMs))
+        << plant.smtp.mails().size() << " mails\n"
+        << plant.broker.log().toStdString();
+    // Each panel sees its request taken: its next round writes only then.
+    ASSERT_TRUE(burst.echo(deadlineMs));
+    QHash<QString, int> mailed;
+    for (const SmtpSink::Mail& m : plant.smtp.mails())
+        ++mailed[m.subject()];
+    EXPECT_EQ(plant.smtp.mails().size(), static_cast<size_t>(panels));
+    for (int i = 1; i <= panels; ++i) {
+        const QString subject = QStringLiteral("M1 Alarm:%1 Burst %1").arg(i);
+        EXPECT_EQ(mailed.value(subject), 1) << subject.toStdString();
+    }
+    EXPECT_EQ(status.reports(QStringLiteral("sent")).size(), static_cast<size_t>(panels));
+    EXPECT_FALSE(plant.broker.log().contains(QLatin1String("dropped"))) << plant.broker.log().toStdString();
 }
 
 TEST(Plant, anSmsIsSentWhileTheMailServerHangsInTheMiddleOfAMail)
