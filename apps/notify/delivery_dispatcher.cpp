@@ -24,7 +24,8 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
         for (Delivery& d : unrecorded_)
             confirmed.push_back({std::move(d), SendResult{SendResult::Outcome::Sent, QString()}});
         unrecorded_.clear();
-        settle(confirmed);
+        for (const auto& then : settle(confirmed))
+            then();
     }
     // Due and not settled yet: waiting for a connection, or being sent.
     std::deque<Delivery> waiting;
@@ -41,20 +42,24 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
             }
         }
     };
-    fetch();
-    while (true) {
+    const auto handOut = [&] {
         while (!waiting.empty() && handed < limit && connections_.idle() > 0 && !stop()) {
             connections_.send(std::move(waiting.front()));
             waiting.pop_front();
             ++handed;
         }
+    };
+    fetch();
+    while (true) {
+        handOut();
         const std::vector<DeliveryConnections::Finished> finished = connections_.collect();
         if (finished.empty())
             break;
         for (const auto& f : finished)
             underWay.remove(f.delivery.id);
+        std::vector<std::function<void()>> afterwards;
         try {
-            settle(finished);
+            afterwards = settle(finished);
         } catch (...) {
             // Nothing more goes out; what the peers confirm meanwhile is kept like the rest.
             for (auto rest = connections_.collect(); !rest.empty(); rest = connections_.collect())
@@ -63,6 +68,10 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
         }
         if (static_cast<int>(waiting.size()) < connections_.size() && !stop())
             fetch();
+        // The connections go on first; the log and the status topics follow while they send.
+        handOut();
+        for (const auto& then : afterwards)
+            then();
     }
     return outbox_.nextDue(channel_);
 }
@@ -74,12 +83,13 @@ void DeliveryDispatcher::keepConfirmed(const std::vector<DeliveryConnections::Fi
             unrecorded_.push_back(f.delivery);
 }
 
-void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& finished)
+std::vector<std::function<void()>>
+DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& finished)
 {
     // What is logged and reported once the outcomes are committed.
     std::vector<std::function<void()>> afterwards;
-    // Requests with a delivery sent now: reported sent once all of theirs are.
-    std::vector<const Delivery*> sent;
+    // Sent now: their requests are reported sent once all of theirs are.
+    std::vector<Delivery> sent;
     try {
         Outbox::Transaction transaction(outbox_);
         for (const auto& [d, result] : finished) {
@@ -88,7 +98,7 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
                 // answers committed with it: a stop in between sends the delivery again after
                 // the restart.
                 outbox_.markSent(d.id);
-                sent.push_back(&d);
+                sent.push_back(d);
                 continue;
             }
             const int attempts = d.attempts + 1;
@@ -115,7 +125,7 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
             if (unconfirmed > 0) {
                 // The peer had the whole message at least once without saying it took it: it may
                 // have arrived, so this is not reported as failed. Every copy carried the same key.
-                afterwards.push_back([=, this, &d] {
+                afterwards.push_back([=, this] {
                     logLine(
                         QStringLiteral("panel %1: %2 unconfirmed after %3 attempt(s), %4 of them may have arrived: %5")
                             .arg(d.panel, who)
@@ -135,7 +145,7 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
                 });
                 continue;
             }
-            afterwards.push_back([=, this, &d] {
+            afterwards.push_back([=, this] {
                 logLine(QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4")
                             .arg(d.panel, who)
                             .arg(attempts)
@@ -149,18 +159,19 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
         keepConfirmed(finished);
         throw;
     }
-    for (const auto& then : afterwards)
-        then();
-    QSet<QString> reported;
-    for (const Delivery* d : sent) {
-        logLine(QStringLiteral("panel %1: request %2 %3 #%4 sent")
-                    .arg(d->panel, d->requestKey, d->plan.list)
-                    .arg(d->plan.position));
-        if (!reported.contains(d->requestKey) && outbox_.requestState(d->requestKey) == QLatin1String("sent")) {
-            reported.insert(d->requestKey);
-            report_(d->panel, d->variable, d->requestKey, QStringLiteral("sent"), QString());
+    afterwards.push_back([this, sent = std::move(sent)] {
+        QSet<QString> reported;
+        for (const Delivery& d : sent) {
+            logLine(QStringLiteral("panel %1: request %2 %3 #%4 sent")
+                        .arg(d.panel, d.requestKey, d.plan.list)
+                        .arg(d.plan.position));
+            if (!reported.contains(d.requestKey) && outbox_.requestState(d.requestKey) == QLatin1String("sent")) {
+                reported.insert(d.requestKey);
+                report_(d.panel, d.variable, d.requestKey, QStringLiteral("sent"), QString());
+            }
         }
-    }
+    });
+    return afterwards;
 }
 
 }  // namespace tavro::notify

@@ -43,7 +43,8 @@ public:
     std::optional<std::int64_t> sendDue(int limit, const std::function<bool()>& stop);
 
 private:
-    void settle(const std::vector<DeliveryConnections::Finished>& finished);
+    // Commits the outcomes in one transaction; returns what is to be logged and reported.
+    std::vector<std::function<void()>> settle(const std::vector<DeliveryConnections::Finished>& finished);
     void keepConfirmed(const std::vector<DeliveryConnections::Finished>& finished);
 
     Outbox& outbox_;
