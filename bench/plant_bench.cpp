@@ -1,12 +1,14 @@
-// A plant of 100 panels on one broker and one gateway: requests per second and the time from
-// a panel's write to the SMTP server's receipt, against the floor of the same messages only
-// published and received on the broker; and with acknowledgements, the time from the write to
-// the gateway's report that the recipient acknowledged. Everything runs on loopback ports of its
-// own.
+// A plant of 100 and of 1,000 panels on one broker and one gateway, its outbox on a disk: the
+// time from a panel's write to the SMTP server's receipt (median, p99) and requests per second,
+// against the floor of the same messages only published and received on the broker, in the same
+// run, as ratios. Each round every panel writes once, as operators pressing their keys at once;
+// each panel is a client of its own. And with acknowledgements, for 100 panels, the time from the
+// write to the gateway's report that the recipient acknowledged. Everything runs on loopback
+// ports of its own.
 #include "platform/hmi/broker_connection.h"
-#include "platform/hmi/broker_variables.h"
 #include "platform/hmi/variable_topics.h"
 #include "tests/plant/broker_process.h"
+#include "tests/plant/burst_panels.h"
 #include "tests/plant/child_process.h"
 #include "tests/plant/loopback.h"
 #include "tests/plant/smtp_sink.h"
@@ -15,12 +17,15 @@
 #include <curl/curl.h>
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,37 +43,34 @@ using namespace tavro;
 using namespace tavro::testing;
 using Clock = std::chrono::steady_clock;
 
-constexpr int panelCount = 100;
-constexpr auto roundTimeout = std::chrono::seconds(60);
-
-QString panelName(int i) { return QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')); }
-const QString requestName = QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>");
-// The same size of name and payload, but no request: the gateway lets it pass.
+constexpr int roundTimeoutMs = 120000;
 const QString echoName = QStringLiteral("Ch-1.M1_T_ech<.mM1_ech>");
 
-// Latencies of one kind of round, by message id.
+// Latencies of one kind of round. A message names itself "<set><round>.<panel> <write time>",
+// the write time in nanoseconds of the monotonic clock, which every process of the machine shares.
 class Stopwatch {
 public:
-    void sent(const QString& id)
+    void expect(const QString& set, int round, int panels)
     {
         std::lock_guard lock(mutex_);
-        sent_[id] = Clock::now();
+        for (int i = 1; i <= panels; ++i)
+            waiting_.insert(QStringLiteral("%1%2.%3").arg(set).arg(round).arg(i));
     }
-    void received(const QString& id, Clock::time_point at)
+    // From the end of a message's text: its name and write time.
+    void received(const QString& text, Clock::time_point at)
     {
+        const QString id = text.section(u' ', -2, -2);
+        const Clock::time_point written{std::chrono::nanoseconds(text.section(u' ', -1).toLongLong())};
         std::lock_guard lock(mutex_);
-        const auto it = sent_.find(id);
-        if (it == sent_.end())
+        if (!waiting_.remove(id))
             return;
-        latencies_.push_back(std::chrono::duration<double, std::milli>(at - it->second).count());
-        sent_.erase(it);
+        latencies_.push_back(std::chrono::duration<double, std::milli>(at - written).count());
         done_.notify_all();
     }
-    // Waits until every sent message was received.
     bool waitAll()
     {
         std::unique_lock lock(mutex_);
-        return done_.wait_for(lock, roundTimeout, [&] { return sent_.empty(); });
+        return done_.wait_for(lock, std::chrono::milliseconds(roundTimeoutMs), [&] { return waiting_.isEmpty(); });
     }
     double percentile(double p)
     {
@@ -83,8 +85,17 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable done_;
-    std::map<QString, Clock::time_point> sent_;
+    QSet<QString> waiting_;
     std::vector<double> latencies_;
+};
+
+struct PanelSet {
+    QString name;
+    int panels;
+    std::unique_ptr<BurstPanels> burst;
+    Stopwatch floor, plant;
+    int rounds = 0;  // of either kind: they share the panels' count
+    double floorMedian = 0, floorP99 = 0, floorRate = 0;
 };
 
 struct PlantUnderLoad {
@@ -92,20 +103,38 @@ struct PlantUnderLoad {
     BrokerProcess broker{dir.path()};
     SmtpSink smtp;
     std::unique_ptr<ChildProcess> gateway;
-    std::vector<std::unique_ptr<hmi::BrokerVariables>> panels;
-    Stopwatch floor, plant;
     std::unique_ptr<hmi::BrokerConnection> listener;
-    bool ready = false;
+    std::map<QString, PanelSet> sets;
+    QString problem;
+    std::string problemText;  // the same, for the benchmark's report
+
+    PanelSet* setOf(const QString& text)
+    {
+        const QString id = text.section(u' ', -2, -2);
+        const auto it = sets.find(id.left(1));
+        return it == sets.end() ? nullptr : &it->second;
+    }
 
     PlantUnderLoad()
     {
-        if (!broker.start())
+        struct statfs fs {};
+        if (::statfs(QFile::encodeName(dir.path()).constData(), &fs) != 0 || fs.f_type == TMPFS_MAGIC) {
+            problem = QStringLiteral("the outbox's folder %1 is not on a disk").arg(dir.path());
             return;
-        smtp.onMail([this](const SmtpSink::Mail& m) { plant.received(m.subject().section(u' ', -1), m.received); });
-        if (!smtp.start())
+        }
+        if (!broker.start()) {
+            problem = QStringLiteral("the broker did not start");
             return;
-        hmi::BrokerSettings settings;
-        hmi::setBrokerAddress(settings, broker.address());
+        }
+        smtp.onMail([this](const SmtpSink::Mail& m) {
+            if (PanelSet* s = setOf(m.subject()))
+                s->plant.received(m.subject(), m.received);
+        });
+        if (!smtp.start()) {
+            problem = QStringLiteral("the SMTP sink did not start");
+            return;
+        }
+        // The defaults of mail.connections and of the broker: what an installation runs with.
         QJsonObject machines{{QStringLiteral("M1"),
                               QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}}}}};
         QJsonObject config{
@@ -123,57 +152,40 @@ struct PlantUnderLoad {
         gateway =
             std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY), QStringList{QStringLiteral("--config"), file},
                                            dir.filePath(QStringLiteral("notify.log")));
-        if (!gateway->start())
+        if (!gateway->start()) {
+            problem = QStringLiteral("the gateway did not start");
             return;
+        }
         // The floor's receiver subscribes as the gateway does, to every variable of every panel.
+        hmi::BrokerSettings settings;
+        hmi::setBrokerAddress(settings, broker.address());
         listener = std::make_unique<hmi::BrokerConnection>(
             settings, QStringLiteral("bench-floor"), std::vector<QByteArray>{hmi::allVariablesFilter()},
             [this](const hmi::BrokerConnection::Message& m) {
                 const auto address = hmi::parseVariableTopic(m.topic);
                 if (!address || address->name != echoName || m.payload.isEmpty())
                     return;
-                const Value v = hmi::decodeVariablePayload(m.payload, address->name);
-                if (v.isText() && !v.toText().isEmpty())
-                    floor.received(v.toText().section(u' ', -1), Clock::now());
+                const QString text = hmi::decodeVariablePayload(m.payload, address->name).toText();
+                if (PanelSet* s = setOf(text))
+                    s->floor.received(text, Clock::now());
             });
         listener->start();
-        if (!listener->waitSynchronised(10000))
+        if (!listener->waitSynchronised(10000)) {
+            problem = QStringLiteral("the floor's receiver did not connect");
             return;
-        for (int i = 1; i <= panelCount; ++i) {
-            panels.push_back(std::make_unique<hmi::BrokerVariables>(settings, panelName(i)));
-            if (!panels.back()->connection().waitSynchronised(10000))
+        }
+        for (const auto& [name, panels] : {std::pair{QStringLiteral("S"), 100}, std::pair{QStringLiteral("L"), 1000}}) {
+            PanelSet& s = sets[name];
+            s.name = name;
+            s.panels = panels;
+            s.burst =
+                std::make_unique<BurstPanels>(QStringLiteral(TAVRO_PANEL_BURST), dir.path(), broker.address(), name,
+                                              panels, QStringLiteral("12|Alarm:1 %1{round}.{panel} {time}").arg(name));
+            if (!s.burst->start(roundTimeoutMs)) {
+                problem = QStringLiteral("the panels did not connect");
                 return;
-        }
-        ready = true;
-    }
-
-    // Every panel writes one message at once, as operators pressing their keys would.
-    void writeAll(const QString& variable, Stopwatch& watch, int round)
-    {
-        for (int i = 0; i < panelCount; ++i) {
-            const QString id = QStringLiteral("r%1p%2").arg(round).arg(i);
-            watch.sent(id);
-            panels[static_cast<size_t>(i)]->write(variable, Value(QStringLiteral("12|Alarm:1 ") + id));
-        }
-    }
-
-    // The next request of a panel can only follow once the last one was taken.
-    bool allTaken()
-    {
-        const auto until = Clock::now() + roundTimeout;
-        for (auto& p : panels) {
-            while (true) {
-                try {
-                    if (p->read(requestName).toText().isEmpty())
-                        break;
-                } catch (...) {
-                }
-                if (Clock::now() > until)
-                    return false;
-                QThread::msleep(1);
             }
         }
-        return true;
     }
 };
 
@@ -183,80 +195,85 @@ PlantUnderLoad& plantUnderLoad()
     return p;
 }
 
-void report(benchmark::State& state, Stopwatch& watch, int rounds)
+PanelSet* setFor(benchmark::State& state)
 {
-    state.counters["requests_per_s"] =
-        benchmark::Counter(static_cast<double>(rounds) * panelCount, benchmark::Counter::kIsRate);
-    state.counters["median_ms"] = watch.percentile(0.5);
-    state.counters["p99_ms"] = watch.percentile(0.99);
+    PlantUnderLoad& p = plantUnderLoad();
+    if (!p.problem.isEmpty()) {
+        p.problemText = p.problem.toStdString();
+        state.SkipWithError(p.problemText.c_str());
+        return nullptr;
+    }
+    return &p.sets[state.range(0) == 100 ? QStringLiteral("S") : QStringLiteral("L")];
 }
 
-double floorMedian = 0, floorP99 = 0, floorRate = 0;
+void report(benchmark::State& state, Stopwatch& watch, int panels, double rate)
+{
+    state.counters["requests_per_s"] = rate;
+    state.counters["median_ms"] = watch.percentile(0.5);
+    state.counters["p99_ms"] = watch.percentile(0.99);
+    state.counters["panels"] = panels;
+}
+
+// One round: every panel writes at once, and the round ends when the last message has arrived.
+template <class Write>
+double rounds(benchmark::State& state, PanelSet& s, Stopwatch& watch, Write write)
+{
+    int done = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        watch.expect(s.name, s.rounds++, s.panels);
+        if (!write() || !watch.waitAll()) {
+            state.SkipWithError("messages were lost");
+            return 0;
+        }
+        ++done;
+    }
+    return done * s.panels / std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 void BM_BrokerAloneFloor(benchmark::State& state)
 {
-    PlantUnderLoad& p = plantUnderLoad();
-    if (!p.ready) {
-        state.SkipWithError("the broker, the SMTP sink or the gateway did not start");
+    PanelSet* s = setFor(state);
+    if (!s)
         return;
-    }
-    int rounds = 0;
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        p.writeAll(echoName, p.floor, rounds++);
-        if (!p.floor.waitAll()) {
-            state.SkipWithError("messages were lost on the broker");
-            return;
-        }
-    }
-    report(state, p.floor, rounds);
-    floorMedian = p.floor.percentile(0.5);
-    floorP99 = p.floor.percentile(0.99);
-    floorRate = rounds * panelCount / std::chrono::duration<double>(Clock::now() - start).count();
+    const double rate = rounds(state, *s, s->floor, [&] { return s->burst->echo(roundTimeoutMs); });
+    report(state, s->floor, s->panels, rate);
+    s->floorMedian = s->floor.percentile(0.5);
+    s->floorP99 = s->floor.percentile(0.99);
+    s->floorRate = rate;
 }
-BENCHMARK(BM_BrokerAloneFloor)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PanelsThroughGatewayToSmtp(benchmark::State& state)
 {
-    PlantUnderLoad& p = plantUnderLoad();
-    if (!p.ready) {
-        state.SkipWithError("the broker, the SMTP sink or the gateway did not start");
+    PanelSet* s = setFor(state);
+    if (!s)
         return;
-    }
-    int rounds = 0;
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        p.writeAll(requestName, p.plant, rounds++);
-        if (!p.plant.waitAll() || !p.allTaken()) {
-            state.SkipWithError("requests were not all delivered in time");
-            return;
-        }
-    }
-    report(state, p.plant, rounds);
-    const double rate = rounds * panelCount / std::chrono::duration<double>(Clock::now() - start).count();
-    if (floorMedian > 0) {
-        state.counters["median_x_floor"] = p.plant.percentile(0.5) / floorMedian;
-        state.counters["p99_x_floor"] = p.plant.percentile(0.99) / floorP99;
-        state.counters["rate_of_floor"] = rate / floorRate;
+    const double rate = rounds(state, *s, s->plant, [&] { return s->burst->request(roundTimeoutMs); });
+    report(state, s->plant, s->panels, rate);
+    if (s->floorMedian > 0) {
+        state.counters["median_x_floor"] = s->plant.percentile(0.5) / s->floorMedian;
+        state.counters["p99_x_floor"] = s->plant.percentile(0.99) / s->floorP99;
+        state.counters["rate_of_floor"] = rate / s->floorRate;
     }
 }
-BENCHMARK(BM_PanelsThroughGatewayToSmtp)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same 100 panels with acknowledgements on: each mail's first (and only) recipient follows
-// the link in it and confirms, and the round ends when the gateway has reported every
-// acknowledgement on the status topics; a plant of its own, so the plain run is not changed.
+// 100 panels with acknowledgements on: each mail's first (and only) recipient follows the link
+// in it and confirms, and the round ends when the gateway has reported every acknowledgement on
+// the status topics; a plant of its own, so the plain runs are not changed.
 struct AcknowledgingPlant {
+    static constexpr int panels = 100;
     QTemporaryDir dir;
     BrokerProcess broker{dir.path()};
     SmtpSink smtp;
     std::unique_ptr<ChildProcess> gateway;
-    std::vector<std::unique_ptr<hmi::BrokerVariables>> panels;
-    Stopwatch acknowledged;
+    std::unique_ptr<BurstPanels> burst;
     std::unique_ptr<hmi::BrokerConnection> status;
+    Stopwatch acknowledged;
+    int rounds = 0;
     std::mutex mutex;
     std::condition_variable linksChanged;
-    std::deque<QString> links;
-    std::map<QString, QString> pendingId;  // by panel: the request it waits to be acknowledged
+    std::deque<QByteArray> links;
+    QHash<QString, QString> mailed;  // by panel: the text of its request the recipient has a link for
     bool stopping = false;
     std::thread recipient;
     bool ready = false;
@@ -268,15 +285,15 @@ struct AcknowledgingPlant {
         // The mail sink's thread only hands the link on: the recipient clicks on a thread of its own.
         smtp.onMail([this](const SmtpSink::Mail& m) {
             static const QRegularExpression link(QStringLiteral("(http://\\S+/ack/[A-Za-z0-9_-]+)"));
+            const QString id = m.subject().section(u' ', -2, -2);
             std::lock_guard lock(mutex);
-            links.push_back(link.match(m.body()).captured(1));
+            mailed.insert(QStringLiteral("A") + id.section(u'.', 1), m.subject());
+            links.push_back(link.match(m.body()).captured(1).toUtf8());
             linksChanged.notify_all();
         });
         if (!smtp.start())
             return;
         recipient = std::thread([this] { follow(); });
-        hmi::BrokerSettings settings;
-        hmi::setBrokerAddress(settings, broker.address());
         const std::uint16_t port = freeLoopbackPort();
         QJsonObject config{
             {QStringLiteral("broker"), QJsonObject{{QStringLiteral("address"), broker.address()}}},
@@ -299,29 +316,28 @@ struct AcknowledgingPlant {
                                            dir.filePath(QStringLiteral("notify.log")));
         if (!gateway->start() || !waitForListener(port, 10000))
             return;
+        hmi::BrokerSettings settings;
+        hmi::setBrokerAddress(settings, broker.address());
         status = std::make_unique<hmi::BrokerConnection>(
             settings, QStringLiteral("bench-acknowledgements"), std::vector<QByteArray>{"tavro/+/notify/status"},
             [this](const hmi::BrokerConnection::Message& m) {
                 const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
                 if (o.value(QLatin1String("state")).toString() != QLatin1String("acknowledged"))
                     return;
-                const QString panel = QString::fromUtf8(m.topic.split('/').value(1));
-                QString id;
+                QString text;
                 {
                     std::lock_guard lock(mutex);
-                    id = pendingId[panel];
+                    text = mailed.value(QString::fromUtf8(m.topic.split('/').value(1)));
                 }
-                acknowledged.received(id, Clock::now());
+                acknowledged.received(text, Clock::now());
             });
         status->start();
         if (!status->waitSynchronised(10000))
             return;
-        for (int i = 1; i <= panelCount; ++i) {
-            panels.push_back(std::make_unique<hmi::BrokerVariables>(settings, panelName(i)));
-            if (!panels.back()->connection().waitSynchronised(10000))
-                return;
-        }
-        ready = true;
+        burst = std::make_unique<BurstPanels>(QStringLiteral(TAVRO_PANEL_BURST), dir.path(), broker.address(),
+                                              QStringLiteral("A"), panels,
+                                              QStringLiteral("12|Alarm:1 A{round}.{panel} {time}"));
+        ready = burst->start(roundTimeoutMs);
     }
 
     ~AcknowledgingPlant()
@@ -344,7 +360,7 @@ struct AcknowledgingPlant {
             linksChanged.wait(lock, [&] { return stopping || !links.empty(); });
             if (stopping)
                 break;
-            const QByteArray url = links.front().toUtf8();
+            const QByteArray url = links.front();
             links.pop_front();
             lock.unlock();
             curl_easy_reset(c);
@@ -357,42 +373,39 @@ struct AcknowledgingPlant {
         }
         curl_easy_cleanup(c);
     }
-
-    void writeAll(int round)
-    {
-        for (int i = 0; i < panelCount; ++i) {
-            const QString id = QStringLiteral("a%1p%2").arg(round).arg(i);
-            {
-                std::lock_guard lock(mutex);
-                pendingId[panelName(i + 1)] = id;
-            }
-            acknowledged.sent(id);
-            panels[static_cast<size_t>(i)]->write(requestName, Value(QStringLiteral("12|Alarm:1 ") + id));
-        }
-    }
 };
 
 void BM_PanelsAcknowledgedByTheirFirstRecipient(benchmark::State& state)
 {
     static AcknowledgingPlant p;
     if (!p.ready) {
-        state.SkipWithError("the broker, the SMTP sink or the gateway did not start");
+        state.SkipWithError("the broker, the SMTP sink, the gateway or the panels did not start");
         return;
     }
-    int rounds = 0;
+    int done = 0;
+    const auto start = Clock::now();
     for (auto _ : state) {
-        p.writeAll(rounds++);
-        if (!p.acknowledged.waitAll()) {
+        p.acknowledged.expect(QStringLiteral("A"), p.rounds++, p.panels);
+        if (!p.burst->request(roundTimeoutMs) || !p.acknowledged.waitAll()) {
             state.SkipWithError("acknowledgements were not all reported in time");
             return;
         }
+        ++done;
     }
-    report(state, p.acknowledged, rounds);
-    if (floorMedian > 0) {
-        state.counters["median_x_floor"] = p.acknowledged.percentile(0.5) / floorMedian;
-        state.counters["p99_x_floor"] = p.acknowledged.percentile(0.99) / floorP99;
+    report(state, p.acknowledged, p.panels,
+           done * p.panels / std::chrono::duration<double>(Clock::now() - start).count());
+    // Beside the floor of the same number of panels on the broker alone, measured in this run.
+    const PanelSet& floor = plantUnderLoad().sets[QStringLiteral("S")];
+    if (floor.floorMedian > 0) {
+        state.counters["median_x_floor"] = p.acknowledged.percentile(0.5) / floor.floorMedian;
+        state.counters["p99_x_floor"] = p.acknowledged.percentile(0.99) / floor.floorP99;
     }
 }
+
+BENCHMARK(BM_BrokerAloneFloor)->Arg(100)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelsThroughGatewayToSmtp)->Arg(100)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrokerAloneFloor)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelsThroughGatewayToSmtp)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelsAcknowledgedByTheirFirstRecipient)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,101 +2,188 @@
 
 #include "apps/notify/gateway_log.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace tavro::notify {
 
-DeliveryDispatcher::DeliveryDispatcher(Outbox& outbox, Channel channel, DeliverySender& sender, RetrySettings retry,
-                                       const Clock& clock, Report report, Prepare prepare)
-    : outbox_(outbox), channel_(channel), sender_(sender), retry_(retry), clock_(clock), report_(std::move(report)),
-      prepare_(std::move(prepare))
+DeliveryDispatcher::DeliveryDispatcher(Outbox& outbox, Channel channel, const std::vector<DeliverySender*>& senders,
+                                       RetrySettings retry, const Clock& clock, Report report,
+                                       const DeliveryConnections::Preparer& preparer)
+    : outbox_(outbox), channel_(channel), connections_(senders, preparer), retry_(retry), clock_(clock),
+      report_(std::move(report))
 {
 }
 
 std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::function<bool()>& stop)
 {
-    while (!unrecorded_.empty()) {
-        outbox_.markSent(unrecorded_.front().id);
-        const Delivery d = unrecorded_.front();
-        unrecorded_.erase(unrecorded_.begin());
-        confirmSent(d);
+    if (!unrecorded_.empty()) {
+        std::vector<DeliveryConnections::Finished> confirmed;
+        for (Delivery& d : unrecorded_)
+            confirmed.push_back({std::move(d), SendResult{SendResult::Outcome::Sent, QString()}});
+        unrecorded_.clear();
+        for (const auto& then : settle(confirmed))
+            then();
     }
-    for (const Delivery& d : outbox_.due(channel_, limit)) {
-        deliver(d);
-        if (stop())
+    // Due and not settled yet: waiting for a connection, or being sent.
+    std::deque<Delivery> waiting;
+    QSet<std::int64_t> underWay;
+    int handed = 0;
+    // The first attempt that could not be prepared: nothing more goes out, and once the sends
+    // under way are settled it is thrown.
+    std::exception_ptr unprepared;
+    const auto fetch = [&] {
+        const int wanted = std::min(limit - handed - static_cast<int>(waiting.size()), 2 * connections_.size());
+        if (wanted <= 0)
+            return;
+        for (Delivery& d : outbox_.due(channel_, static_cast<int>(underWay.size()) + wanted)) {
+            if (!underWay.contains(d.id)) {
+                underWay.insert(d.id);
+                waiting.push_back(std::move(d));
+            }
+        }
+    };
+    const auto handOut = [&] {
+        while (!waiting.empty() && handed < limit && connections_.idle() > 0 && !unprepared && !stop()) {
+            connections_.send(std::move(waiting.front()));
+            waiting.pop_front();
+            ++handed;
+        }
+    };
+    fetch();
+    while (true) {
+        handOut();
+        std::vector<DeliveryConnections::Finished> finished = connections_.collect();
+        if (finished.empty())
             break;
+        for (const auto& f : finished) {
+            underWay.remove(f.delivery.id);
+            if (f.unprepared && !unprepared)
+                unprepared = f.unprepared;
+        }
+        std::erase_if(finished, [](const auto& f) { return f.unprepared != nullptr; });
+        std::vector<std::function<void()>> afterwards;
+        try {
+            afterwards = settle(finished);
+        } catch (...) {
+            // Nothing more goes out; what the peers confirm meanwhile is kept like the rest.
+            for (auto rest = connections_.collect(); !rest.empty(); rest = connections_.collect())
+                keepConfirmed(rest);
+            throw;
+        }
+        if (static_cast<int>(waiting.size()) < connections_.size() && !unprepared && !stop())
+            fetch();
+        // The connections go on first; the log and the status topics follow while they send.
+        handOut();
+        for (const auto& then : afterwards)
+            then();
     }
+    if (unprepared)
+        std::rethrow_exception(unprepared);
     return outbox_.nextDue(channel_);
 }
 
-void DeliveryDispatcher::deliver(const Delivery& d)
+void DeliveryDispatcher::keepConfirmed(const std::vector<DeliveryConnections::Finished>& finished)
 {
-    const SendResult result = sender_.send(prepare_ ? prepare_(d) : d);
-    if (result.outcome == SendResult::Outcome::Sent) {
-        // Nothing may stand between the peer's confirmation and this commit: a stop in between
-        // sends the delivery again after the restart.
-        try {
-            outbox_.markSent(d.id);
-        } catch (...) {
-            unrecorded_.push_back(d);
-            throw;
-        }
-        confirmSent(d);
-        return;
-    }
-    const int attempts = d.attempts + 1;
-    const int unconfirmed = d.unconfirmed + (result.outcome == SendResult::Outcome::Unconfirmed ? 1 : 0);
-    const QString who = QStringLiteral("request %1 %2 #%3").arg(d.requestKey, d.plan.list).arg(d.plan.position);
-    const QString what = QStringLiteral("%1 #%2").arg(d.plan.list).arg(d.plan.position);
-    if (result.outcome != SendResult::Outcome::Permanent && attempts < retry_.attempts) {
-        const double delay = std::min(retry_.maxSeconds, retry_.firstSeconds * std::pow(2.0, attempts - 1));
-        outbox_.markRetry(d.id, attempts, unconfirmed, clock_.nowMs() + static_cast<std::int64_t>(delay * 1000),
-                          result.error);
-        logLine(QStringLiteral("panel %1: %2 attempt %3 %4: %5; next in %6 s")
-                    .arg(d.panel, who)
-                    .arg(attempts)
-                    .arg(result.outcome == SendResult::Outcome::Unconfirmed ? QStringLiteral("unconfirmed")
-                                                                            : QStringLiteral("failed"))
-                    .arg(result.error)
-                    .arg(delay, 0, 'f', 1));
-        return;
-    }
-    outbox_.markFailed(d.id, attempts, unconfirmed, result.error);
-    if (unconfirmed > 0) {
-        // The peer had the whole message at least once without saying it took it: it may have
-        // arrived, so this is not reported as failed. Every copy carried the same key.
-        logLine(QStringLiteral("panel %1: %2 unconfirmed after %3 attempt(s), %4 of them may have arrived: %5")
-                    .arg(d.panel, who)
-                    .arg(attempts)
-                    .arg(unconfirmed)
-                    .arg(result.error));
-        report_(
-            d.panel, d.variable, d.requestKey, QStringLiteral("unconfirmed"),
-            QStringLiteral("%1: may have arrived (%2 of %3 attempt(s) unconfirmed, each with the same id %4.%5): %6")
-                .arg(what)
-                .arg(unconfirmed)
-                .arg(attempts)
-                .arg(d.requestKey)
-                .arg(d.plan.position)
-                .arg(result.error));
-        return;
-    }
-    logLine(QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4")
-                .arg(d.panel, who)
-                .arg(attempts)
-                .arg(result.error));
-    report_(d.panel, d.variable, d.requestKey, QStringLiteral("failed"),
-            QStringLiteral("%1: %2").arg(what, result.error));
+    for (const auto& f : finished)
+        if (f.result.outcome == SendResult::Outcome::Sent)
+            unrecorded_.push_back(f.delivery);
 }
 
-void DeliveryDispatcher::confirmSent(const Delivery& d)
+std::vector<std::function<void()>>
+DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& finished)
 {
-    logLine(QStringLiteral("panel %1: request %2 %3 #%4 sent")
-                .arg(d.panel, d.requestKey, d.plan.list)
-                .arg(d.plan.position));
-    if (outbox_.requestState(d.requestKey) == QLatin1String("sent"))
-        report_(d.panel, d.variable, d.requestKey, QStringLiteral("sent"), QString());
+    // What is logged and reported once the outcomes are committed.
+    std::vector<std::function<void()>> afterwards;
+    // Sent now: their requests are reported sent once all of theirs are.
+    std::vector<Delivery> sent;
+    try {
+        Outbox::Transaction transaction(outbox_);
+        for (const auto& f : finished) {
+            const Delivery& d = f.delivery;
+            const SendResult& result = f.result;
+            if (result.outcome == SendResult::Outcome::Sent) {
+                // Nothing stands between the peer's confirmation and this commit but the other
+                // answers committed with it: a stop in between sends the delivery again after
+                // the restart.
+                outbox_.markSent(d.id);
+                sent.push_back(d);
+                continue;
+            }
+            const int attempts = d.attempts + 1;
+            const int unconfirmed = d.unconfirmed + (result.outcome == SendResult::Outcome::Unconfirmed ? 1 : 0);
+            const QString who = QStringLiteral("request %1 %2 #%3").arg(d.requestKey, d.plan.list).arg(d.plan.position);
+            const QString what = QStringLiteral("%1 #%2").arg(d.plan.list).arg(d.plan.position);
+            const QString error = result.error;
+            if (result.outcome != SendResult::Outcome::Permanent && attempts < retry_.attempts) {
+                const double delay = std::min(retry_.maxSeconds, retry_.firstSeconds * std::pow(2.0, attempts - 1));
+                outbox_.markRetry(d.id, attempts, unconfirmed, clock_.nowMs() + static_cast<std::int64_t>(delay * 1000),
+                                  error);
+                const QString how = result.outcome == SendResult::Outcome::Unconfirmed ? QStringLiteral("unconfirmed")
+                                                                                       : QStringLiteral("failed");
+                afterwards.push_back([=, panel = d.panel] {
+                    logLine(QStringLiteral("panel %1: %2 attempt %3 %4: %5; next in %6 s")
+                                .arg(panel, who)
+                                .arg(attempts)
+                                .arg(how, error)
+                                .arg(delay, 0, 'f', 1));
+                });
+                continue;
+            }
+            outbox_.markFailed(d.id, attempts, unconfirmed, error);
+            if (unconfirmed > 0) {
+                // The peer had the whole message at least once without saying it took it: it may
+                // have arrived, so this is not reported as failed. Every copy carried the same key.
+                afterwards.push_back([=, this] {
+                    logLine(
+                        QStringLiteral("panel %1: %2 unconfirmed after %3 attempt(s), %4 of them may have arrived: %5")
+                            .arg(d.panel, who)
+                            .arg(attempts)
+                            .arg(unconfirmed)
+                            .arg(error));
+                    report_(
+                        d.panel, d.variable, d.requestKey, QStringLiteral("unconfirmed"),
+                        QStringLiteral(
+                            "%1: may have arrived (%2 of %3 attempt(s) unconfirmed, each with the same id %4.%5): %6")
+                            .arg(what)
+                            .arg(unconfirmed)
+                            .arg(attempts)
+                            .arg(d.requestKey)
+                            .arg(d.plan.position)
+                            .arg(error));
+                });
+                continue;
+            }
+            afterwards.push_back([=, this] {
+                logLine(QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4")
+                            .arg(d.panel, who)
+                            .arg(attempts)
+                            .arg(error));
+                report_(d.panel, d.variable, d.requestKey, QStringLiteral("failed"),
+                        QStringLiteral("%1: %2").arg(what, error));
+            });
+        }
+        transaction.commit();
+    } catch (...) {
+        keepConfirmed(finished);
+        throw;
+    }
+    afterwards.push_back([this, sent = std::move(sent)] {
+        QSet<QString> reported;
+        for (const Delivery& d : sent) {
+            logLine(QStringLiteral("panel %1: request %2 %3 #%4 sent")
+                        .arg(d.panel, d.requestKey, d.plan.list)
+                        .arg(d.plan.position));
+            if (!reported.contains(d.requestKey) && outbox_.requestState(d.requestKey) == QLatin1String("sent")) {
+                reported.insert(d.requestKey);
+                report_(d.panel, d.variable, d.requestKey, QStringLiteral("sent"), QString());
+            }
+        }
+    });
+    return afterwards;
 }
 
 }  // namespace tavro::notify

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/notify/clock.h"
+#include "apps/notify/delivery_connections.h"
 #include "apps/notify/delivery_sender.h"
 #include "apps/notify/gateway_config.h"
 #include "apps/notify/outbox.h"
@@ -18,9 +19,11 @@ namespace tavro::notify {
 // sent, due again after its back-off, or settled for good. The wait after failed attempt n is
 // first * 2^(n-1) seconds, at most max; after the last of the configured attempts, or an answer
 // that refuses for good, the delivery has failed, or is unconfirmed when an attempt ended after
-// the peer had the whole message but before it answered. Each channel's delivery thread runs one
-// round after the other, so a peer that hangs holds up only its own channel; the time is the
-// clock's.
+// the peer had the whole message but before it answered. The deliveries go out over the
+// channel's connections side by side; what their peers answered is committed in one transaction
+// for every answer that has come in, and a connection sends nothing else before its answer is
+// committed. Each channel's delivery thread runs one round after the other, so a peer that hangs
+// holds up only its own channel; the time is the clock's.
 class DeliveryDispatcher {
 public:
     // What becomes of a request, for the panel's status topic: panel, variable, request key,
@@ -28,30 +31,31 @@ public:
     using Report = std::function<void(const QString& panel, const QString& variable, const QString& key,
                                       const QString& state, const QString& reason)>;
 
-    // What is sent for a delivery, made just before each attempt (the acknowledgement link or
-    // reply code added to its text); the delivery as stored when not given.
-    using Prepare = std::function<Delivery(const Delivery&)>;
+    // One connection per sender; the senders outlive the dispatcher. The preparer, when given,
+    // makes each connection's step that prepares every attempt.
+    DeliveryDispatcher(Outbox& outbox, Channel channel, const std::vector<DeliverySender*>& senders,
+                       RetrySettings retry, const Clock& clock, Report report,
+                       const DeliveryConnections::Preparer& preparer = {});
 
-    DeliveryDispatcher(Outbox& outbox, Channel channel, DeliverySender& sender, RetrySettings retry, const Clock& clock,
-                       Report report, Prepare prepare = {});
-
-    // Sends at most `limit` of the channel's deliveries due now, oldest first, and stops early
-    // once `stop` says so. Returns when the channel's next pending delivery is due; nullopt when
-    // none is pending.
-    // Throws a Failure naming the outbox when it cannot be read or written.
+    // Sends at most `limit` of the channel's deliveries due now, oldest first, including those
+    // that become due while it runs, and stops handing out more once `stop` says so. Returns when
+    // every send it began has been settled, with the time the channel's next pending delivery is
+    // due; nullopt when none is pending.
+    // Throws a Failure naming the outbox when it cannot be read or written, or an attempt cannot
+    // be prepared (that delivery is owed as before).
     std::optional<std::int64_t> sendDue(int limit, const std::function<bool()>& stop);
 
 private:
-    void deliver(const Delivery& delivery);
-    void confirmSent(const Delivery& delivery);
+    // Commits the outcomes in one transaction; returns what is to be logged and reported.
+    std::vector<std::function<void()>> settle(const std::vector<DeliveryConnections::Finished>& finished);
+    void keepConfirmed(const std::vector<DeliveryConnections::Finished>& finished);
 
     Outbox& outbox_;
     Channel channel_;
-    DeliverySender& sender_;
+    DeliveryConnections connections_;
     RetrySettings retry_;
     const Clock& clock_;
     Report report_;
-    Prepare prepare_;
     // Confirmed by their peer, but the outbox could not commit it (a full disk): committed
     // before anything else is sent, so that they are not sent again while the gateway runs.
     std::vector<Delivery> unrecorded_;

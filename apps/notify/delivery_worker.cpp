@@ -7,11 +7,24 @@
 
 namespace tavro::notify {
 
-DeliveryWorker::DeliveryWorker(const QString& outbox, Channel channel, std::unique_ptr<DeliverySender> sender,
-                               RetrySettings retry, const Clock& clock, DeliveryDispatcher::Report report,
-                               DeliveryDispatcher::Prepare prepare)
-    : clock_(clock), outbox_(outbox, clock), sender_(std::move(sender)),
-      dispatcher_(outbox_, channel, *sender_, retry, clock, std::move(report), std::move(prepare))
+namespace {
+
+std::vector<DeliverySender*> each(const std::vector<std::unique_ptr<DeliverySender>>& senders)
+{
+    std::vector<DeliverySender*> out;
+    for (const auto& s : senders)
+        out.push_back(s.get());
+    return out;
+}
+
+}  // namespace
+
+DeliveryWorker::DeliveryWorker(const QString& outbox, Channel channel,
+                               std::vector<std::unique_ptr<DeliverySender>> senders, RetrySettings retry,
+                               const Clock& clock, DeliveryDispatcher::Report report,
+                               const DeliveryConnections::Preparer& preparer)
+    : clock_(clock), outbox_(outbox, clock), senders_(std::move(senders)),
+      dispatcher_(outbox_, channel, each(senders_), retry, clock, std::move(report), preparer)
 {
     thread_ = std::thread([this] { run(); });
 }
@@ -47,7 +60,7 @@ void DeliveryWorker::run()
         lock.unlock();
         std::optional<std::int64_t> next;
         try {
-            next = dispatcher_.sendDue(50, stopping);
+            next = dispatcher_.sendDue(1000, stopping);
         } catch (const Failure& f) {
             // The outbox cannot be read or written (a full disk): try again shortly; what was
             // owed is still owed.

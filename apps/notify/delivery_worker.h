@@ -10,18 +10,22 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tavro::notify {
 
 // The deliveries of one channel on a thread of their own, with their own connection to the
-// outbox and their own sender: a mail server that hangs holds up the mails, never the SMS. The
-// thread sleeps until the next delivery is due or wake() says a new one was taken.
+// outbox and their own senders, one per connection to the peer: a mail server that hangs holds
+// up the mails, never the SMS. The thread sleeps until the next delivery is due or wake() says
+// a new one was taken.
 class DeliveryWorker {
 public:
     // Opens the outbox for the thread and starts it. Throws a Failure naming the outbox when it
     // cannot be opened. The clock outlives the worker; the report may run on its thread.
-    DeliveryWorker(const QString& outbox, Channel channel, std::unique_ptr<DeliverySender> sender, RetrySettings retry,
-                   const Clock& clock, DeliveryDispatcher::Report report, DeliveryDispatcher::Prepare prepare = {});
+    // The preparer, when given, makes each connection's step that prepares every attempt.
+    DeliveryWorker(const QString& outbox, Channel channel, std::vector<std::unique_ptr<DeliverySender>> senders,
+                   RetrySettings retry, const Clock& clock, DeliveryDispatcher::Report report,
+                   const DeliveryConnections::Preparer& preparer = {});
     // Lets the delivery under way end (at most the attempt's time-out) and stops the thread.
     ~DeliveryWorker();
     DeliveryWorker(const DeliveryWorker&) = delete;
@@ -34,7 +38,7 @@ private:
 
     const Clock& clock_;
     Outbox outbox_;
-    std::unique_ptr<DeliverySender> sender_;
+    std::vector<std::unique_ptr<DeliverySender>> senders_;
     DeliveryDispatcher dispatcher_;
     std::mutex mutex_;
     std::condition_variable wake_;

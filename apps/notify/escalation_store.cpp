@@ -1,7 +1,6 @@
 #include "apps/notify/escalation_store.h"
 
-#include "apps/notify/sqlite_statement.h"
-#include "src/shared/failure.h"
+#include "apps/notify/outbox_file.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -34,54 +33,12 @@ QString digitsOf(const QString& text)
     return out;
 }
 
-void run(sqlite3* db, const char* sql, const QString& file)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(message ? message : "unknown error");
-        sqlite3_free(message);
-        throw Failure(QueryFailed, QStringLiteral("outbox %1: %2").arg(file, why), QStringLiteral("Tavro.Notify"));
-    }
-}
-
-// A transaction that rolls back unless committed.
-class Transaction {
-public:
-    Transaction(sqlite3* db, const QString& file) : db_(db), file_(file) { run(db_, "BEGIN IMMEDIATE", file_); }
-    ~Transaction()
-    {
-        if (!done_)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit()
-    {
-        run(db_, "COMMIT", file_);
-        done_ = true;
-    }
-
-private:
-    sqlite3* db_;
-    QString file_;
-    bool done_ = false;
-};
-
 }  // namespace
 
-EscalationStore::EscalationStore(const QString& file, const Clock& clock) : file_(file), clock_(clock)
+EscalationStore::EscalationStore(const QString& file, const Clock& clock)
+    : file_(file), clock_(clock), db_(openOutboxFile(file))
 {
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
-        const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw Failure(CannotOpenDatabase, QStringLiteral("cannot open the outbox %1: %2").arg(file, why),
-                      QStringLiteral("Tavro.Notify"));
-    }
-    sqlite3_busy_timeout(db_, 10000);
     try {
-        exec("PRAGMA synchronous=FULL");
         exec("CREATE TABLE IF NOT EXISTS escalations ("
              " request INTEGER PRIMARY KEY REFERENCES requests(id), entry TEXT NOT NULL, channel TEXT NOT NULL,"
              " list TEXT NOT NULL, step INTEGER NOT NULL DEFAULT 0, due INTEGER,"
@@ -99,7 +56,7 @@ EscalationStore::EscalationStore(const QString& file, const Clock& clock) : file
 
 EscalationStore::~EscalationStore() { sqlite3_close(db_); }
 
-void EscalationStore::exec(const char* sql) { run(db_, sql, file_); }
+void EscalationStore::exec(const char* sql) { execute(db_, sql, file_); }
 
 void EscalationStore::open(sqlite3* db, const QString& file, std::int64_t request, const QString& entry,
                            Channel channel, const QString& list, std::optional<std::int64_t> nextDueMs)

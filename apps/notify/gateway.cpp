@@ -14,7 +14,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
+#include <utility>
 
 namespace tavro::notify {
 
@@ -22,8 +25,35 @@ namespace {
 
 // How soon a request the outbox could not store is tried again.
 constexpr std::chrono::seconds storeRetry{1};
+// The most messages one transaction takes: a burst is stored in a few commits, and the first
+// variables of a long one are emptied without waiting for the last.
+constexpr size_t largestBatch = 500;
 
 }  // namespace
+
+// A request stored by a batch, announced once the batch is committed.
+struct Gateway::Taken {
+    QString panel;
+    QString variable;
+    QString designation;
+    TakenRequest request;
+    RequestPlan plan;
+};
+
+std::vector<Gateway::Received> Gateway::stillOwed(const std::vector<Received>& batch)
+{
+    std::vector<Received> kept;
+    QSet<QByteArray> topics;
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+        if (!it->ownEmpty && topics.contains(it->message.topic))
+            continue;
+        if (!it->ownEmpty)
+            topics.insert(it->message.topic);
+        kept.push_back(*it);
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
 
 Gateway::Gateway(GatewayConfig config, const Clock& clock)
     : config_(std::move(config)), clock_(clock), intake_(config_.outbox, clock_)
@@ -32,25 +62,42 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
                                       const QString& state,
                                       const QString& reason) { report(panel, variable, key, state, reason); };
     acknowledgedRequests_ = std::make_unique<EscalationStore>(config_.outbox, clock_);
-    const auto prepare = [this](Channel) -> DeliveryDispatcher::Prepare {
-        if (!config_.acknowledgement.enabled())
-            return {};
-        auto store = std::make_shared<EscalationStore>(config_.outbox, clock_);
-        return [this, store](const Delivery& d) { return withAcknowledgement(*store, d); };
+    DeliveryConnections::Preparer preparer;
+    if (config_.acknowledgement.enabled())
+        preparer = [this]() -> DeliveryConnections::Prepare {
+            auto store = std::make_shared<EscalationStore>(config_.outbox, clock_);
+            return [this, store](const Delivery& d) { return withAcknowledgement(*store, d); };
+        };
+    std::vector<std::unique_ptr<DeliverySender>> mails, texts;
+    for (int i = 0; i < config_.mail.connections; ++i)
+        mails.push_back(std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds));
+    for (int i = 0; i < config_.sms.connections; ++i) {
+        if (!config_.sms.command.isEmpty())
+            texts.push_back(std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds));
+        else
+            texts.push_back(std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds));
+    }
+    mail_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Mail, std::move(mails), config_.retry, clock_,
+                                             reportOutcome, preparer);
+    sms_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Sms, std::move(texts), config_.retry, clock_,
+                                            reportOutcome, preparer);
+    // Its own empties do not come back as messages: the broker's acknowledgement of each, in
+    // order with the messages, says the variable is empty. One it refuses (the access list
+    // lacks the machine) leaves the request where it is, and the connection logs it.
+    hmi::BrokerConnection::Options options;
+    options.ownMessagesReturned = false;
+    options.onAcknowledged = [this](const QByteArray& topic) {
+        const auto address = hmi::parseVariableTopic(topic);
+        if (address && requestDesignation(address->name))
+            receive(Received{{topic, QByteArray(), false}, true});
     };
-    std::unique_ptr<DeliverySender> sms;
-    if (!config_.sms.command.isEmpty())
-        sms = std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds);
-    else
-        sms = std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds);
-    mail_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Mail,
-                                             std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds),
-                                             config_.retry, clock_, reportOutcome, prepare(Channel::Mail));
-    sms_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Sms, std::move(sms), config_.retry, clock_,
-                                            reportOutcome, prepare(Channel::Sms));
     connection_ = std::make_unique<hmi::BrokerConnection>(
         config_.broker, QStringLiteral("tavro-notify-%1").arg(::getpid()),
-        std::vector<QByteArray>{hmi::allVariablesFilter()}, [this](const auto& m) { receive(m); });
+        std::vector<QByteArray>{hmi::allVariablesFilter()},
+        [this](const auto& m) {
+            receive(Received{m, false});
+        },
+        std::move(options));
     connection_->announcePresence(hmi::gatewayPresenceTopic(), hmi::encodeVariablePayload(Value(true)),
                                   hmi::encodeVariablePayload(Value(false)));
     intakeThread_ = std::thread([this] { intake(); });
@@ -94,12 +141,12 @@ void Gateway::stopThreads()
     sms_.reset();
 }
 
-void Gateway::receive(const hmi::BrokerConnection::Message& message)
+void Gateway::receive(Received received)
 {
     // On the network thread: only queued, so that a slow disk never holds up the connection.
     {
         std::lock_guard lock(mutex_);
-        incoming_.push_back(message);
+        incoming_.push_back(std::move(received));
     }
     changed_.notify_all();
 }
@@ -108,124 +155,159 @@ void Gateway::intake()
 {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (!incoming_.empty()) {
-            const hmi::BrokerConnection::Message message = std::move(incoming_.front());
+        const bool holding =
+            std::any_of(carried_.begin(), carried_.end(), [](const Received& r) { return !r.ownEmpty; });
+        if (incoming_.empty() && !(holding && std::chrono::steady_clock::now() >= retryAt_)) {
+            if (holding)
+                changed_.wait_until(lock, retryAt_, [&] { return stopping_ || !incoming_.empty(); });
+            else
+                changed_.wait(lock, [&] { return stopping_ || !incoming_.empty(); });
+            continue;
+        }
+        std::vector<Received> batch = std::exchange(carried_, {});
+        for (size_t n = 0; n < largestBatch && !incoming_.empty(); ++n) {
+            batch.push_back(std::move(incoming_.front()));
             incoming_.pop_front();
-            // A newer message for the topic replaces one held back.
-            held_.erase(message.topic);
-            lock.unlock();
-            const Stored stored = process(message);
-            lock.lock();
-            if (stored == Stored::No) {
-                if (held_.empty())
-                    retryAt_ = std::chrono::steady_clock::now() + storeRetry;
-                held_.insert_or_assign(message.topic, message);
-            }
-            continue;
         }
-        if (!held_.empty() && std::chrono::steady_clock::now() >= retryAt_) {
-            for (auto& [topic, message] : held_)
-                incoming_.push_back(std::move(message));
-            held_.clear();
-            continue;
-        }
-        if (held_.empty())
-            changed_.wait(lock, [&] { return stopping_ || !incoming_.empty(); });
-        else
-            changed_.wait_until(lock, retryAt_, [&] { return stopping_ || !incoming_.empty(); });
+        lock.unlock();
+        if (!takeBatch(batch))
+            retryAt_ = std::chrono::steady_clock::now() + storeRetry;
+        lock.lock();
     }
 }
 
-Gateway::Stored Gateway::process(const hmi::BrokerConnection::Message& message)
+bool Gateway::takeBatch(const std::vector<Received>& batch)
 {
-    const auto address = hmi::parseVariableTopic(message.topic);
-    if (!address)
-        return Stored::Yes;
-    const auto designation = requestDesignation(address->name);
-    if (!designation)
-        return Stored::Yes;
-    try {
+    // What the outbox is to record, in order: a request text, or nullopt for a variable seen empty.
+    struct Step {
+        const Received* received;
+        hmi::VariableAddress address;
+        QString designation;
+        std::optional<QString> text;
+    };
+    std::vector<Step> steps;
+    bool panelsWrote = false;
+    for (const Received& r : batch) {
+        const auto address = hmi::parseVariableTopic(r.message.topic);
+        if (!address)
+            continue;
+        if (r.ownEmpty) {
+            steps.push_back({&r, *address, QString(), std::nullopt});
+            continue;
+        }
+        const auto designation = requestDesignation(address->name);
+        if (!designation)
+            continue;
         Value value;
         try {
-            value = hmi::decodeVariablePayload(message.payload, address->name);
+            value = hmi::decodeVariablePayload(r.message.payload, address->name);
         } catch (const Failure& f) {
-            if (message.payload.isEmpty())
-                return Stored::Yes;  // removed from the broker
+            if (r.message.payload.isEmpty())
+                continue;  // removed from the broker
             // Not a request the gateway can read; emptied all the same, so the panel stops waiting.
             logLine(QStringLiteral("panel %1: request rejected: %2").arg(address->panel, f.description()));
             report(address->panel, address->name, QString(), QStringLiteral("rejected"), f.description());
             empty(address->panel, address->name);
-            return Stored::Yes;
+            continue;
         }
         const QString text = value.isText()                      ? value.toText()
                              : value.isEmpty() || value.isNull() ? QString()
                                                                  : value.describe();
-        if (text.isEmpty())
-            intake_.markEmptied(address->panel, address->name);
-        else
-            takeRequest(address->panel, address->name, *designation, text);
-        unstored_.remove(message.topic);
-        return Stored::Yes;
-    } catch (const std::exception& e) {
-        // The outbox could not store it: the variable stays as it is, so the panel keeps waiting
-        // and nothing is lost; the intake tries again until the outbox can be written.
-        if (!unstored_.contains(message.topic)) {
-            unstored_.insert(message.topic);
-            logLine(QStringLiteral("panel %1: request not taken yet, trying again each second: %2")
-                        .arg(address->panel, QString::fromUtf8(e.what())));
-        }
-        return Stored::No;
+        steps.push_back({&r, *address, *designation, text.isEmpty() ? std::nullopt : std::optional(text)});
+        panelsWrote = true;
     }
+    if (!panelsWrote) {
+        // Only the broker's word on the gateway's own empties: recorded with the next commit,
+        // not with one of their own.
+        for (const Step& step : steps)
+            carried_.push_back(*step.received);
+        return true;
+    }
+
+    std::vector<Taken> taken;
+    try {
+        Outbox::Transaction transaction(intake_);
+        for (const Step& step : steps) {
+            const QString& panel = step.address.panel;
+            const QString& variable = step.address.name;
+            if (!step.text) {
+                intake_.markEmptied(panel, variable);
+                continue;
+            }
+            Taken t{panel, variable, step.designation, {}, {}};
+            const QString entry = config_.entry(panel, step.designation);
+            const auto storeEscalation = [&](sqlite3* db, std::int64_t request) {
+                if (t.plan.state != RequestPlan::State::Pending || !config_.acknowledgement.enabled())
+                    return;
+                const auto& chain = config_.escalation(entry);
+                std::optional<std::int64_t> firstStep;
+                if (!chain.empty())
+                    firstStep = clock_.nowMs() + static_cast<std::int64_t>(chain.front().afterSeconds * 1000);
+                EscalationStore::open(db, config_.outbox, request, entry, t.plan.deliveries.front().channel,
+                                      t.plan.deliveries.front().list, firstStep);
+            };
+            t.request = intake_.take(
+                panel, variable, *step.text,
+                [&] {
+                    t.plan = plan(panel, step.designation, *step.text);
+                    return t.plan;
+                },
+                storeEscalation);
+            taken.push_back(std::move(t));
+        }
+        transaction.commit();
+    } catch (const std::exception& e) {
+        // The outbox could not store it: the variables stay as they are, so the panels keep
+        // waiting and nothing is lost; the intake tries again until the outbox can be written.
+        std::vector<Received> owed;
+        for (const Step& step : steps) {
+            owed.push_back(*step.received);
+            const QByteArray& topic = step.received->message.topic;
+            if (step.received->ownEmpty || unstored_.contains(topic))
+                continue;
+            unstored_.insert(topic);
+            logLine(QStringLiteral("panel %1: request not taken yet, trying again each second: %2")
+                        .arg(step.address.panel, QString::fromUtf8(e.what())));
+        }
+        carried_ = stillOwed(owed);
+        return false;
+    }
+    for (const Step& step : steps)
+        unstored_.remove(step.received->message.topic);
+    // Stored first; only now may the panels stop waiting.
+    for (const Taken& t : taken)
+        announce(t);
+    return true;
 }
 
-void Gateway::takeRequest(const QString& panel, const QString& variable, const QString& designation,
-                          const QString& text)
+void Gateway::announce(const Taken& t)
 {
-    RequestPlan planned;
-    const QString entry = config_.entry(panel, designation);
-    const auto storeEscalation = [&](sqlite3* db, std::int64_t request) {
-        if (planned.state != RequestPlan::State::Pending || !config_.acknowledgement.enabled())
-            return;
-        const auto& chain = config_.escalation(entry);
-        std::optional<std::int64_t> firstStep;
-        if (!chain.empty())
-            firstStep = clock_.nowMs() + static_cast<std::int64_t>(chain.front().afterSeconds * 1000);
-        EscalationStore::open(db, config_.outbox, request, entry, planned.deliveries.front().channel,
-                              planned.deliveries.front().list, firstStep);
-    };
-    const TakenRequest taken = intake_.take(
-        panel, variable, text,
-        [&] {
-            planned = plan(panel, designation, text);
-            return planned;
-        },
-        storeEscalation);
+    const QString& key = t.request.key;
     // The panel learns of the new request's outcome before its variable empties, so it never
     // takes the previous request's outcome for this one's.
-    if (taken.isNew) {
-        switch (planned.state) {
+    if (t.request.isNew) {
+        switch (t.plan.state) {
         case RequestPlan::State::Pending:
-            publishOutcome(panel, variable, taken.key, QStringLiteral("pending"), QString(), QString(), 0);
+            publishOutcome(t.panel, t.variable, key, QStringLiteral("pending"), QString(), QString(), 0);
             break;
         case RequestPlan::State::Rejected:
         case RequestPlan::State::Failed: {
             const QString state =
-                planned.state == RequestPlan::State::Rejected ? QStringLiteral("rejected") : QStringLiteral("failed");
-            logLine(QStringLiteral("panel %1: request %2 %3: %4").arg(panel, taken.key, state, planned.reason));
-            report(panel, variable, taken.key, state, planned.reason);
+                t.plan.state == RequestPlan::State::Rejected ? QStringLiteral("rejected") : QStringLiteral("failed");
+            logLine(QStringLiteral("panel %1: request %2 %3: %4").arg(t.panel, key, state, t.plan.reason));
+            report(t.panel, t.variable, key, state, t.plan.reason);
             break;
         }
         }
     }
-    // Stored first; only now may the panel stop waiting.
-    empty(panel, variable);
-    if (!taken.isNew || planned.state != RequestPlan::State::Pending)
+    empty(t.panel, t.variable);
+    if (!t.request.isNew || t.plan.state != RequestPlan::State::Pending)
         return;
-    const QString list = planned.deliveries.front().list;
+    const QString list = t.plan.deliveries.front().list;
     logLine(QStringLiteral("panel %1: request %2 taken for %3 of %4, %5 recipient(s)")
-                .arg(panel, taken.key, list, designation)
-                .arg(planned.deliveries.size()));
-    (planned.deliveries.front().channel == Channel::Mail ? mail_ : sms_)->wake();
+                .arg(t.panel, key, list, t.designation)
+                .arg(t.plan.deliveries.size()));
+    (t.plan.deliveries.front().channel == Channel::Mail ? mail_ : sms_)->wake();
 }
 
 RequestPlan Gateway::plan(const QString& panel, const QString& designation, const QString& text) const

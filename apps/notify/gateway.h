@@ -14,17 +14,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tavro::notify {
 
 // The notification gateway: takes the requests of every panel on the broker into the outbox
 // and empties their variables, then sends what they ask for, mail and SMS each on its own
-// delivery thread, retrying with back-off until each delivery is settled. Outcomes go to the
-// log, to the panel's status topic and to the machine's outcome variable; the gateway's
+// delivery thread, retrying with back-off until each delivery is settled. What the broker sends
+// at once is taken in one transaction; the gateway's own publications do not come back to it.
+// Outcomes go to the log, to the panel's status topic and to the machine's outcome variable; the gateway's
 // presence is a retained topic of its own. With acknowledgements configured, each mail carries
 // a link and each SMS a reply code that the HTTP endpoint takes, and a request nobody
 // acknowledges in time goes to the next step of its machine's escalation chain. Its times are
@@ -39,14 +40,25 @@ public:
     Gateway& operator=(const Gateway&) = delete;
 
 private:
-    enum class Stored { Yes, No };
+    // What the intake takes, in the order the broker sent it: a message, or the broker's
+    // acknowledgement of a variable the gateway emptied, which counts as that variable seen empty.
+    struct Received {
+        hmi::BrokerConnection::Message message;
+        bool ownEmpty = false;
+    };
+    struct Taken;
 
     void stopThreads();
-    void receive(const hmi::BrokerConnection::Message& message);
+    void receive(Received received);
     void intake();
-    Stored process(const hmi::BrokerConnection::Message& message);
-    void takeRequest(const QString& panel, const QString& variable, const QString& designation, const QString& text);
+    // Stores what a batch brings in one transaction and then empties the variables of the
+    // requests taken. False when the outbox could not store it: then nothing of it is stored.
+    bool takeBatch(const std::vector<Received>& batch);
+    // Of what could not be stored, what is tried again: every acknowledged empty, and the latest
+    // message of each topic (a newer one replaces what the panel wrote before), in their order.
+    static std::vector<Received> stillOwed(const std::vector<Received>& batch);
     RequestPlan plan(const QString& panel, const QString& designation, const QString& text) const;
+    void announce(const Taken& taken);
     void empty(const QString& panel, const QString& variable);
     void report(const QString& panel, const QString& variable, const QString& key, const QString& state,
                 const QString& reason, const QString& by = QString(), std::int64_t atMs = 0);
@@ -66,10 +78,13 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     // What the broker sent, in order, for the intake thread.
-    std::deque<hmi::BrokerConnection::Message> incoming_;
-    // By topic, the latest message the outbox could not store (a full disk): tried again each
-    // second, since the broker sends it again only on a new connection, which may never come.
-    std::map<QByteArray, hmi::BrokerConnection::Message> held_;
+    std::deque<Received> incoming_;
+    // Used on the intake thread only. What goes into the next batch before anything new, in
+    // order: acknowledged empties that no commit has recorded yet (they wait for the next one),
+    // and what the outbox could not store (a full disk), with only the latest message of each
+    // topic. That is tried again each second, since the broker sends it again only on a new
+    // connection, which may never come.
+    std::vector<Received> carried_;
     std::chrono::steady_clock::time_point retryAt_;
     // Topics whose failure to be stored is logged already: once per topic until it is stored.
     QSet<QByteArray> unstored_;

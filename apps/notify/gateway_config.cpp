@@ -242,13 +242,15 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
         c.outbox = QFileInfo(QFileInfo(file).absoluteDir(), c.outbox).absoluteFilePath();
 
     if (const auto mail = found.take([&] { return std::optional(root->object(QStringLiteral("mail"))); })) {
-        found.unknownKeys(*mail, {"url", "from", "username", "password", "starttls", "ca"});
+        found.unknownKeys(*mail, {"url", "from", "username", "password", "starttls", "ca", "connections"});
         c.mail.url = found.take([&] { return mail->text(QStringLiteral("url")); });
         c.mail.from = found.take([&] { return mail->text(QStringLiteral("from")); });
         c.mail.username = found.take([&] { return mail->text(QStringLiteral("username")); });
         c.mail.password = found.take([&] { return mail->text(QStringLiteral("password")); });
         c.mail.caFile = found.take([&] { return mail->text(QStringLiteral("ca")); });
         c.mail.startTls = found.take([&] { return mail->boolean(QStringLiteral("starttls"), false); });
+        c.mail.connections =
+            found.take([&] { return mail->wholeNumber(QStringLiteral("connections"), c.mail.connections, 1, 64); });
         if (!c.mail.url.isEmpty() && !c.mail.url.startsWith(QLatin1String("smtp://")) &&
             !c.mail.url.startsWith(QLatin1String("smtps://")))
             found.add(mail->failure(QStringLiteral("url"), QStringLiteral("must begin with smtp:// or smtps://")));
@@ -259,11 +261,13 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
     }
 
     if (const auto sms = found.take([&] { return std::optional(root->object(QStringLiteral("sms"))); })) {
-        found.unknownKeys(*sms, {"url", "token", "command", "ca"});
+        found.unknownKeys(*sms, {"url", "token", "command", "ca", "connections"});
         c.sms.url = found.take([&] { return sms->text(QStringLiteral("url")); });
         c.sms.token = found.take([&] { return sms->text(QStringLiteral("token")); });
         c.sms.caFile = found.take([&] { return sms->text(QStringLiteral("ca")); });
         c.sms.command = found.take([&] { return sms->texts(QStringLiteral("command")); });
+        c.sms.connections =
+            found.take([&] { return sms->wholeNumber(QStringLiteral("connections"), c.sms.connections, 1, 64); });
         if (!c.sms.url.isEmpty() && !c.sms.command.isEmpty())
             found.add(sms->failure(QStringLiteral("has both a url and a command; give one")));
         if (!c.sms.url.isEmpty() && !c.sms.url.startsWith(QLatin1String("http://")) &&

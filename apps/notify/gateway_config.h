@@ -19,6 +19,7 @@ struct MailSettings {
     QString username, password;
     bool startTls = false;  // insist on STARTTLS for an smtp:// URL
     QString caFile;
+    int connections = 8;  // to the server at once, each kept open between mails
 };
 
 struct SmsSettings {
@@ -28,6 +29,7 @@ struct SmsSettings {
     QString token;  // sent as "Authorization: Bearer <token>"
     QStringList command;
     QString caFile;
+    int connections = 8;  // requests to the endpoint, or commands, at once
 };
 
 struct RetrySettings {
@@ -73,8 +75,8 @@ struct EscalationStep {
 // The configuration file of the gateway (JSON):
 //   "broker":   see readBrokerSettings
 //   "outbox":   the SQLite file of taken requests
-//   "mail":     {"url", "from", "username", "password", "starttls", "ca"}
-//   "sms":      {"url", "token", "ca"} or {"command": [program, arguments...]}
+//   "mail":     {"url", "from", "username", "password", "starttls", "ca", "connections"}
+//   "sms":      {"url", "token", "ca", "connections"} or {"command": [program, arguments...], "connections"}
 //   "retry":    {"first", "max", "attempts", "timeout"} in seconds
 //   "machines": {designation: {"SMS 1": [...], "SMS 2": [...], "Mail 1": [...], "Mail 2": [...]}}
 //               a key "panel/designation" applies to that panel only and comes first.

@@ -60,12 +60,16 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          the mail server's login [none]
   mail.starttls          true: insist on STARTTLS for smtp:// [false]
   mail.ca                CA file for the mail server's certificate [system's]
+  mail.connections       connections to the mail server at once, 1 to 64, each
+                         kept open between mails [8]
   sms.url                an HTTP(S) endpoint that takes {"to", "text", "id"}
                          as a JSON POST [no SMS]
   sms.token              sent as "Authorization: Bearer TOKEN" [none]
   sms.ca                 CA file for the SMS gateway's certificate [system's]
   sms.command            instead of sms.url: [program, arguments...], run
                          without a shell; {to}, {text} and {id} replaced
+  sms.connections        requests to sms.url (connections, each kept open), or
+                         sms.command runs, at once, 1 to 64 [8]
   retry.first            seconds to wait after the first failed attempt,
                          doubling after each further one [5]
   retry.max              the longest wait, in seconds [600]

@@ -2,15 +2,15 @@
 
 #include "apps/notify/clock.h"
 #include "apps/notify/notification_request.h"
+#include "apps/notify/outbox_file.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
-
-struct sqlite3;
 
 namespace tavro::notify {
 
@@ -48,11 +48,20 @@ struct Delivery {
 };
 
 // Requests the gateway has taken and the deliveries still owed, in one SQLite file. Every
-// change is committed durably before the call returns, so a request taken survives a crash
-// of the gateway or of the machine. One object per thread; several may share the file. The
-// times it stores (when a request was taken, when a delivery is due) are the clock's.
+// change is committed durably (on the disk, not only with the system) before the call returns,
+// or, made while a Transaction is open, when that transaction commits; so a request taken
+// survives a crash of the gateway or of the machine. One object per thread; several may share
+// the file. Its statements are prepared once, when it opens. The times it stores (when a request
+// was taken, when a delivery is due) are the clock's.
 class Outbox {
 public:
+    // A transaction on the outbox's connection (see the file's Transaction). One at a time per
+    // outbox.
+    class Transaction : public notify::Transaction {
+    public:
+        explicit Transaction(Outbox& outbox) : notify::Transaction(outbox.db_, outbox.file_) {}
+    };
+
     // Opens or creates the file. Throws a Failure naming it when it cannot be used.
     Outbox(const QString& file, const Clock& clock);
     ~Outbox();
@@ -76,8 +85,9 @@ public:
     // When the next pending delivery of a channel is due; nullopt when none is pending.
     std::optional<std::int64_t> nextDue(Channel channel);
 
-    // Each of these is one commit: a delivery the peer has confirmed is marked sent by a single
-    // statement, the only step between the peer's answer and the outbox knowing it.
+    // Each of these is one statement: a delivery the peer has confirmed is marked sent by a
+    // single one, committed with the others of its transaction before its connection sends
+    // anything else.
     void markSent(std::int64_t delivery);
     void markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs, const QString& error);
     // Settles the delivery for good: "unconfirmed" when an attempt may have delivered it, else
@@ -92,10 +102,12 @@ public:
     int deliveries(const QString& state);
 
 private:
-    void exec(const char* sql);
+    struct Statements;
+    bool inTransaction() const;
     QString file_;
     const Clock& clock_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<Statements> statements_;
 };
 
 }  // namespace tavro::notify

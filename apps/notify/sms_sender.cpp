@@ -83,9 +83,12 @@ struct CleanSpawn {
 
 SendResult HttpSmsSender::send(const Delivery& d)
 {
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl)
+    if (!curl_)
+        curl_.reset(curl_easy_init());
+    if (!curl_)
         return {SendResult::Outcome::Retry, QStringLiteral("cannot start an SMS transfer")};
+    // A reset keeps the open connection for the next request to the same endpoint.
+    curl_easy_reset(curl_.get());
     QJsonObject o;
     o.insert(QLatin1String("to"), d.plan.recipient);
     o.insert(QLatin1String("text"), d.plan.body);
@@ -98,7 +101,7 @@ SendResult HttpSmsSender::send(const Delivery& d)
     if (!settings_.token.isEmpty())
         headers = curl_slist_append(headers, ("Authorization: Bearer " + settings_.token.toUtf8()).constData());
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
-    CURL* c = curl.get();
+    CURL* c = curl_.get();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
@@ -119,6 +122,8 @@ SendResult HttpSmsSender::send(const Delivery& d)
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &uploaded);
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        // The next request opens a connection of its own, not one in a state nobody knows.
+        curl_.reset();
         if (status == 0 && uploaded >= body.size())
             return {SendResult::Outcome::Unconfirmed,
                     QStringLiteral("%1 after the whole request was sent; the SMS may have gone out").arg(why)};

@@ -3,12 +3,17 @@
 #include "apps/notify/delivery_sender.h"
 #include "apps/notify/gateway_config.h"
 
+#include <curl/curl.h>
+
+#include <memory>
+
 namespace tavro::notify {
 
 // Posts {"to", "text", "id"} as JSON to an SMS gateway's HTTP endpoint, with the idempotency
 // key also as the "Idempotency-Key" header and the token as a bearer token. 2xx is sent; 4xx
 // other than 408 and 429 fails for good; no answer after the whole request went out is
-// unconfirmed; anything else is retried.
+// unconfirmed; anything else is retried. The connection to the endpoint is kept between requests
+// while the endpoint keeps it; one sender serves one thread.
 class HttpSmsSender : public DeliverySender {
 public:
     HttpSmsSender(SmsSettings settings, int timeoutSeconds)
@@ -20,6 +25,7 @@ public:
 private:
     SmsSettings settings_;
     int timeoutSeconds_;
+    std::unique_ptr<CURL, void (*)(CURL*)> curl_{nullptr, curl_easy_cleanup};
 };
 
 // Runs the configured command for each SMS, without a shell: the arguments are a list, and

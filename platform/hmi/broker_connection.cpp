@@ -30,9 +30,9 @@ const char* c(const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(
 }  // namespace
 
 BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
-                                   MessageHandler onMessage)
+                                   MessageHandler onMessage, Options options)
     : settings_(std::move(settings)), clientId_(clientId.toUtf8()), filters_(std::move(filters)),
-      handler_(std::move(onMessage))
+      handler_(std::move(onMessage)), options_(std::move(options))
 {
     initialiseLibrary();
     // A topic only this connection uses: a marker sent there comes back after the retained
@@ -46,6 +46,9 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
         throw Failure(CannotCreateObject, QStringLiteral("cannot create a broker client"),
                       QStringLiteral("Tavro.Broker"));
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    // The most a client may ask for: the broker sends whatever it has at once instead of queueing
+    // it behind 20 unacknowledged messages, and a full queue (1,000 by default) loses messages.
+    mosquitto_int_option(client_, MOSQ_OPT_RECEIVE_MAXIMUM, 65535);
     mosquitto_connect_v5_callback_set(client_, &BrokerConnection::onConnect);
     mosquitto_disconnect_callback_set(client_, &BrokerConnection::onDisconnect);
     mosquitto_subscribe_v5_callback_set(client_, &BrokerConnection::onSubscribe);
@@ -77,6 +80,12 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
         if (rc != MOSQ_ERR_SUCCESS)
             throw failed(QStringLiteral("cannot use the TLS files"), rc);
     }
+}
+
+BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
+                                   MessageHandler onMessage)
+    : BrokerConnection(std::move(settings), clientId, std::move(filters), std::move(onMessage), Options())
+{
 }
 
 void BrokerConnection::announcePresence(const QByteArray& topic, const QByteArray& online, const QByteArray& offline)
@@ -243,15 +252,19 @@ void BrokerConnection::onConnect(mosquitto* client, void* self, int rc, int, con
     std::vector<char*> filters;
     for (QByteArray& f : me.filters_)
         filters.push_back(f.data());
-    filters.push_back(me.syncTopic_.data());
+    char* sync = me.syncTopic_.data();
     std::lock_guard lock(me.mutex_);
     me.connected_ = true;
     me.synchronised_ = false;
     if (!me.presenceTopic_.isEmpty())
         mosquitto_publish(client, nullptr, me.presenceTopic_.constData(), static_cast<int>(me.online_.size()),
                           me.online_.constData(), 1, true);
-    mosquitto_subscribe_multiple(client, &me.subscribeMid_, static_cast<int>(filters.size()), filters.data(), 1, 0,
-                                 nullptr);
+    if (!filters.empty())
+        mosquitto_subscribe_multiple(client, &me.subscribeMid_, static_cast<int>(filters.size()), filters.data(), 1,
+                                     me.options_.ownMessagesReturned ? 0 : MQTT_SUB_OPT_NO_LOCAL, nullptr);
+    // Subscribed after the filters, and always to what this connection sends there itself: the
+    // marker comes back after the filters' retained messages.
+    mosquitto_subscribe_multiple(client, &me.syncMid_, 1, &sync, 1, 0, nullptr);
 }
 
 void BrokerConnection::onDisconnect(mosquitto*, void* self, int)
@@ -268,14 +281,18 @@ void BrokerConnection::onSubscribe(mosquitto* client, void* self, int mid, int c
 {
     auto& me = *static_cast<BrokerConnection*>(self);
     std::lock_guard lock(me.mutex_);
-    if (mid != me.subscribeMid_)
+    if (mid == me.subscribeMid_) {
+        // The filters in the order subscribed.
+        for (int i = 0; i < count && i < static_cast<int>(me.filters_.size()); ++i)
+            if (granted[i] >= MQTT_RC_UNSPECIFIED)
+                qCWarning(lcHmi).noquote()
+                    << QStringLiteral("the broker at %1 refused the subscription to %2: %3")
+                           .arg(me.settings_.address(), printable(QString::fromUtf8(me.filters_[i])),
+                                QString::fromUtf8(mosquitto_reason_string(granted[i])));
         return;
-    // The filters in the order subscribed, the connection's own topic last.
-    for (int i = 0; i < count && i < static_cast<int>(me.filters_.size()); ++i)
-        if (granted[i] >= MQTT_RC_UNSPECIFIED)
-            qCWarning(lcHmi).noquote() << QStringLiteral("the broker at %1 refused the subscription to %2: %3")
-                                              .arg(me.settings_.address(), printable(QString::fromUtf8(me.filters_[i])),
-                                                   QString::fromUtf8(mosquitto_reason_string(granted[i])));
+    }
+    if (mid != me.syncMid_)
+        return;
     const QByteArray marker = QByteArray::number(++me.syncGeneration_);
     mosquitto_publish(client, nullptr, me.syncTopic_.constData(), static_cast<int>(marker.size()), marker.constData(),
                       1, false);
@@ -300,18 +317,26 @@ void BrokerConnection::onMessage(mosquitto*, void* self, const mosquitto_message
 void BrokerConnection::onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*)
 {
     auto& me = *static_cast<BrokerConnection*>(self);
-    std::lock_guard lock(me.mutex_);
-    const auto it = me.unacknowledged_.find(mid);
-    if (it == me.unacknowledged_.end())
-        return;
-    if (me.awaited_.contains(mid))
-        me.answers_[mid] = reason;
-    else if (reason >= MQTT_RC_UNSPECIFIED)
-        qCWarning(lcHmi).noquote() << QStringLiteral("the broker at %1 refused the message to %2: %3")
-                                          .arg(me.settings_.address(), printable(QString::fromUtf8(it->second)),
-                                               QString::fromUtf8(mosquitto_reason_string(reason)));
-    me.unacknowledged_.erase(it);
-    me.changed_.notify_all();
+    QByteArray taken;
+    {
+        std::lock_guard lock(me.mutex_);
+        const auto it = me.unacknowledged_.find(mid);
+        if (it == me.unacknowledged_.end())
+            return;
+        if (me.awaited_.contains(mid))
+            me.answers_[mid] = reason;
+        else if (reason >= MQTT_RC_UNSPECIFIED)
+            qCWarning(lcHmi).noquote() << QStringLiteral("the broker at %1 refused the message to %2: %3")
+                                              .arg(me.settings_.address(), printable(QString::fromUtf8(it->second)),
+                                                   QString::fromUtf8(mosquitto_reason_string(reason)));
+        if (reason < MQTT_RC_UNSPECIFIED)
+            taken = it->second;
+        me.unacknowledged_.erase(it);
+        me.changed_.notify_all();
+    }
+    // Outside the lock: the callback takes locks of its own.
+    if (!taken.isNull() && me.options_.onAcknowledged)
+        me.options_.onAcknowledged(taken);
 }
 
 }  // namespace tavro::hmi

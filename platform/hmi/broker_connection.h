@@ -33,6 +33,8 @@ inline constexpr std::int32_t BrokerRefused = 70;
 // connection reconnects with a back-off that doubles from the settings' minimum to their
 // maximum. Messages are handed to the handler on that network thread. A refused login is one
 // warning until the next successful one; a refused subscription or message one warning each.
+// The broker may send as many messages at once as it has for the connection, so that a burst is
+// never held in the broker's queue for the client, whose bound drops what does not fit.
 class BrokerConnection {
 public:
     struct Message {
@@ -42,7 +44,17 @@ public:
     };
     using MessageHandler = std::function<void(const Message&)>;
 
+    struct Options {
+        // False: what this connection publishes does not come back to it through its filters.
+        bool ownMessagesReturned = true;
+        // Called on the network thread, in order with the messages, once the broker has taken a
+        // message this connection published (not when it refused it); with its topic.
+        std::function<void(const QByteArray& topic)> onAcknowledged;
+    };
+
     // Sets the connection up; start() begins connecting.
+    BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
+                     MessageHandler onMessage, Options options);
     BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
                      MessageHandler onMessage);
     // Disconnects and stops the network thread; no handler runs afterwards.
@@ -97,6 +109,7 @@ private:
     std::vector<QByteArray> filters_;
     QByteArray syncTopic_;
     MessageHandler handler_;
+    Options options_;
     mosquitto* client_ = nullptr;
     QByteArray presenceTopic_, online_, offline_;
 
@@ -106,7 +119,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool synchronised_ = false;
+    // The message ids of the filters' subscription and of the connection's own topic's.
     int subscribeMid_ = -1;
+    int syncMid_ = -1;
     std::uint64_t syncGeneration_ = 0;
     // The topic of each message the broker has not answered yet.
     std::map<int, QByteArray> unacknowledged_;

@@ -180,15 +180,27 @@ TEST(BrokerAccess, eachPanelWritesOnlyItsOwnTopicsAndAnAnonymousClientNothing)
     EXPECT_FALSE(plant.smtp.mails().size());
 }
 
+// The gateway running on the plant, panel line1 on it, and the statuses as the machine feed
+// reads them.
+struct GatewayOnSecurePlant {
+    SecurePlant plant;
+    StatusWatcher status{plant.login(QStringLiteral("plc-gw"))};
+    hmi::BrokerVariables line1{plant.login(QStringLiteral("line1")), QStringLiteral("line1")};
+
+    bool start()
+    {
+        if (!plant.smtp.start() || !status.ready())
+            return false;
+        plant.startGateway();
+        return line1.connection().waitSynchronised(10000);
+    }
+};
+
 TEST(BrokerAccess, theGatewayTakesAPanelsRequestOverTlsWithItsOwnLogin)
 {
-    SecurePlant plant;
-    ASSERT_TRUE(plant.smtp.start());
-    StatusWatcher status(plant.login(QStringLiteral("plc-gw")));
-    ASSERT_TRUE(status.ready());
-    plant.startGateway();
-    hmi::BrokerVariables line1(plant.login(QStringLiteral("line1")), QStringLiteral("line1"));
-    ASSERT_TRUE(line1.connection().waitSynchronised(10000));
+    GatewayOnSecurePlant g;
+    ASSERT_TRUE(g.start());
+    auto& [plant, status, line1] = g;
     line1.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:7 Oil pressure low")));
     ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() == 1; }))
         << plant.gateway->log().toStdString() << plant.broker.log().toStdString();
@@ -196,6 +208,34 @@ TEST(BrokerAccess, theGatewayTakesAPanelsRequestOverTlsWithItsOwnLogin)
     ASSERT_EQ(plant.smtp.mails().size(), 1u);
     EXPECT_EQ(plant.smtp.mails().front().subject(), QStringLiteral("M1 Alarm:7 Oil pressure low"));
     EXPECT_FALSE(plant.gateway->log().contains(QLatin1String("refused"))) << plant.gateway->log().toStdString();
+}
+
+// The access list lets the gateway empty only the configured machines' requests: one for a
+// machine it lacks is reported failed, and the broker's refusal to empty it is one line of the
+// log, not a loop; the gateway goes on taking the others.
+TEST(BrokerAccess, aRequestOfAMachineTheAccessListLacksIsReportedFailedAndItsRefusedEmptyLoggedOnce)
+{
+    GatewayOnSecurePlant g;
+    ASSERT_TRUE(g.start());
+    auto& [plant, status, line1] = g;
+    line1.write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("12|Alarm:3 Unknown machine")));
+    const QString refused = QStringLiteral("refused the message to tavro/line1/var/Ch-1.M2_T_sms<.mM2_sms>");
+    ASSERT_TRUE(eventually([&] { return plant.gateway->log().contains(refused); }))
+        << plant.gateway->log().toStdString();
+    ASSERT_EQ(status.reports(QStringLiteral("failed")).size(), 1u);
+    EXPECT_TRUE(status.reports(QStringLiteral("failed"))
+                    .front()
+                    .value(QLatin1String("reason"))
+                    .toString()
+                    .contains(QLatin1String("no recipients configured for machine M2")));
+
+    line1.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:7 Oil pressure low")));
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() == 1; }))
+        << plant.gateway->log().toStdString();
+    EXPECT_TRUE(eventually([&] { return Plant::taken(line1, QStringLiteral("M1")); }));
+    EXPECT_FALSE(Plant::taken(line1, QStringLiteral("M2")));
+    EXPECT_EQ(plant.gateway->log().count(refused), 1) << plant.gateway->log().toStdString();
+    EXPECT_EQ(plant.smtp.mails().size(), 1u);
 }
 
 TEST(BrokerAccess, aWrongPasswordIsOneClearLineInTheGatewaysLogAndThePanels)

@@ -94,6 +94,12 @@ void ChildProcess::stop(int timeoutMs)
     wait(timeoutMs);
 }
 
+void ChildProcess::signal(int number)
+{
+    if (pid_ > 0)
+        ::kill(pid_, number);
+}
+
 void ChildProcess::kill()
 {
     if (pid_ <= 0)

@@ -24,6 +24,8 @@ public:
     void stop(int timeoutMs = 5000);
     // SIGKILL at once, as a crash would.
     void kill();
+    // Sends the signal, if it is still running.
+    void signal(int number);
     // Waits for the end by itself; returns the exit status, or -1 when still running after the
     // time (and then kills it).
     int wait(int timeoutMs);

@@ -2,10 +2,10 @@
 // the SMTP and SMS sinks, and the gateway with its HTTP endpoint, run in the test's process so
 // that its clock is the test's: an hour of escalation passes in a second. A restart is the
 // gateway ended and made again on the same outbox.
-#include "apps/notify/clock.h"
 #include "apps/notify/gateway.h"
 #include "src/shared/notification_outcome.h"
 #include "tests/plant/loopback.h"
+#include "tests/plant/manual_clock.h"
 #include "tests/plant/plant_fixture.h"
 
 #include <QCoreApplication>
@@ -13,22 +13,10 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
-
 namespace tavro::testing {
 namespace {
 
 using namespace tavro::notify;
-
-class ManualClock final : public Clock {
-public:
-    explicit ManualClock(std::int64_t ms) : now_(ms) {}
-    std::int64_t nowMs() const override { return now_; }
-    void advance(std::int64_t seconds) { now_ += seconds * 1000; }
-
-private:
-    std::atomic<std::int64_t> now_;
-};
 
 struct HttpAnswer {
     long status = 0;

@@ -1,12 +1,12 @@
 // The outbox and the deliveries owed from it: taken once, kept across a reopen, sent when their
 // time has come and retried with back-off, on a clock the test sets, against the test's own
 // mail and SMS servers on loopback ports.
-#include "apps/notify/clock.h"
 #include "apps/notify/delivery_dispatcher.h"
 #include "apps/notify/mail_sender.h"
 #include "apps/notify/outbox.h"
 #include "apps/notify/sms_sender.h"
 #include "src/shared/failure.h"
+#include "tests/plant/manual_clock.h"
 #include "tests/plant/small_disk.h"
 #include "tests/plant/smtp_sink.h"
 
@@ -18,7 +18,6 @@
 #include <chrono>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,17 +26,6 @@ namespace tavro::testing {
 namespace {
 
 using namespace tavro::notify;
-
-// A clock that stands still until the test sets it.
-class ManualClock final : public Clock {
-public:
-    explicit ManualClock(std::int64_t ms) : now_(ms) {}
-    std::int64_t nowMs() const override { return now_; }
-    void set(std::int64_t ms) { now_ = ms; }
-
-private:
-    std::atomic<std::int64_t> now_;
-};
 
 // 2023-11-14 22:13:20 UTC: a time far from the epoch, as the system clock gives.
 constexpr std::int64_t start = 1'700'000'000'000;
@@ -156,8 +144,8 @@ struct Deliveries {
     explicit Deliveries(RetrySettings retry)
         : mail(MailSettings{smtp.url(), QStringLiteral("panels@plant.test")}, retry.timeoutSeconds),
           text(SmsSettings{sms.url()}, retry.timeoutSeconds),
-          mailDispatcher(outbox, Channel::Mail, mail, retry, clock, recordReport()),
-          smsDispatcher(outbox, Channel::Sms, text, retry, clock, recordReport())
+          mailDispatcher(outbox, Channel::Mail, {&mail}, retry, clock, recordReport()),
+          smsDispatcher(outbox, Channel::Sms, {&text}, retry, clock, recordReport())
     {
     }
 
@@ -343,7 +331,7 @@ TEST(BackOff, anSmsConfirmedWhileTheDiskIsFullIsRecordedOnceThereIsSpaceAndNever
     HttpSmsSender sender(SmsSettings{gateway.url()}, 10);
     std::vector<StatusReport> reports;
     DeliveryDispatcher dispatcher(
-        outbox, Channel::Sms, sender, RetrySettings{}, clock,
+        outbox, Channel::Sms, {&sender}, RetrySettings{}, clock,
         [&](const QString&, const QString&, const QString& key, const QString& state, const QString& reason) {
             reports.push_back({key, state, reason});
         });

@@ -1,6 +1,7 @@
 // Panels, broker and gateway as they run in a plant: a real mosquitto, a real gateway process,
 // SMTP and HTTP sinks, all on loopback ports of the test's own.
 #include "tests/plant/plant_fixture.h"
+#include "tests/plant/burst_panels.h"
 #include "tests/plant/small_disk.h"
 
 #include "src/packaging/control_assembly.h"
@@ -61,6 +62,47 @@ TEST(Plant, twoPanelsSendingAtOnceAreEachSentOnceToTheirOwnRecipients)
     for (const char* secret : {"plant.test", "+49170", "mail-secret-1", "sms-token-1"})
         EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret << "\n" << log.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String("Mail 1 #2 sent")));
+}
+
+// A thousand operators pressing their keys at once, and again as soon as their panels stop
+// waiting, each panel its own client, against the broker's default settings: every request
+// reaches the gateway, and each is mailed exactly once.
+TEST(Plant, aBurstOfAThousandPanelsRequestsIsMailedCompletelyAndEachOnce)
+{
+    constexpr int panels = 1000, rounds = 2;
+    // Only so that a lost request cannot hang the test.
+    constexpr int deadlineMs = 120000;
+    Plant plant;
+    ASSERT_TRUE(plant.smtp.start());
+    plant.startGateway();
+    StatusWatcher status(plant.settings());
+    ASSERT_TRUE(status.ready());
+    BurstPanels burst(QStringLiteral(TAVRO_PANEL_BURST), plant.dir.path(), plant.broker.address(), QStringLiteral("B"),
+                      panels, QStringLiteral("22|Alarm:{panel} Burst {round}.{panel}"));
+    ASSERT_TRUE(burst.start(deadlineMs));
+    // With the alarm a machine value of every panel changes, then each operator asks; the second
+    // round's requests follow each panel's first as soon as it is taken.
+    ASSERT_TRUE(burst.echo(deadlineMs));
+    for (int round = 0; round < rounds; ++round)
+        ASSERT_TRUE(burst.request(deadlineMs)) << plant.gateway->log().right(3000).toStdString();
+
+    ASSERT_TRUE(
+        eventually([&] { return status.reports(QStringLiteral("sent")).size() >= panels * rounds; }, deadlineMs))
+        << plant.smtp.mails().size() << " mails\n"
+        << plant.broker.log().toStdString();
+    QHash<QString, int> mailed;
+    for (const SmtpSink::Mail& m : plant.smtp.mails())
+        ++mailed[m.subject()];
+    EXPECT_EQ(plant.smtp.mails().size(), static_cast<size_t>(panels * rounds));
+    // Round 0 was the machine value's.
+    for (int round = 1; round <= rounds; ++round) {
+        for (int i = 1; i <= panels; ++i) {
+            const QString subject = QStringLiteral("M1 Alarm:%1 Burst %2.%1").arg(i).arg(round);
+            EXPECT_EQ(mailed.value(subject), 1) << subject.toStdString();
+        }
+    }
+    EXPECT_EQ(status.reports(QStringLiteral("sent")).size(), static_cast<size_t>(panels * rounds));
+    EXPECT_FALSE(plant.broker.log().contains(QLatin1String("dropped"))) << plant.broker.log().toStdString();
 }
 
 TEST(Plant, anSmsIsSentWhileTheMailServerHangsInTheMiddleOfAMail)

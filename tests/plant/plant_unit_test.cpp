@@ -193,9 +193,11 @@ TEST(GatewayConfig, recipientsByPanelAndMachineThenMachine)
     const GatewayConfig c = readGatewayConfig(writeConfig(dir, R"({
         "broker": {"address": "127.0.0.1:1884", "username": "gw", "password": "pw"},
         "outbox": "outbox.sqlite",
-        "mail": {"url": "smtp://127.0.0.1:25", "from": "panels@plant.test"},
+        "mail": {"url": "smtp://127.0.0.1:25", "from": "panels@plant.test", "connections": 3},
         "machines": {"M1": {"Mail 1": ["a@plant.test"]}, "Line2/M1": {"Mail 1": ["b@plant.test"]}}})"));
     EXPECT_EQ(c.broker.address(), QStringLiteral("127.0.0.1:1884"));
+    EXPECT_EQ(c.mail.connections, 3);
+    EXPECT_EQ(c.sms.connections, 8);
     EXPECT_EQ(c.broker.password, QStringLiteral("pw"));
     EXPECT_EQ(c.outbox, dir.filePath(QStringLiteral("outbox.sqlite")));
     EXPECT_EQ(c.recipients(QStringLiteral("P1"), QStringLiteral("m1"), QStringLiteral("Mail 1")),
@@ -223,6 +225,9 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
           Case{R"({"outbox": "o", "retry": {"attempts": 0}})", R"("retry.attempts" must be a positive)"},
           Case{R"({"outbox": "o", "mail": "smtp://x"})", R"("mail" must be an object)"},
           Case{R"({"outbox": "o", "mail": {"starttls": 1}})", R"("mail.starttls" must be true or false)"},
+          Case{R"({"outbox": "o", "mail": {"connections": 0}})", R"("mail.connections" must be a whole number from 1)"},
+          Case{R"({"outbox": "o", "sms": {"connections": 2.5}})", R"("sms.connections" must be a whole number from 1)"},
+          Case{R"({"outbox": "o", "sms": {"connections": 65}})", R"("sms.connections" must be a whole number from 1)"},
           Case{R"({"outbox": "o", "machines": {"M1": ["a@b.test"]}})", R"("machines.M1" must be)"},
           // A list that a comma or a bracket would turn into more addresses than written.
           Case{R"({"outbox": "o", "machines": {"M1": {"Mail 1": ["a@b.test", "b@x>, <evil2@y"]}}})",

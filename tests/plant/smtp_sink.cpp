@@ -126,9 +126,22 @@ void LoopbackServer::serve()
         const int fd = acceptOne(listener_, stopping_);
         if (fd < 0)
             continue;
-        session(fd);
-        ::close(fd);
+        sessions_.remove_if([](Session& s) {
+            if (!s.ended)
+                return false;
+            s.thread.join();
+            return true;
+        });
+        Session& s = sessions_.emplace_back();
+        s.thread = std::thread([this, fd, &s] {
+            session(fd);
+            ::close(fd);
+            s.ended = true;
+        });
     }
+    for (Session& s : sessions_)
+        s.thread.join();
+    sessions_.clear();
 }
 
 SmtpSink::~SmtpSink() { stop(); }

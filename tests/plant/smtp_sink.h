@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,7 +17,8 @@ namespace tavro::testing {
 
 // A server on a loopback port that holds its port from the start, so that its URL can be
 // configured before it runs; until start() a connection to it is refused, as by a server that
-// is down. Each connection is one session on the server's own thread.
+// is down. Each connection is one session on a thread of its own, side by side with the others,
+// as a server that takes several connections of one client at once.
 class LoopbackServer {
 public:
     LoopbackServer(const LoopbackServer&) = delete;
@@ -33,10 +35,16 @@ protected:
     std::atomic<bool> stopping_{false};
 
 private:
+    struct Session {
+        std::thread thread;
+        std::atomic<bool> ended{false};
+    };
     void serve();
     std::uint16_t port_ = 0;
     int listener_ = -1;
     std::thread thread_;
+    // On the server's thread only; those ended are joined at the next connection.
+    std::list<Session> sessions_;
 };
 
 // An SMTP server on a loopback port that accepts every mail and records it. It can be stopped

@@ -1,0 +1,98 @@
+#include "apps/notify/delivery_connections.h"
+
+#include "src/shared/failure.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tavro::notify {
+
+DeliveryConnections::DeliveryConnections(const std::vector<DeliverySender*>& senders, const Preparer& preparer)
+    : connections_(senders.size())
+{
+    for (size_t i = 0; i < senders.size(); ++i) {
+        connections_[i].sender = senders[i];
+        if (preparer)
+            connections_[i].prepare = preparer();
+    }
+    for (Connection& c : connections_)
+        c.thread = std::thread([this, &c] { run(c); });
+}
+
+DeliveryConnections::~DeliveryConnections()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (Connection& c : connections_)
+        c.thread.join();
+}
+
+int DeliveryConnections::idle() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                          [](const Connection& c) { return c.state == State::Idle; }));
+}
+
+int DeliveryConnections::busy() const { return size() - idle(); }
+
+void DeliveryConnections::send(Delivery delivery)
+{
+    {
+        std::lock_guard lock(mutex_);
+        const auto c = std::find_if(connections_.begin(), connections_.end(),
+                                    [](const Connection& c) { return c.state == State::Idle; });
+        c->delivery = std::move(delivery);
+        c->state = State::Sending;
+    }
+    changed_.notify_all();
+}
+
+std::vector<DeliveryConnections::Finished> DeliveryConnections::collect()
+{
+    std::unique_lock lock(mutex_);
+    const auto anyBusy = [&] {
+        return std::any_of(connections_.begin(), connections_.end(),
+                           [](const Connection& c) { return c.state != State::Idle; });
+    };
+    if (!anyBusy())
+        return {};
+    changed_.wait(lock, [&] { return !finished_.empty(); });
+    for (Connection& c : connections_)
+        if (c.state == State::Ended)
+            c.state = State::Idle;
+    return std::exchange(finished_, {});
+}
+
+void DeliveryConnections::run(Connection& c)
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stopping_ || c.state == State::Sending; });
+        if (c.state != State::Sending)
+            return;
+        Delivery d = std::move(*c.delivery);
+        c.delivery.reset();
+        lock.unlock();
+        SendResult result;
+        std::exception_ptr unprepared;
+        std::optional<Delivery> prepared;
+        try {
+            if (c.prepare)
+                prepared = c.prepare(d);
+        } catch (const Failure&) {
+            unprepared = std::current_exception();
+        }
+        if (!unprepared)
+            result = c.sender->send(prepared ? *prepared : d);
+        lock.lock();
+        c.state = State::Ended;
+        finished_.push_back(Finished{std::move(d), result, unprepared});
+        changed_.notify_all();
+    }
+}
+
+}  // namespace tavro::notify
