@@ -30,10 +30,12 @@ void checkInstallation(InstallationSurvey& survey, const CheckSettings& settings
     CheckContext context{survey, settings, {}, report, {}};
     for (int resolution : settings.resolutions)
         context.screens.push_back(PanelGeometry::at(survey, resolution, settings.fontFamily));
+    const std::function<void()> finishTextLengths = startTextLengths(context);
     checkTopicTexts(context);
     checkPages(context);
     checkPictures(context);
     checkVideos(context);
+    finishTextLengths();
     checkHelpFolders(context);
     checkFooter(context);
     checkIniFiles(context);

@@ -50,6 +50,10 @@ void checkInstallation(InstallationSurvey& survey, const CheckSettings& settings
 
 // The rules, each in its own file.
 void checkTopicTexts(CheckContext& context);
+// Starts counting the lines of the help texts the text view shows, at each screen on a thread
+// of its own, while other rules run; the function it returns waits for the counts and adds the
+// texts that are too long. Nothing else uses the screens' surfaces until then.
+std::function<void()> startTextLengths(CheckContext& context);
 void checkPages(CheckContext& context);
 void checkPictures(CheckContext& context);
 void checkVideos(CheckContext& context);

@@ -29,6 +29,7 @@ QString headingKey(const TopicKey& key)
 // The controls' code runs here under the module's own file name, from which it takes its name.
 InstallationSurvey::InstallationSurvey(const QString& root) : platform_(root, QStringLiteral(TAVRO_MODULE_FILE))
 {
+    platform_.installation.keepFolderListings();
     module_ = std::make_unique<Module>(platform_.moduleServices(
         [this, imports = std::make_shared<db::AccessImportCache>()] {
             return std::make_unique<db::FileDatabaseEngine>(imports, [this] { return this->root(); });

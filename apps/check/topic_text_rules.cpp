@@ -2,7 +2,10 @@
 // detail groups, texts too long for the viewer, detail fields with too many values.
 #include "apps/check/installation_check.h"
 
+#include <future>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace tavro::check {
 
@@ -30,7 +33,63 @@ QString languagesWithPages(CheckContext& c, const Topic& t)
     return names.join(QStringLiteral(", "));
 }
 
+// Whether the topic shows its help text in the text view in the language: it has no page there
+// and is a defined alarm or warning.
+bool inTextView(const Topic& t, std::int32_t language)
+{
+    return t.pages.count(language) == 0 && t.key.art != 3 && t.defined;
+}
+
+// A help text the text view shows.
+struct ShownText {
+    const Topic* topic;
+    const Language* language;
+    QString text;
+};
+
 }  // namespace
+
+std::function<void()> startTextLengths(CheckContext& c)
+{
+    InstallationSurvey& s = c.survey;
+    auto texts = std::make_shared<std::vector<ShownText>>();
+    for (const auto& [key, topic] : s.topics)
+        for (const Language& language : s.languages) {
+            const auto record = topic.texts.find(language.number);
+            if (inTextView(topic, language.number) && record != topic.texts.end() &&
+                !record->second.trimmed().isEmpty())
+                texts->push_back({&topic, &language, record->second});
+        }
+    // Each screen measures with its own surface, which only its own thread uses until all are
+    // counted.
+    auto counts = std::make_shared<std::vector<std::future<std::vector<int>>>>();
+    for (const PanelGeometry& screen : c.screens)
+        counts->push_back(std::async(std::launch::async, [&screen, texts] {
+            std::vector<int> lines;
+            lines.reserve(texts->size());
+            for (const ShownText& shown : *texts)
+                lines.push_back(screen.lineCount(shown.text, countedLines));
+            return lines;
+        }));
+    return [&c, texts, counts] {
+        for (size_t k = 0; k < c.screens.size(); ++k) {
+            const PanelGeometry& screen = c.screens[k];
+            const std::vector<int> lines = (*counts)[k].get();
+            for (size_t i = 0; i < texts->size(); ++i) {
+                const ShownText& shown = (*texts)[i];
+                if (lines[i] > viewerLines)
+                    c.add(*shown.topic, Severity::Error, QStringLiteral("text-too-long"), shown.language->name,
+                          screen.resolution, c.survey.textLocation(*shown.topic, shown.language->number),
+                          QStringLiteral("At %1 pixels the text wraps to %2%3 lines but the viewer shows %4, so its "
+                                         "end is lost: shorten it or give the topic a page.")
+                              .arg(screen.resolution)
+                              .arg(lines[i])
+                              .arg(lines[i] >= countedLines ? QStringLiteral(" or more") : QString())
+                              .arg(viewerLines));
+            }
+        }
+    };
+}
 
 void checkTopicTexts(CheckContext& c)
 {
@@ -69,22 +128,8 @@ void checkTopicTexts(CheckContext& c)
                                 .arg(topic.definitionId)
                                 .arg(language.number));
             }
-            if (!page && key.art != 3 && topic.defined) {
+            if (inTextView(topic, language.number))
                 textViewLanguages.insert(language.number);
-                if (text)
-                    for (const PanelGeometry& screen : c.screens) {
-                        const int lines = screen.lineCount(record->second, countedLines);
-                        if (lines > viewerLines)
-                            c.add(topic, Severity::Error, QStringLiteral("text-too-long"), language.name,
-                                  screen.resolution, s.textLocation(topic, language.number),
-                                  QStringLiteral("At %1 pixels the text wraps to %2%3 lines but the viewer shows %4, "
-                                                 "so its end is lost: shorten it or give the topic a page.")
-                                      .arg(screen.resolution)
-                                      .arg(lines)
-                                      .arg(lines >= countedLines ? QStringLiteral(" or more") : QString())
-                                      .arg(viewerLines));
-                    }
-            }
             const QString heading = headingKey(key);
             if (s.hasProjectTexts() && !s.text(language.number, heading))
                 c.add(topic, Severity::Error, QStringLiteral("heading-missing"), language.name, 0,

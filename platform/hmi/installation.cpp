@@ -12,7 +12,7 @@ Installation::Installation(QString root) : root_(QDir(root).absolutePath()) {}
 QString Installation::resolve(const QString& relativeName) const
 {
     QString why;
-    const auto path = registry::resolveInstallationName(root_, relativeName, &why);
+    const auto path = registry::resolveInstallationName(root_, relativeName, &why, listings_.get());
     if (!path)
         throw Failure(PathNotFound, QStringLiteral("Path not found: '%1' %2").arg(relativeName, why),
                       QStringLiteral("Tavro.Installation"), lcHmi);

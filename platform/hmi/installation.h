@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/registry/installation_names.h"
 #include "src/shared/hmi_services.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace tavro::hmi {
 
@@ -17,9 +19,13 @@ public:
     const QString& root() const { return root_; }
     // Throws a Failure (76, path not found) for a name that would leave the installation.
     QString resolve(const QString& relativeName) const;
+    // From now on each folder is listed once, for a reader of the whole installation that
+    // changes nothing in it while it reads.
+    void keepFolderListings() { listings_ = std::make_shared<registry::FolderListings>(); }
 
 private:
     QString root_;
+    std::shared_ptr<registry::FolderListings> listings_;
 };
 
 // The application service over an installation; the key operation goes to the host.

@@ -13,6 +13,9 @@ ShapedLine::ShapedLine(const QString& text, const QFont& font, bool rightToLeft,
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     layout_.setTextOption(option);
+    // Without the cache the layout lets go of its glyphs at its end, and the first pen position
+    // asked for shapes the whole line again.
+    layout_.setCacheEnabled(true);
     layout_.beginLayout();
     line_ = layout_.createLine();
     // Wide enough for any text the wrap lays out, narrow enough for the layout's fixed point.

@@ -11,7 +11,42 @@
 
 namespace tavro::registry {
 
-std::optional<QString> resolveInstallationName(const QString& root, const QString& relativeName, QString* why)
+namespace {
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+std::optional<QString> FolderListings::find(const QString& folder, const QString& part)
+{
+    auto known = listed_.constFind(folder);
+    if (known == listed_.constEnd()) {
+        Listing listing;
+        if (QFileInfo(folder).isDir())
+            listing.names = entriesOf(folder);
+        for (qsizetype i = 0; i < listing.names.size(); ++i)
+            listing.byFolded[listing.names[i].toCaseFolded()].append(i);
+        known = listed_.insert(folder, std::move(listing));
+    }
+    const auto candidates = known->byFolded.constFind(part.toCaseFolded());
+    if (candidates == known->byFolded.constEnd())
+        return std::nullopt;
+    std::optional<QString> found;
+    for (qsizetype i : *candidates) {
+        const QString& name = known->names[i];
+        if (name == part)
+            return name;
+        if (!found && name.compare(part, Qt::CaseInsensitive) == 0)
+            found = name;
+    }
+    return found;
+}
+
+std::optional<QString> resolveInstallationName(const QString& root, const QString& relativeName, QString* why,
+                                               FolderListings* listings)
 {
     QString name = relativeName;
     name.replace(u'\\', u'/');
@@ -40,12 +75,16 @@ std::optional<QString> resolveInstallationName(const QString& root, const QStrin
             continue;
         }
         const QString exact = path + u'/' + part;
+        if (listings) {
+            const std::optional<QString> match = listings->find(path, part);
+            path = match ? path + u'/' + *match : exact;
+            continue;
+        }
         if (QFileInfo::exists(exact) || !QFileInfo(path).isDir()) {
             path = exact;
             continue;
         }
-        const QStringList entries =
-            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries = entriesOf(path);
         const auto match = std::find_if(entries.begin(), entries.end(),
                                         [&](const QString& e) { return e.compare(part, Qt::CaseInsensitive) == 0; });
         path = match == entries.end() ? exact : path + u'/' + *match;

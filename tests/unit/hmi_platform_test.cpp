@@ -42,6 +42,25 @@ TEST(Installation, resolvesWindowsNamesWithoutRegardToCase)
               dir.path() + "/Program/Help/M1/Alarms//17.htm");
 }
 
+// A reader that keeps each folder's listing finds every name where one that lists again finds it:
+// the exact spelling before another one, a level in any case, and what does not exist as asked.
+TEST(Installation, keptListingsResolveEveryNameAsFreshListings)
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/Program/Help/M1/Alarms/Picture/17.gif", "x");
+    write(dir.path() + "/Program/Help/M1/Alarms/Picture/17.GIF", "x");
+    write(dir.path() + "/Program/Help/M1/Alarms/Video/7.mpg", "x");
+    const Installation fresh(dir.path());
+    Installation kept(dir.path());
+    kept.keepFolderListings();
+    for (const char* name : {"Program\\Help\\M1\\Alarms\\Picture\\17.GIF", "Program\\Help\\M1\\Alarms\\Picture\\17.gif",
+                             "program\\help\\m1\\alarms\\picture\\17.Gif", "PROGRAM\\HELP\\M1\\ALARMS\\VIDEO\\7.MPG",
+                             "Program\\Help\\M1\\Alarms\\Video\\8.mpg", "Program\\Missing\\x.htm",
+                             "Program\\Help\\M1\\Alarms\\Video\\7.mpg\\inside", "Program\\Help\\M1\\Alarms\\\\17.htm"})
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(kept.resolve(name), fresh.resolve(name)) << name;
+}
+
 // A topic whose language has no name asks for "Alarms//17.htm": the two separators read as
 // one, so the page that lies in the kind's folder itself is found, as on the panel's platform.
 TEST(Installation, anEmptyLevelFindsTheFileOneLevelUp)
