@@ -122,17 +122,25 @@ public:
 
     // Until every screen is done. The longest screens go first, so that no process is left with
     // a long one while the others have ended.
-    void run()
+    // meanwhile runs once the processes have their first screens, beside them.
+    void run(const std::function<void()>& meanwhile)
     {
         total_ = static_cast<int>(waiting_.size());
-        if (total_ == 0)
-            return;
         std::stable_sort(waiting_.begin(), waiting_.end(),
                          [](const Job& a, const Job& b) { return cost(a) > cost(b); });
         const size_t processes = std::min(waiting_.size(), static_cast<size_t>(std::max(1, rendering_.jobs)));
         for (size_t i = 0; i < processes; ++i)
             startWorker();
-        loop_.exec();
+        if (meanwhile) {
+            std::vector<Worker*> started;
+            for (const auto& w : workers_)
+                started.push_back(w.get());
+            for (Worker* w : started)
+                w->process.waitForBytesWritten(screenLimitMs);
+            meanwhile();
+        }
+        if (!workers_.empty())
+            loop_.exec();
     }
 
 private:
@@ -341,7 +349,7 @@ QString topicFolder(const TopicKey& key)
 }
 
 RenderedScreens renderScreens(InstallationSurvey& survey, const std::vector<AtlasScreen>& screens,
-                              const ScreenRendering& rendering)
+                              const ScreenRendering& rendering, const std::function<void()>& meanwhile)
 {
     QElapsedTimer clock;
     clock.start();
@@ -377,7 +385,7 @@ RenderedScreens renderScreens(InstallationSurvey& survey, const std::vector<Atla
             files << base + QStringLiteral("video.png");
         pool.add(job);
     }
-    pool.run();
+    pool.run(meanwhile);
     result.milliseconds = clock.elapsed();
     return result;
 }
