@@ -3,7 +3,9 @@
 // and the whole check, videos opened by the panel's player included. Beside them, tavro-check
 // as a user runs it: the check of the large installation by this build and, when
 // TAVRO_BASELINE_CHECK names one, by the tavro-check of another build; and the atlas of the
-// example against its floor, 45 bare windows saving a PNG each, six at a time.
+// example by this build (and by the other build's) against its floor, 45 bare windows saving a
+// PNG each, six at a time. Run with --benchmark_enable_random_interleaving=true, so that the
+// repetitions of the atlases and the floor take turns.
 #include "apps/check/installation_check.h"
 
 #include <benchmark/benchmark.h>
@@ -98,12 +100,19 @@ void checkProgram(benchmark::State& state)
     }
 }
 
+// 0: the tavro-check TAVRO_BASELINE_CHECK names, 1: this build's.
 void atlasOfTheExample(benchmark::State& state)
 {
+    const QString program =
+        state.range(0) == 0 ? qEnvironmentVariable("TAVRO_BASELINE_CHECK") : QStringLiteral(TAVRO_CHECK_BINARY);
+    if (program.isEmpty()) {
+        state.SkipWithError("TAVRO_BASELINE_CHECK is not set");
+        return;
+    }
     for (auto _ : state) {
         QTemporaryDir out;
         if (!runAll(
-                {{QStringLiteral(TAVRO_CHECK_BINARY),
+                {{program,
                   {QStringLiteral("--atlas"), out.path(), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE)}}},
                 1))
             state.SkipWithError("the atlas failed");
@@ -129,8 +138,8 @@ void bareWindowsAsTheAtlas(benchmark::State& state)
 BENCHMARK(survey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(wholeCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(checkProgram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(atlasOfTheExample)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(bareWindowsAsTheAtlas)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(atlasOfTheExample)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
+BENCHMARK(bareWindowsAsTheAtlas)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 
 }  // namespace
 

@@ -127,9 +127,10 @@ std::vector<AtlasScreen> atlasScreens(const InstallationSurvey& s, const AtlasSe
     return screens;
 }
 
-AtlasResult renderAtlas(InstallationSurvey& s, const Report& findings, const AtlasSettings& settings)
+AtlasResult renderAtlas(InstallationSurvey& s, const Report& findings, const AtlasSettings& settings,
+                        const std::function<void()>& meanwhile)
 {
-    const RenderedScreens rendered = renderScreens(s, atlasScreens(s, settings), settings);
+    const RenderedScreens rendered = renderScreens(s, atlasScreens(s, settings), settings, meanwhile);
     AtlasResult result;
     result.screens = static_cast<int>(rendered.screens.size());
     result.pictures = rendered.pictures;

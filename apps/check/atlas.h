@@ -32,7 +32,10 @@ std::vector<AtlasScreen> atlasScreens(const InstallationSurvey& survey, const At
 
 // Renders every screen of the atlas (see renderScreens): the first view (text or page), and
 // the video and picture views where the topic has them. Writes OUT/index.html, a contact sheet
-// that links every picture and lists the check's findings beside each topic.
-AtlasResult renderAtlas(InstallationSurvey& survey, const Report& findings, const AtlasSettings& settings);
+// that links every picture and lists the check's findings beside each topic; meanwhile, if
+// given, runs beside the panel processes before the index is written (the check that makes the
+// findings).
+AtlasResult renderAtlas(InstallationSurvey& survey, const Report& findings, const AtlasSettings& settings,
+                        const std::function<void()>& meanwhile = {});
 
 }  // namespace tavro::check

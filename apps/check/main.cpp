@@ -252,9 +252,9 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         Report report;
-        checkInstallation(survey, settings, report);
-        progress.clear();
         if (parser.isSet(check)) {
+            checkInstallation(survey, settings, report);
+            progress.clear();
             if (parser.isSet(json))
                 print(QString::fromUtf8(
                     QJsonDocument(QJsonObject{{QStringLiteral("findings"), report.toJson()},
@@ -267,14 +267,24 @@ int main(int argc, char** argv)
             return report.hasErrors() ? ExitErrors : ExitClean;
         }
 
+        // The atlas's panel processes render on a survey of their own while the check runs.
+        InstallationSurvey atlasSurvey(parser.value(root));
+        Report ignored;
+        atlasSurvey.read(ignored);
         if (parser.isSet(languages))
             for (const QString& item : parser.value(languages).split(u',', Qt::SkipEmptyParts)) {
-                const Language* language = survey.language(item);
+                const Language* language = atlasSurvey.language(item);
                 if (!language)
                     return usageError(QStringLiteral("Languages.mdb names no language %1").arg(item));
                 atlasSettings.languages.push_back(language->number);
             }
-        const AtlasResult result = renderAtlas(survey, report, atlasSettings);
+        qint64 checkMs = 0;
+        const AtlasResult result = renderAtlas(atlasSurvey, report, atlasSettings, [&] {
+            QElapsedTimer checkClock;
+            checkClock.start();
+            checkInstallation(survey, settings, report);
+            checkMs = checkClock.elapsed();
+        });
         progress.clear();
         for (const QString& failure : result.failures)
             std::fprintf(stderr, "tavro-check: not rendered: %s\n", failure.toLocal8Bit().constData());
@@ -284,7 +294,7 @@ int main(int argc, char** argv)
                   .arg(result.pictures)
                   .arg(atlasSettings.output)
                   .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
-                  .arg((clock.elapsed() - result.milliseconds) / 1000.0, 0, 'f', 1));
+                  .arg(checkMs / 1000.0, 0, 'f', 1));
         return result.failures.isEmpty() ? ExitClean : ExitErrors;
     } catch (const Failure& f) {
         progress.clear();

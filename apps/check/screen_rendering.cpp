@@ -16,9 +16,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
-#include <optional>
 
 namespace tavro::check {
 
@@ -26,6 +26,10 @@ namespace {
 
 // How long a screen may take before its panel process is stopped.
 constexpr int screenLimitMs = 60000;
+
+// The screens a panel process has in hand: it runs the next while the last one's pictures are
+// written.
+constexpr size_t screensInHand = 2;
 
 QString safeName(QString name)
 {
@@ -46,7 +50,16 @@ struct Job {
     int resolution = 1280;
     bool page = false;  // the first view is a page, else the text
     Engine engine = Engine::None;
+    // Given to a process that has no other screen in hand: it was in hand with others when its
+    // process ended.
+    bool alone = false;
 };
+
+// How long a screen takes to render, roughly: its views, the video's the longest.
+int cost(const Job& job)
+{
+    return (job.topic->video.isEmpty() ? 0 : 4) + (job.page ? 2 : 0) + (job.topic->picture.isEmpty() ? 0 : 1);
+}
 
 // The process variables that put the panel on a topic: the fault code, a machine of the
 // topic's designation, the resolution and the reading direction.
@@ -107,25 +120,36 @@ public:
 
     void add(const Job& job) { waiting_.push_back(job); }
 
-    // Until every screen is done.
-    void run()
+    // Until every screen is done. The longest screens go first, so that no process is left with
+    // a long one while the others have ended.
+    // meanwhile runs once the processes have their first screens, beside them.
+    void run(const std::function<void()>& meanwhile)
     {
         total_ = static_cast<int>(waiting_.size());
-        if (total_ == 0)
-            return;
+        std::stable_sort(waiting_.begin(), waiting_.end(),
+                         [](const Job& a, const Job& b) { return cost(a) > cost(b); });
         const size_t processes = std::min(waiting_.size(), static_cast<size_t>(std::max(1, rendering_.jobs)));
         for (size_t i = 0; i < processes; ++i)
             startWorker();
-        loop_.exec();
+        if (meanwhile) {
+            std::vector<Worker*> started;
+            for (const auto& w : workers_)
+                started.push_back(w.get());
+            for (Worker* w : started)
+                w->process.waitForBytesWritten(screenLimitMs);
+            meanwhile();
+        }
+        if (!workers_.empty())
+            loop_.exec();
     }
 
 private:
     struct Worker {
         QProcess process;
-        QTimer limit;
-        std::optional<Job> job;  // the screen it renders now
+        QTimer limit;  // of the first screen in hand
+        std::deque<Job> inHand;  // the screens sent to it and not done yet, in turn
         QByteArray partial;  // output that is not a whole line yet
-        QStringList log;  // what it wrote for the screen it renders now
+        QStringList log;  // what it wrote since its last screen was done
         Engine engine = Engine::None;  // what its screens have started so far
         bool stopped = false;  // over the limit of a screen
         bool failedToStart = false;
@@ -155,28 +179,32 @@ private:
             sendNext(*w);
     }
 
-    // The next screen for a process: one that needs what the process has started already, if
-    // any waits, so that few processes start the web engine or the media back end.
+    // The next screens for a process, up to screensInHand: the longest that waits or, for a
+    // process that has started the web engine or the media back end, one that needs it, so that
+    // few processes start them.
     void sendNext(Worker& w)
     {
-        if (waiting_.empty()) {
-            w.process.closeWriteChannel();
-            return;
-        }
-        auto pick = waiting_.begin();
-        for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
-            if (it->engine == w.engine) {
-                pick = it;
+        while (!waiting_.empty() && w.inHand.size() < screensInHand && !(!w.inHand.empty() && w.inHand.front().alone)) {
+            auto pick = waiting_.end();
+            for (auto it = waiting_.begin(); it != waiting_.end() && pick == waiting_.end(); ++it)
+                if (it->alone || (w.engine != Engine::None && it->engine == w.engine))
+                    pick = it;
+            if (pick == waiting_.end())
+                pick = waiting_.begin();
+            if (pick->alone && !w.inHand.empty())
                 break;
-            }
-        w.job = *pick;
-        waiting_.erase(pick);
-        if (w.job->engine != Engine::None)
-            w.engine = w.job->engine;
-        w.log.clear();
-        w.process.write(QJsonDocument(QJsonArray::fromStringList(argumentsFor(*w.job))).toJson(QJsonDocument::Compact) +
-                        '\n');
-        w.limit.start();
+            const Job job = *pick;
+            waiting_.erase(pick);
+            if (job.engine != Engine::None)
+                w.engine = job.engine;
+            if (w.inHand.empty())
+                w.limit.start();
+            w.inHand.push_back(job);
+            w.process.write(
+                QJsonDocument(QJsonArray::fromStringList(argumentsFor(job))).toJson(QJsonDocument::Compact) + '\n');
+        }
+        if (w.inHand.empty())
+            w.process.closeWriteChannel();
     }
 
     QStringList argumentsFor(const Job& job)
@@ -208,9 +236,15 @@ private:
             const QString line = QString::fromLocal8Bit(w.partial.left(end)).trimmed();
             w.partial.remove(0, end + 1);
             const QLatin1String done(headless::screenDoneLine);
-            if (w.job && line.startsWith(done)) {
-                w.limit.stop();
-                finish(w, line.mid(done.size()).toInt(), QString());
+            if (!w.inHand.empty() && line.startsWith(done)) {
+                const Job job = w.inHand.front();
+                w.inHand.pop_front();
+                finish(job, line.mid(done.size()).toInt(), QString(), w.log);
+                w.log.clear();
+                if (!w.inHand.empty())
+                    w.limit.start();
+                else
+                    w.limit.stop();
                 sendNext(w);
             } else if (!line.isEmpty()) {
                 w.log << line;
@@ -220,9 +254,9 @@ private:
 
     // A screen is done: every picture it was to write counts, and a screen with one missing
     // or a panel that said it failed is reported with the panel's last word on it.
-    void finish(Worker& w, int code, const QString& why)
+    void finish(const Job& job, int code, const QString& why, const QStringList& log)
     {
-        RenderedScreen& screen = result_.screens[w.job->index];
+        RenderedScreen& screen = result_.screens[job.index];
         screen.rendered = true;
         for (const QString& f : screen.files)
             if (QFileInfo::exists(QDir(rendering_.output).filePath(f)))
@@ -234,28 +268,35 @@ private:
             result_.failures << QStringLiteral("%1 (%2): %3")
                                     .arg(screen.files.first(),
                                          why.isEmpty() ? QStringLiteral("exit %1").arg(code) : why,
-                                         w.log.isEmpty() ? QString() : w.log.last());
+                                         log.isEmpty() ? QString() : log.last());
         }
-        w.job.reset();
         ++done_;
         if (rendering_.progress)
             rendering_.progress(done_, total_);
     }
 
-    // A panel process ended: after its last screen, or during one, which is reported; a
-    // new process takes the screens that still wait.
+    // A panel process ended: after its last screen, or during one, which is reported; with
+    // several in hand, which of them it ended on is not known, so each is rendered again, alone.
+    // A new process takes the screens that still wait.
     void ended(Worker& w, int code, QProcess::ExitStatus status)
     {
         w.limit.stop();
         read(w);
-        if (w.job) {
+        if (w.inHand.size() == 1) {
             const QString why = w.stopped ? QStringLiteral("stopped after %1 s").arg(screenLimitMs / 1000)
                                 : status == QProcess::CrashExit ? QStringLiteral("the panel crashed")
                                                                 : QStringLiteral("the panel ended, exit %1").arg(code);
-            finish(w, code, why);
-            if (!waiting_.empty())
-                startWorker();
+            finish(w.inHand.front(), code, why, w.log);
+        } else {
+            for (auto it = w.inHand.rbegin(); it != w.inHand.rend(); ++it) {
+                waiting_.push_front(*it);
+                waiting_.front().alone = true;
+            }
         }
+        const bool lost = !w.inHand.empty();
+        w.inHand.clear();
+        if (lost && !waiting_.empty())
+            startWorker();
         retire(w);
     }
 
@@ -263,9 +304,9 @@ private:
     void cannotStart(Worker& w)
     {
         w.failedToStart = true;
-        if (w.job)
-            waiting_.push_front(*w.job);
-        w.job.reset();
+        for (auto it = w.inHand.rbegin(); it != w.inHand.rend(); ++it)
+            waiting_.push_front(*it);
+        w.inHand.clear();
         w.limit.stop();
         while (!waiting_.empty()) {
             RenderedScreen& screen = result_.screens[waiting_.front().index];
@@ -308,7 +349,7 @@ QString topicFolder(const TopicKey& key)
 }
 
 RenderedScreens renderScreens(InstallationSurvey& survey, const std::vector<AtlasScreen>& screens,
-                              const ScreenRendering& rendering)
+                              const ScreenRendering& rendering, const std::function<void()>& meanwhile)
 {
     QElapsedTimer clock;
     clock.start();
@@ -344,7 +385,7 @@ RenderedScreens renderScreens(InstallationSurvey& survey, const std::vector<Atla
             files << base + QStringLiteral("video.png");
         pool.add(job);
     }
-    pool.run();
+    pool.run(meanwhile);
     result.milliseconds = clock.elapsed();
     return result;
 }

@@ -50,8 +50,9 @@ QString topicFolder(const TopicKey& key);
 // Renders the screens headless with the panel host into rendering.output, the pictures of
 // each under topicFolder(topic) as LANGUAGE_RESOLUTION_VIEW.png. A few panel processes (one per
 // job) take the screens in turn; a screen that fails or hangs is reported and the others go
-// on, in a new process where its process had to end.
+// on, in a new process where its process had to end. meanwhile, if given, runs once the panel
+// processes have their first screens, beside them.
 RenderedScreens renderScreens(InstallationSurvey& survey, const std::vector<AtlasScreen>& screens,
-                              const ScreenRendering& rendering);
+                              const ScreenRendering& rendering, const std::function<void()>& meanwhile = {});
 
 }  // namespace tavro::check

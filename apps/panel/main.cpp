@@ -7,13 +7,13 @@
 #include "apps/panel/panel_broker.h"
 #include "apps/panel/panel_host.h"
 #include "apps/panel/scenario.h"
+#include "apps/panel/screenshot_writer.h"
+#include "apps/panel/standard_input_lines.h"
 #include "src/shared/headless_screens.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -23,7 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <deque>
 #include <string>
 #include <optional>
 #include <tuple>
@@ -109,22 +109,11 @@ QString counted(int n, const char* one, const char* many)
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-bool saveScreenshot(QWidget& widget, const QString& path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    QDir().mkpath(folder);
-    if (widget.grab().save(path))
-        return true;
-    std::fprintf(stderr, "tavro-panel: cannot write screenshot %s\n", path.toLocal8Bit().constData());
-    return false;
-}
-
 // Runs a scenario's steps on a created and shown help screen. A key operation that closes the
-// help ends the scenario after its step. False when a screenshot could not be written.
-bool runSteps(PanelHost& host, const Scenario& scenario)
+// help ends the scenario after its step.
+void runSteps(PanelHost& host, const Scenario& scenario, ScreenshotWriter& screenshots)
 {
     com::ITavroDiagnostics& control = *host.diagnostics();
-    bool written = true;
     for (const Scenario::Step& step : scenario.steps) {
         switch (step.kind) {
         case Scenario::Step::Kind::Press: control.PressFooterKey(step.number); break;
@@ -144,20 +133,19 @@ bool runSteps(PanelHost& host, const Scenario& scenario)
         case Scenario::Step::Kind::WaitMs: runEventsFor(step.number); break;
         case Scenario::Step::Kind::Screenshot:
             QCoreApplication::processEvents();
-            if (!saveScreenshot(*host.shownWidget(), step.text))
-                written = false;
+            screenshots.save(*host.shownWidget(), step.text);
             break;
         }
         QCoreApplication::processEvents();
         if (host.closeRequested())
             break;
     }
-    return written;
 }
 
 // One run of the panel: the help (or the form) in its window until it is closed, or headless:
-// the scenario, the page's wait, the screenshot and the dump.
-int runPanel(QApplication& app, const HostOptions& options)
+// the scenario, the page's wait, the screenshot and the dump. The screenshots may still be
+// being written when it returns.
+int runPanel(QApplication& app, const HostOptions& options, ScreenshotWriter& screenshots)
 {
     std::optional<Scenario> scenario;
     if (!options.scenario.isEmpty()) {
@@ -202,13 +190,13 @@ int runPanel(QApplication& app, const HostOptions& options)
         host.showHelp();
         QCoreApplication::processEvents();
         int status = ExitDone;
-        if (scenario && !runSteps(host, *scenario))
-            status = ExitFailure;
+        if (scenario)
+            runSteps(host, *scenario, screenshots);
         QCoreApplication::processEvents();
         if (!host.closeRequested())
             waitForPage(host);
-        if (!options.screenshot.isEmpty() && !saveScreenshot(shown, options.screenshot))
-            status = ExitFailure;
+        if (!options.screenshot.isEmpty())
+            screenshots.save(shown, options.screenshot);
         if (!options.dump.isEmpty()) {
             QFile out(options.dump);
             if (!out.open(QIODevice::WriteOnly)) {
@@ -232,8 +220,16 @@ int runPanel(QApplication& app, const HostOptions& options)
     }
 }
 
+// A whole run: its exit code counts the screenshots written.
+int runPanel(QApplication& app, const HostOptions& options)
+{
+    ScreenshotWriter screenshots;
+    const int status = runPanel(app, options, screenshots);
+    return screenshots.written() ? status : ExitFailure;
+}
+
 // A screen of --screens: the options of one headless run as a JSON array of texts.
-int runScreen(QApplication& app, const QByteArray& line)
+int runScreen(QApplication& app, const QByteArray& line, ScreenshotWriter& screenshots)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
@@ -253,23 +249,45 @@ int runScreen(QApplication& app, const QByteArray& line)
         return usageError(
             QStringLiteral("a screen shows the help headless and does nothing else: %1").arg(arguments.join(u' ')));
     screen.options.headless = true;
-    return runPanel(app, screen.options);
+    return runPanel(app, screen.options, screenshots);
 }
 
 // --screens: headless runs in turn in this one process, as long as standard input gives them;
-// after each, the line that says it is done and its exit code.
+// after each, once its screenshots are written, the line that says it is done and its exit
+// code. A screen that is there already is run while the last one's screenshots are written.
 int runScreens(QApplication& app)
 {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (line.empty())
+    struct Screen {
+        int status = ExitDone;
+        ScreenshotWriter screenshots;
+    };
+    std::deque<Screen> screens;
+    // The screens done so far, in turn; with wait, every one.
+    const auto reportDone = [&](bool wait) {
+        while (!screens.empty() && (wait || screens.front().screenshots.finished())) {
+            const int status = screens.front().screenshots.written() ? screens.front().status : ExitFailure;
+            screens.pop_front();
+            std::fprintf(stderr, "%s%d\n", headless::screenDoneLine, status);
+            std::fflush(stderr);
+        }
+    };
+    StandardInputLines input;
+    for (;;) {
+        // The line that says a screen is done may be what the next screen waits for.
+        if (!input.ready())
+            reportDone(true);
+        const std::optional<std::string> line = input.next();
+        if (!line)
+            break;
+        if (line->empty())
             continue;
-        const int status = runScreen(app, QByteArray::fromStdString(line));
+        Screen& screen = screens.emplace_back();
+        screen.status = runScreen(app, QByteArray::fromStdString(*line), screen.screenshots);
         // What the screen let go of later (the page's view) goes before the next one starts.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::fprintf(stderr, "%s%d\n", headless::screenDoneLine, status);
-        std::fflush(stderr);
+        reportDone(false);
     }
+    reportDone(true);
     return ExitDone;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QThread>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -57,17 +58,46 @@ PlaybackState stateOf(QMediaPlayer::PlaybackState s)
 
 bool usable(const QSize& size) { return size.isValid() && !size.isEmpty(); }
 
+// Qt's video sink on GStreamer hands each decoded frame to the thread its sink lives on and holds
+// the pipeline until that thread has taken it (or for up to 300 ms). A sink on the GUI thread
+// and a stop there, which waits for the pipeline, would wait for each other; so the sink lives on
+// a thread of its own, which converts the frames to pictures and passes them on as queued calls.
 class MultimediaPlayback : public VideoPlayback {
 public:
     explicit MultimediaPlayback(const PlaybackEvents& events)
-        : events_(events), player_(std::make_unique<QMediaPlayer>()), sink_(std::make_unique<QVideoSink>())
+        : events_(events), player_(std::make_unique<QMediaPlayer>())
     {
         QMediaPlayer* player = player_.get();
-        player->setVideoSink(sink_.get());
-        QObject::connect(sink_.get(), &QVideoSink::videoFrameChanged, player, [this](const QVideoFrame& frame) {
-            if (events_.picture)
-                events_.picture(pictureOf(frame));
-        });
+        frames_.setObjectName(QStringLiteral("video frames"));
+        frames_.start();
+        // Made on its thread: the sink's renderer takes the thread of the sink it is made for.
+        auto* anchor = new QObject;
+        anchor->moveToThread(&frames_);
+        QMetaObject::invokeMethod(
+            anchor,
+            [this, anchor] {
+                sink_ = new QVideoSink;
+                delete anchor;
+            },
+            Qt::BlockingQueuedConnection);
+        QObject::connect(
+            sink_, &QVideoSink::videoFrameChanged, sink_,
+            [this, player](const QVideoFrame& frame) {
+                const QSize size = frame.size();
+                const bool resized = size != framesSize_;
+                framesSize_ = size;
+                QMetaObject::invokeMethod(
+                    player,
+                    [this, picture = pictureOf(frame), size, resized] {
+                        if (events_.picture)
+                            events_.picture(picture);
+                        if (resized && events_.pictureSize)
+                            events_.pictureSize(size);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        player->setVideoSink(sink_);
         QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [this](QMediaPlayer::MediaStatus status) {
             if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia)
                 return;
@@ -79,14 +109,6 @@ public:
             if (events_.loaded)
                 events_.loaded(described);
         });
-        // Queued: the sink holds its lock while it signals.
-        QObject::connect(
-            sink_.get(), &QVideoSink::videoSizeChanged, player,
-            [this] {
-                if (events_.pictureSize)
-                    events_.pictureSize(sink_->videoSize());
-            },
-            Qt::QueuedConnection);
         QObject::connect(player, &QMediaPlayer::errorOccurred, player,
                          [this](QMediaPlayer::Error error, const QString& why) {
                              if (error != QMediaPlayer::NoError && events_.failed)
@@ -99,11 +121,15 @@ public:
     }
     ~MultimediaPlayback() override
     {
-        // The pipeline goes down with the file closed and the sink still there.
+        // The pipeline goes down with the file closed and the sink still there; then the sink's
+        // thread ends, so that no picture is passed on any more, and the pictures on their way
+        // go with the player.
         player_->stop();
         player_->setSource(QUrl());
+        frames_.quit();
+        frames_.wait();
         player_.reset();
-        sink_.reset();
+        delete sink_;
     }
     void open(const QString& fullPath) override { player_->setSource(QUrl::fromLocalFile(fullPath)); }
     void play() override { player_->play(); }
@@ -112,8 +138,10 @@ public:
 
 private:
     PlaybackEvents events_;
+    QThread frames_;
     std::unique_ptr<QMediaPlayer> player_;
-    std::unique_ptr<QVideoSink> sink_;
+    QVideoSink* sink_ = nullptr;  // lives on frames_
+    QSize framesSize_;  // of the last frame, on frames_
 };
 
 }  // namespace

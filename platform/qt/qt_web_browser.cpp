@@ -81,6 +81,7 @@ void QtWebBrowser::Navigate(const QString& fullPath)
                       QStringLiteral("WebBrowser"), lcWeb);
     page_ = fullPath;
     loaded_ = false;
+    loadPainted_ = false;
     sincePaint_.invalidate();
     notesOfPage_ = 0;
     consoleLinesOfPage_ = 0;
@@ -112,6 +113,12 @@ void QtWebBrowser::Navigate(const QString& fullPath)
     }
     budget_.start();
     view_->load(fullPath);
+}
+
+void QtWebBrowser::askWhenPainted()
+{
+    if (view_ && !loadPainted_)
+        view_->whenLoadPainted([this] { loadPainted_ = true; });
 }
 
 void QtWebBrowser::Stop()

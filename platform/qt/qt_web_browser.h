@@ -32,9 +32,16 @@ public:
     // The page of the last Navigate, or empty.
     QString page() const { return page_; }
     bool loaded() const { return loaded_; }
-    // Whether the page of the last Navigate has loaded and painted, and has not painted again
-    // for ms: what a screenshot of it shows is what stays.
-    bool settled(int ms) const { return loaded_ && sincePaint_.isValid() && sincePaint_.elapsed() >= ms; }
+    // Asks the page to tell when it has painted what it loaded (see WebPageView::whenLoadPainted),
+    // for settled.
+    void askWhenPainted();
+    // Whether the page of the last Navigate has loaded and painted what it loaded: it told so,
+    // asked by askWhenPainted, or, a page that does not tell, it has painted and not painted
+    // again for ms.
+    bool settled(int ms) const
+    {
+        return loaded_ && (loadPainted_ || (sincePaint_.isValid() && sincePaint_.elapsed() >= ms));
+    }
     // How many times pages were refused or answered (requests outside the installation,
     // dialogs, windows, downloads, a load past its budget) in the browser's life. Each is
     // logged, as a warning of tavro.web, up to linesLoggedPerPage of each page.
@@ -54,6 +61,7 @@ private:
     QString page_;
     bool quit_ = false;
     bool loaded_ = false;
+    bool loadPainted_ = false;
     std::function<void()> downloadComplete_;
 };
 

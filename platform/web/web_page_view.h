@@ -36,6 +36,12 @@ public:
     virtual void onLoadFinished(std::function<void()> handler) = 0;
     // Follows every paint of the page on the screen, from the first.
     virtual void onPainted(std::function<void()> handler) = 0;
+    // Calls painted once the frame that shows what the page loaded (its fonts ready, its loaded
+    // pictures decoded) is on the screen: after the current load, or the next one where none has
+    // ended. The page is asked for it and shows a mark of one pixel in the view's corner for a
+    // frame, so only what waits for a page asks. Never for a page whose scripts keep it busy or
+    // that covers the corner in the mark's colour.
+    virtual void whenLoadPainted(std::function<void()> painted) = 0;
 };
 
 // The plugin's entry point: a new view as a child of parent, owned by the caller, its pages

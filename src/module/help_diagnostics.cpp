@@ -129,7 +129,8 @@ QJsonObject helpState(const HelpState& s)
     };
 }
 
-// A page paints in the web engine's own processes, in several frames.
+// A page paints in the web engine's own processes, in several frames; one that does not say
+// when it has painted (its scripts keep it busy) counts as painted once it has kept still this long.
 constexpr int pageStillMs = 300;
 
 }  // namespace
@@ -196,6 +197,7 @@ bool waitForPage(MadeControls& made, int ms)
         return true;
     // The browser hears of every paint from the page's start, so a page that painted before
     // the wait has only to stay still.
+    browser->askWhenPainted();
     waitFor(ms, [&] { return browser->settled(pageStillMs); });
     return browser->settled(pageStillMs);
 }

@@ -23,8 +23,8 @@ bool waitForVideo(MadeControls& made, int ms);
 // Waits up to ms until the video, once started, has shown its first picture; true when it has
 // (or there is no video, or it has not been started).
 bool waitForVideoPicture(MadeControls& made, int ms);
-// Waits up to ms until the page has loaded and painted and has kept still for a moment (it
-// may have painted before the wait); true when there is no page or it has.
+// Waits up to ms until the page has loaded and painted what it loaded (see
+// QtWebBrowser::settled; it may have painted before the wait); true when there is no page or it has.
 bool waitForPage(MadeControls& made, int ms);
 
 // Runs the event loop for up to ms, until done answers true.

@@ -3,6 +3,7 @@
 #include "tests/support/test_helpers.h"
 #include "in_process_panel.h"
 #include "src/module/key_press.h"
+#include "platform/qt/video_frame_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,29 @@ TEST(HelpScreen, videoOpensPlaysAndSwapsKeysSevenAndEight)
     ASSERT_TRUE(waitUntil(5000, [&] { return video->state() == 0; }));
     EXPECT_TRUE(footer->keyEnabled(7));
     EXPECT_FALSE(footer->keyEnabled(8));
+}
+
+// The video's pipeline never waits for the GUI thread: its pictures are made while the GUI
+// thread is busy and wait for it in turn, so that a stop there, which waits for the pipeline,
+// is not held up by the pipeline waiting for the GUI thread.
+TEST(HelpScreen, videoPicturesAreMadeWhileTheGuiThreadIsBusy)
+{
+    Screen s;
+    auto* video = s.made().video;
+    ASSERT_TRUE(waitUntil(15000, [&] { return video->opened(); }));
+    auto* view = s.host->help()->findChild<qt::VideoFrameWidget*>(QStringLiteral("ActiveMovie"));
+    ASSERT_TRUE(view);
+    s.press(1);
+    s.press(7);
+    ASSERT_TRUE(waitUntil(10000, [&] { return video->state() == 2 && !video->awaitingFirstPicture(); }));
+    const qint64 before = view->pictures();
+    // Busy for ten pictures' time of the 25 a second.
+    QThread::msleep(400);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(view->pictures() - before, 3);
+    s.press(3);
+    EXPECT_EQ(video->state(), 0);
+    EXPECT_EQ(s.state().Modus, View::PlainText);
 }
 
 TEST(HelpScreen, htmlPageLoadsAndReportsDownloadComplete)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -25,6 +26,8 @@
 #include <QThread>
 
 #include <sys/stat.h>
+
+#include <limits>
 
 namespace tavro::panel {
 namespace {
@@ -426,6 +429,60 @@ TEST(PageWait, endsForAPageThatPaintedBeforeTheWait)
     EXPECT_TRUE(module::waitForPage(s.made(), limit));
     EXPECT_LT(clock.elapsed(), limit) << "the wait ran into its limit";
 }
+
+// A picture of one colour, large enough that the engine decodes it apart from the page's frames.
+QByteArray greenPicture()
+{
+    QImage picture(3000, 2000, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+struct PaintedCase {
+    const char* name;
+    QByteArray body;
+    QColor atThePoint;  // of the page at (300, 200) once it is waited for
+    bool saidPainted;  // else it is taken once it has kept still
+};
+
+class PagePainted : public ::testing::TestWithParam<PaintedCase> {};
+
+// The headless wait ends once the frame that shows what the page loaded is on the screen, its
+// pictures in frames too; a page that covers the view's corner in the colour of the mark it is
+// asked for is taken once it has kept still.
+TEST_P(PagePainted, isWaitedForUntilItsLoadedPicturesAreOnTheScreen)
+{
+    const PaintedCase c = GetParam();
+    Installation installation;
+    installation.write(pageFolder + QStringLiteral("green.png"), greenPicture());
+    installation.write(pageFolder + QStringLiteral("12.htm"),
+                       "<!DOCTYPE html><html><head><style>body { margin: 0; background: #0000c0 }"
+                       " img, iframe { position: absolute; left: 100px; top: 100px; width: 400px; height: 300px;"
+                       " border: 0 }</style></head><body>" +
+                           c.body + "</body></html>");
+    Screen s(installation, 12);
+    EXPECT_TRUE(module::waitForPage(s.made(), 20000));
+    EXPECT_EQ(s.made().browser->settled(std::numeric_limits<int>::max()), c.saidPainted);
+    const QImage shown = s.made().browser->placedWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(300, 200)), c.atThePoint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PagePainted,
+    ::testing::Values(PaintedCase{"picture", "<img src='green.png'>", QColor(0, 160, 0), true},
+                      PaintedCase{"pictureInAFrame",
+                                  "<iframe srcdoc=\"<body style='margin: 0'><img src='green.png' width='400' "
+                                  "height='300'></body>\"></iframe>",
+                                  QColor(0, 160, 0), true},
+                      PaintedCase{"cornerInTheColourOfTheMark",
+                                  "<div style='position: fixed; left: 0; top: 0; width: 10px; height: 10px;"
+                                  " background: #fe01fd'></div>",
+                                  QColor(0, 0, 0xc0), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Sixty frames on a file of 63 MB: each request streams its file, so the panel holds none of
 // them whole.

@@ -266,19 +266,25 @@ TEST(FormRun, aFormThatCannotBeBroughtToLifeIsOneLineAndExitOne)
 
 }  // namespace
 
-// --screens runs one headless screen per line in one process and says after each how it ended;
-// a line that is no screen is a usage error of that screen alone.
+// --screens runs one headless screen per line in one process and says after each, once its
+// screenshot is written, how it ended; a line that is no screen is a usage error of that screen
+// alone, and a screenshot that cannot be written fails its own screen.
 TEST(HeadlessRun, screensRunInTurnInOneProcess)
 {
     QTemporaryDir out;
     const QString first = QDir(out.path()).filePath(QStringLiteral("first.png"));
     const QString second = QDir(out.path()).filePath(QStringLiteral("second.png"));
+    QFile file(QDir(out.path()).filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString unwritable = QDir(out.path()).filePath(QStringLiteral("file/third.png"));
     QProcess host;
     host.start(QStringLiteral(TAVRO_PANEL_BINARY), {QStringLiteral("--screens")});
     ASSERT_TRUE(host.waitForStarted());
     host.write(QStringLiteral("[\"--root\",\"%1\",\"--screenshot\",\"%2\"]\nnot a screen\n"
+                              "[\"--root\",\"%1\",\"--screenshot\",\"%4\"]\n"
                               "[\"--root\",\"%1\",\"--language\",\"1031\",\"--screenshot\",\"%3\"]\n")
-                   .arg(QStringLiteral(TAVRO_EXAMPLE), first, second)
+                   .arg(QStringLiteral(TAVRO_EXAMPLE), first, second, unwritable)
                    .toUtf8());
     host.closeWriteChannel();
     ASSERT_TRUE(host.waitForFinished(60000));
@@ -287,6 +293,7 @@ TEST(HeadlessRun, screensRunInTurnInOneProcess)
     done.removeIf([](const QString& l) { return !l.startsWith(QStringLiteral("tavro-panel: screen done")); });
     EXPECT_EQ(done, (QStringList{QStringLiteral("tavro-panel: screen done, exit 0"),
                                  QStringLiteral("tavro-panel: screen done, exit 2"),
+                                 QStringLiteral("tavro-panel: screen done, exit 1"),
                                  QStringLiteral("tavro-panel: screen done, exit 0")}));
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(second));

@@ -1,0 +1,42 @@
+#include "apps/panel/screenshot_writer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+
+#include <chrono>
+#include <cstdio>
+
+namespace tavro::panel {
+
+ScreenshotWriter::~ScreenshotWriter() { written(); }
+
+void ScreenshotWriter::save(QWidget& widget, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    pending_.emplace_back(
+        path, std::async(std::launch::async, [picture = widget.grab().toImage(), path] { return picture.save(path); }));
+}
+
+bool ScreenshotWriter::finished() const
+{
+    for (const auto& [path, file] : pending_)
+        if (file.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+    return true;
+}
+
+bool ScreenshotWriter::written()
+{
+    bool all = true;
+    for (auto& [path, file] : pending_)
+        if (!file.get()) {
+            std::fprintf(stderr, "tavro-panel: cannot write screenshot %s\n", path.toLocal8Bit().constData());
+            all = false;
+        }
+    pending_.clear();
+    return all;
+}
+
+}  // namespace tavro::panel
