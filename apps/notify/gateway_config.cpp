@@ -288,8 +288,10 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
 
     if (const auto access = found.take([&] { return std::optional(root->object(QStringLiteral("access"))); })) {
         found.unknownKeys(*access, {"panels", "feeds"});
-        for (auto [key, names] : {std::pair{QStringLiteral("panels"), &c.access.panels},
-                                  std::pair{QStringLiteral("feeds"), &c.access.feeds}}) {
+        for (const auto& list : {std::pair{QStringLiteral("panels"), &c.access.panels},
+                                 std::pair{QStringLiteral("feeds"), &c.access.feeds}}) {
+            const QString& key = list.first;
+            QStringList* names = list.second;
             *names = found.take([&] { return access->texts(key); });
             for (qsizetype i = 0; i < names->size(); ++i)
                 if (!isLoginName(names->at(i)))
