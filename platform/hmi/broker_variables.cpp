@@ -48,6 +48,7 @@ void BrokerVariables::receive(const BrokerConnection::Message& message)
         return;
     std::lock_guard lock(mutex_);
     const QString key = address->name.toLower();
+    lastHeard_.insert(key, ++heard_);
     if (message.payload.isEmpty()) {
         // The variable was removed from the broker.
         entries_.remove(key);
@@ -95,12 +96,15 @@ void BrokerVariables::publishKeyOperation(std::int32_t code)
 void BrokerVariables::write(const QString& name, const Value& value)
 {
     // One topic per variable, whatever the letter case of the caller's name.
+    const QString key = name.toLower();
     QString stored = name;
+    std::uint64_t before = 0;
     {
         std::lock_guard lock(mutex_);
-        const auto it = entries_.constFind(name.toLower());
+        const auto it = entries_.constFind(key);
         if (it != entries_.constEnd())
             stored = it->name;
+        before = heard_;
     }
     try {
         // Not under the lock: the network thread hands over what the broker sends meanwhile.
@@ -113,9 +117,16 @@ void BrokerVariables::write(const QString& name, const Value& value)
                       QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     }
     std::lock_guard lock(mutex_);
-    auto it = entries_.find(name.toLower());
+    // What the broker sent of the variable since the write went out is the write coming back (a
+    // panel hears its own variables), what another client wrote after it (the gateway empties a
+    // request the moment it has taken it, and that may arrive before this thread runs again), or
+    // what came just before it, which the write's coming back follows. The broker's word is the
+    // later one: keeping the written value over it would hold a value the broker no longer has.
+    if (lastHeard_.value(key) > before)
+        return;
+    auto it = entries_.find(key);
     if (it == entries_.end())
-        it = entries_.insert(name.toLower(), Entry{stored, value, QString()});
+        it = entries_.insert(key, Entry{stored, value, QString()});
     it->value = value;
     it->problem.clear();
 }

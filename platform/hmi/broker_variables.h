@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -26,8 +27,10 @@ public:
     BrokerConnection& connection() { return *connection_; }
 
     Value read(const QString& name) const;
-    // Publishes the value retained with QoS 1 and keeps it. Throws a Failure naming the
-    // variable and the broker while the broker is not reachable; the kept value stays.
+    // Publishes the value retained with QoS 1 and keeps it, unless the broker has meanwhile sent
+    // the variable (its own echo of the write, or a newer value: another client's that followed
+    // it). Throws a Failure naming the variable and the broker while the broker is not reachable;
+    // the kept value stays.
     void write(const QString& name, const Value& value);
     // Publishes a key operation as a momentary event (keyEventTopic), QoS 1, not retained.
     // Throws a Failure naming the broker while it is not reachable.
@@ -44,6 +47,11 @@ private:
     QString panel_;
     mutable std::mutex mutex_;
     QHash<QString, Entry> entries_;  // keyed by the lower-case name
+    // Counts what the broker sent; for each lower-case name, the count at its last message
+    // (a removal included), so that a write keeps its value only where the broker has said
+    // nothing newer of that variable meanwhile.
+    std::uint64_t heard_ = 0;
+    QHash<QString, std::uint64_t> lastHeard_;
     std::unique_ptr<BrokerConnection> connection_;
 };
 

@@ -39,6 +39,14 @@ bool BurstPanels::request(int timeoutMs) { return round(SIGUSR1, timeoutMs); }
 
 bool BurstPanels::echo(int timeoutMs) { return round(SIGUSR2, timeoutMs); }
 
+QString BurstPanels::logs() const
+{
+    QString out;
+    for (const auto& p : processes_)
+        out += p->log().right(2000);
+    return out;
+}
+
 bool BurstPanels::round(int signal, int timeoutMs)
 {
     for (auto& p : processes_)

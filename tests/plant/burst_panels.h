@@ -23,6 +23,8 @@ public:
     bool request(int timeoutMs);
     // Every panel writes to a variable nobody takes, for the broker alone.
     bool echo(int timeoutMs);
+    // What every process printed, for a test that failed: the panels it still waits for.
+    QString logs() const;
 
 private:
     bool round(int signal, int timeoutMs);

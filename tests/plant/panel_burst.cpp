@@ -5,7 +5,8 @@
 // every panel waits until its last request was taken (its request variable of machine M1 reads
 // empty), then writes TEXT there. Each SIGUSR2 writes TEXT to a variable nobody takes, for the
 // broker alone. In TEXT, {panel} is the panel's number, {round} the round's, and {time} the
-// monotonic clock's nanoseconds at the write. After each round it prints "round N written".
+// monotonic clock's nanoseconds at the write. After each round it prints "round N written"; a
+// panel whose last request is long in being taken it names ("waiting for PREFIX7: ...").
 // SIGTERM ends it.
 #include "platform/hmi/broker_variables.h"
 #include "src/shared/failure.h"
@@ -55,6 +56,13 @@ int main(int argc, char** argv)
             return true;  // never written
         }
     };
+    const auto reads = [&](hmi::BrokerVariables& p) {
+        try {
+            return p.read(request).toText();
+        } catch (const Failure& f) {
+            return f.description();
+        }
+    };
     for (int round = 0;; ++round) {
         int got = 0;
         sigwait(&awaited, &got);
@@ -62,9 +70,18 @@ int main(int argc, char** argv)
             return 0;
         for (int i = 0; i < count; ++i) {
             hmi::BrokerVariables& p = *panels[static_cast<size_t>(i)];
-            if (got == SIGUSR1)
-                while (!taken(p))
+            if (got == SIGUSR1) {
+                // Said once, for a test that fails: the panels still waiting and what they read.
+                constexpr int namedAfterPolls = 3000;
+                for (int polls = 0; !taken(p); ++polls) {
+                    if (polls == namedAfterPolls) {
+                        std::printf("waiting for %s: its request variable reads %s\n", qPrintable(p.panel()),
+                                    qPrintable(reads(p)));
+                        std::fflush(stdout);
+                    }
                     QThread::msleep(1);
+                }
+            }
             const auto now = std::chrono::steady_clock::now().time_since_epoch();
             QString value = text;
             value.replace(QLatin1String("{panel}"), QString::number(first + i))

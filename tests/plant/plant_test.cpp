@@ -13,6 +13,9 @@
 #include "../unit/test_module.h"
 #include "platform/hmi/variable_topics.h"
 
+#include <QDeadlineTimer>
+#include <QSet>
+
 #include <thread>
 
 namespace tavro::testing {
@@ -70,8 +73,10 @@ TEST(Plant, twoPanelsSendingAtOnceAreEachSentOnceToTheirOwnRecipients)
 TEST(Plant, aBurstOfAThousandPanelsRequestsIsMailedCompletelyAndEachOnce)
 {
     constexpr int panels = 1000, rounds = 2;
-    // Only so that a lost request cannot hang the test.
-    constexpr int deadlineMs = 120000;
+    // Only so that a lost request cannot hang the test: well within ctest's limit, so that a
+    // failure still shows what every part said.
+    QDeadlineTimer deadline(60000);
+    const auto left = [&] { return static_cast<int>(deadline.remainingTime()); };
     Plant plant;
     ASSERT_TRUE(plant.smtp.start());
     plant.startGateway();
@@ -79,28 +84,43 @@ TEST(Plant, aBurstOfAThousandPanelsRequestsIsMailedCompletelyAndEachOnce)
     ASSERT_TRUE(status.ready());
     BurstPanels burst(QStringLiteral(TAVRO_PANEL_BURST), plant.dir.path(), plant.broker.address(), QStringLiteral("B"),
                       panels, QStringLiteral("22|Alarm:{panel} Burst {round}.{panel}"));
-    ASSERT_TRUE(burst.start(deadlineMs));
+    const auto subject = [](int round, int panel) {
+        return QStringLiteral("M1 Alarm:%1 Burst %2.%1").arg(panel).arg(round);
+    };
+    const auto everything = [&] {
+        QSet<QString> mailed;
+        for (const SmtpSink::Mail& m : plant.smtp.mails())
+            mailed.insert(m.subject());
+        QStringList missing;
+        for (int round = 1; round <= rounds; ++round)
+            for (int i = 1; i <= panels; ++i)
+                if (!mailed.contains(subject(round, i)))
+                    missing << subject(round, i);
+        return QStringLiteral("%1 mails, %2 \"sent\" reports; not mailed: %3\n--- panels:\n%4--- gateway:\n%5\n"
+                              "--- broker:\n%6")
+            .arg(plant.smtp.mails().size())
+            .arg(status.reports(QStringLiteral("sent")).size())
+            .arg(missing.mid(0, 20).join(QStringLiteral(", ")), burst.logs(), plant.gateway->log().right(3000),
+                 plant.broker.log().right(3000))
+            .toStdString();
+    };
+    ASSERT_TRUE(burst.start(left())) << everything();
     // With the alarm a machine value of every panel changes, then each operator asks; the second
     // round's requests follow each panel's first as soon as it is taken.
-    ASSERT_TRUE(burst.echo(deadlineMs));
+    ASSERT_TRUE(burst.echo(left())) << everything();
     for (int round = 0; round < rounds; ++round)
-        ASSERT_TRUE(burst.request(deadlineMs)) << plant.gateway->log().right(3000).toStdString();
+        ASSERT_TRUE(burst.request(left())) << everything();
 
-    ASSERT_TRUE(
-        eventually([&] { return status.reports(QStringLiteral("sent")).size() >= panels * rounds; }, deadlineMs))
-        << plant.smtp.mails().size() << " mails\n"
-        << plant.broker.log().toStdString();
+    ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() >= panels * rounds; }, left()))
+        << everything();
     QHash<QString, int> mailed;
     for (const SmtpSink::Mail& m : plant.smtp.mails())
         ++mailed[m.subject()];
     EXPECT_EQ(plant.smtp.mails().size(), static_cast<size_t>(panels * rounds));
     // Round 0 was the machine value's.
-    for (int round = 1; round <= rounds; ++round) {
-        for (int i = 1; i <= panels; ++i) {
-            const QString subject = QStringLiteral("M1 Alarm:%1 Burst %2.%1").arg(i).arg(round);
-            EXPECT_EQ(mailed.value(subject), 1) << subject.toStdString();
-        }
-    }
+    for (int round = 1; round <= rounds; ++round)
+        for (int i = 1; i <= panels; ++i)
+            EXPECT_EQ(mailed.value(subject(round, i)), 1) << subject(round, i).toStdString();
     EXPECT_EQ(status.reports(QStringLiteral("sent")).size(), static_cast<size_t>(panels * rounds));
     EXPECT_FALSE(plant.broker.log().contains(QLatin1String("dropped"))) << plant.broker.log().toStdString();
 }
