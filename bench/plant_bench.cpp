@@ -89,6 +89,18 @@ private:
     std::vector<double> latencies_;
 };
 
+// The gateway of a plant in the folder: its configuration written there, its log beside it.
+std::unique_ptr<ChildProcess> gatewayWith(const QTemporaryDir& dir, const QJsonObject& config)
+{
+    const QString file = dir.filePath(QStringLiteral("notify.json"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(QJsonDocument(config).toJson());
+    f.close();
+    return std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY), QStringList{QStringLiteral("--config"), file},
+                                          dir.filePath(QStringLiteral("notify.log")));
+}
+
 struct PanelSet {
     QString name;
     int panels;
@@ -144,14 +156,7 @@ struct PlantUnderLoad {
                                                  {QStringLiteral("from"), QStringLiteral("panels@plant.test")}}},
             {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.05}, {QStringLiteral("max"), 1}}},
             {QStringLiteral("machines"), machines}};
-        const QString file = dir.filePath(QStringLiteral("notify.json"));
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(QJsonDocument(config).toJson());
-        f.close();
-        gateway =
-            std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY), QStringList{QStringLiteral("--config"), file},
-                                           dir.filePath(QStringLiteral("notify.log")));
+        gateway = gatewayWith(dir, config);
         if (!gateway->start()) {
             problem = QStringLiteral("the gateway did not start");
             return;
@@ -306,14 +311,7 @@ struct AcknowledgingPlant {
             {QStringLiteral("machines"),
              QJsonObject{{QStringLiteral("M1"),
                           QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}}}}}}};
-        const QString file = dir.filePath(QStringLiteral("notify.json"));
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(QJsonDocument(config).toJson());
-        f.close();
-        gateway =
-            std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY), QStringList{QStringLiteral("--config"), file},
-                                           dir.filePath(QStringLiteral("notify.log")));
+        gateway = gatewayWith(dir, config);
         if (!gateway->start() || !waitForListener(port, 10000))
             return;
         hmi::BrokerSettings settings;

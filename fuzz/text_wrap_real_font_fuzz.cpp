@@ -31,19 +31,6 @@ QApplication& application()
     return *app;
 }
 
-struct SurfaceMeasure : LineMeasure {
-    qt::QtSurface& surface;
-    Twips area;
-    SurfaceMeasure(qt::QtSurface& s, Twips width) : surface(s), area(width) {}
-    bool wider(const QString& text, float times) override { return surface.textWidth(text) > times * area; }
-    qsizetype fittingEstimate(const QString& text) override { return surface.fittingLength(text, area); }
-    std::unique_ptr<TextLayout> layOut(const QString& text, bool rightToLeft) override
-    {
-        return surface.layOut(text, rightToLeft);
-    }
-    Twips areaWidth() override { return area; }
-};
-
 void check(bool condition, const char* what)
 {
     if (!condition) {
@@ -75,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                SurfaceSpec{QStringLiteral("Help"), 19200, 15360, 0,
                                            FontSetting{QStringLiteral("Lucida Sans Unicode"), 18 * 0.5859375, true}});
     qt::QtSurface& surface = data[1] & 1 ? small : design;
-    SurfaceMeasure measure(surface, (20.0f + data[0] * 5.0f) * context.twipsPerPixel);
+    SurfaceAreaMeasure measure(surface, (20.0f + data[0] * 5.0f) * context.twipsPerPixel);
     const QString text = fuzz::utf8(data + 2, size - 2);
 
     std::array<QString, 101> lines;

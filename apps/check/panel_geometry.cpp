@@ -92,18 +92,7 @@ PanelGeometry PanelGeometry::at(InstallationSurvey& survey, int resolution, cons
 
 int PanelGeometry::lineCount(const QString& text, int limit) const
 {
-    struct AreaMeasure : LineMeasure {
-        qt::QtSurface& surface;
-        Twips width;
-        AreaMeasure(qt::QtSurface& s, Twips w) : surface(s), width(w) {}
-        bool wider(const QString& t, float times) override { return surface.textWidth(t) > times * width; }
-        qsizetype fittingEstimate(const QString& t) override { return surface.fittingLength(t, width); }
-        std::unique_ptr<TextLayout> layOut(const QString& t, bool rightToLeft) override
-        {
-            return surface.layOut(t, rightToLeft);
-        }
-        Twips areaWidth() override { return width; }
-    } measure(*surface_, lineWidth);
+    SurfaceAreaMeasure measure(*surface_, lineWidth);
     std::vector<QString> lines(static_cast<size_t>(limit) + 1);
     return breakHelpText(text, lines, measure);
 }

@@ -28,6 +28,24 @@ public:
     virtual Twips areaWidth() = 0;
 };
 
+// A text area of a fixed width on a surface, measured as it stands, for a wrap that reports
+// nothing itself (the text view's own measure reports each failed measurement).
+class SurfaceAreaMeasure final : public LineMeasure {
+public:
+    SurfaceAreaMeasure(ControlSurface& surface, Twips width) : surface_(surface), width_(width) {}
+    bool wider(const QString& text, float times) override { return surface_.textWidth(text) > times * width_; }
+    qsizetype fittingEstimate(const QString& text) override { return surface_.fittingLength(text, width_); }
+    std::unique_ptr<TextLayout> layOut(const QString& line, bool rightToLeft) override
+    {
+        return surface_.layOut(line, rightToLeft);
+    }
+    Twips areaWidth() override { return width_; }
+
+private:
+    ControlSurface& surface_;
+    Twips width_;
+};
+
 // Breaks a help text into the display lines of the text view: paragraphs end at CR LF, lines
 // within a paragraph at a single LF, and every line wider than the text area is wrapped at the
 // last blank of its longest fitting prefix, or inside the word when that prefix has no blank.

@@ -80,14 +80,7 @@ struct EscalationPlant {
         EXPECT_TRUE(sms.start());
     }
 
-    hmi::BrokerSettings settings() const
-    {
-        hmi::BrokerSettings s;
-        hmi::setBrokerAddress(s, broker.address());
-        s.reconnectMinSeconds = 1;
-        s.reconnectMaxSeconds = 2;
-        return s;
-    }
+    hmi::BrokerSettings settings() const { return testBrokerSettings(broker); }
 
     GatewayConfig config()
     {

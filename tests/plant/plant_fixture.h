@@ -72,6 +72,17 @@ private:
     hmi::BrokerConnection connection_;
 };
 
+// A client's settings for a test's broker: a quick reconnect and keep-alive.
+inline hmi::BrokerSettings testBrokerSettings(const BrokerProcess& broker)
+{
+    hmi::BrokerSettings s;
+    hmi::setBrokerAddress(s, broker.address());
+    s.reconnectMinSeconds = 1;
+    s.reconnectMaxSeconds = 2;
+    s.keepAliveSeconds = 5;
+    return s;
+}
+
 // A plant on loopback ports: a mosquitto broker, an SMTP sink, an HTTP sink for SMS and the
 // gateway, all started by the test and ended with it.
 struct Plant {
@@ -91,15 +102,7 @@ struct Plant {
         EXPECT_TRUE(sms.start());
     }
 
-    hmi::BrokerSettings settings() const
-    {
-        hmi::BrokerSettings s;
-        hmi::setBrokerAddress(s, broker.address());
-        s.reconnectMinSeconds = 1;
-        s.reconnectMaxSeconds = 2;
-        s.keepAliveSeconds = 5;
-        return s;
-    }
+    hmi::BrokerSettings settings() const { return testBrokerSettings(broker); }
 
     // Recipients: machine M1 mails to two, machine M2 sends SMS to two.
     QString writeGatewayConfig()
