@@ -15,7 +15,7 @@ if [ "${1:-}" = "--seeds-gate" ]; then gate=seeds; shift; fi
 seconds=${1:-20}
 shift || true
 build=build-fuzz
-jobs=$(nproc)
+jobs=${TAVRO_JOBS:-$(nproc)}
 mkdir -p "$build"
 log=$build/fuzz.log
 [ -f "$build/CMakeCache.txt" ] || scripts/packages.sh
