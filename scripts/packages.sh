@@ -14,6 +14,9 @@ packages=(
   # Qt's HTTP server; its CMake package needs the WebSockets one, which Debian does not pull in.
   qt6-httpserver-dev qt6-websockets-dev
   lintian help2man libsystemd-dev systemd
+  # The shared outbox of several gateways (libpq; the server for the tests' throwaway clusters), and a
+  # second MQTT 5 broker for the plant tests.
+  postgresql-15 libpq-dev ejabberd
   xvfb xauth xdotool
 )
 missing=()

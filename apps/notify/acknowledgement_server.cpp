@@ -92,7 +92,7 @@ bool sameSecret(const QByteArray& given, const QByteArray& expected)
 
 }  // namespace
 
-AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& settings, const QString& outbox,
+AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& settings, const OutboxSettings& outbox,
                                              const Clock& clock, Acknowledged acknowledged)
 {
     std::promise<QString> started;
@@ -102,7 +102,7 @@ AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& sett
         std::unique_ptr<EscalationStore> store;
         QHttpServer server;
         try {
-            store = std::make_unique<EscalationStore>(outbox, clock);
+            store = openEscalationStore(outbox, clock);
         } catch (const Failure& f) {
             started.set_value(f.description());
             return;

@@ -29,7 +29,7 @@ public:
 
     // Listens, or throws a Failure naming the address when it cannot. The clock outlives it;
     // the handler runs on the server's thread.
-    AcknowledgementServer(const AcknowledgementSettings& settings, const QString& outbox, const Clock& clock,
+    AcknowledgementServer(const AcknowledgementSettings& settings, const OutboxSettings& outbox, const Clock& clock,
                           Acknowledged acknowledged);
     ~AcknowledgementServer();
     AcknowledgementServer(const AcknowledgementServer&) = delete;

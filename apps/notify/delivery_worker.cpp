@@ -19,12 +19,12 @@ std::vector<DeliverySender*> each(const std::vector<std::unique_ptr<DeliverySend
 
 }  // namespace
 
-DeliveryWorker::DeliveryWorker(const QString& outbox, Channel channel,
+DeliveryWorker::DeliveryWorker(const OutboxSettings& outbox, Channel channel,
                                std::vector<std::unique_ptr<DeliverySender>> senders, RetrySettings retry,
                                const Clock& clock, DeliveryDispatcher::Report report,
                                const DeliveryConnections::Preparer& preparer)
-    : clock_(clock), outbox_(outbox, clock), senders_(std::move(senders)),
-      dispatcher_(outbox_, channel, each(senders_), retry, clock, std::move(report), preparer)
+    : clock_(clock), outbox_(openOutbox(outbox, clock)), senders_(std::move(senders)),
+      dispatcher_(*outbox_, channel, each(senders_), retry, clock, std::move(report), preparer)
 {
     thread_ = std::thread([this] { run(); });
 }

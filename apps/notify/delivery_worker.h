@@ -23,7 +23,7 @@ public:
     // Opens the outbox for the thread and starts it. Throws a Failure naming the outbox when it
     // cannot be opened. The clock outlives the worker; the report may run on its thread.
     // The preparer, when given, makes each connection's step that prepares every attempt.
-    DeliveryWorker(const QString& outbox, Channel channel, std::vector<std::unique_ptr<DeliverySender>> senders,
+    DeliveryWorker(const OutboxSettings& outbox, Channel channel, std::vector<std::unique_ptr<DeliverySender>> senders,
                    RetrySettings retry, const Clock& clock, DeliveryDispatcher::Report report,
                    const DeliveryConnections::Preparer& preparer = {});
     // Lets the delivery under way end (at most the attempt's time-out) and stops the thread.
@@ -37,7 +37,7 @@ private:
     void run();
 
     const Clock& clock_;
-    Outbox outbox_;
+    std::unique_ptr<Outbox> outbox_;
     std::vector<std::unique_ptr<DeliverySender>> senders_;
     DeliveryDispatcher dispatcher_;
     std::mutex mutex_;

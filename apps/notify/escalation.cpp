@@ -8,8 +8,8 @@
 
 namespace tavro::notify {
 
-Escalation::Escalation(const QString& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report)
-    : config_(config), clock_(clock), store_(outbox, clock), wake_(std::move(wake)), report_(std::move(report))
+Escalation::Escalation(const OutboxSettings& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report)
+    : config_(config), clock_(clock), store_(openEscalationStore(outbox, clock)), wake_(std::move(wake)), report_(std::move(report))
 {
     thread_ = std::thread([this] { run(); });
 }
@@ -32,7 +32,7 @@ void Escalation::run()
         std::int64_t waitMs = 1000;
         try {
             notifyDue();
-            if (const auto next = store_.nextDue())
+            if (const auto next = store_->nextDue())
                 waitMs = std::clamp<std::int64_t>(*next - clock_.nowMs(), 0, 1000);
         } catch (const Failure& f) {
             logLine(QStringLiteral("escalation: %1").arg(f.description()));
@@ -44,7 +44,7 @@ void Escalation::run()
 
 void Escalation::notifyDue()
 {
-    for (const EscalationStore::Due& e : store_.due()) {
+    for (const EscalationStore::Due& e : store_->due()) {
         const auto& chain = config_.escalation(e.entry);
         const int step = e.step + 1;
         const std::int64_t now = clock_.nowMs();
@@ -52,7 +52,7 @@ void Escalation::notifyDue()
         std::optional<std::int64_t> next;
         if (step < static_cast<int>(chain.size()))
             next = now + static_cast<std::int64_t>(chain[static_cast<size_t>(step)].afterSeconds * 1000);
-        if (!store_.advance(e, step, recipients, next))
+        if (!store_->advance(e, step, recipients, next))
             continue;
         const QString reason = recipients.isEmpty()
                                    ? QStringLiteral("escalation %1: nobody to notify (no one on duty)").arg(step)

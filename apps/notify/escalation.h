@@ -26,7 +26,7 @@ public:
 
     // Throws a Failure naming the outbox when it cannot be opened. The configuration and the
     // clock outlive it.
-    Escalation(const QString& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report);
+    Escalation(const OutboxSettings& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report);
     ~Escalation();
     Escalation(const Escalation&) = delete;
     Escalation& operator=(const Escalation&) = delete;
@@ -37,7 +37,7 @@ private:
 
     const GatewayConfig& config_;
     const Clock& clock_;
-    EscalationStore store_;
+    std::unique_ptr<EscalationStore> store_;
     Wake wake_;
     Report report_;
     std::mutex mutex_;

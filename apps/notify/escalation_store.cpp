@@ -1,11 +1,9 @@
 #include "apps/notify/escalation_store.h"
 
-#include "apps/notify/outbox_file.h"
+#include "apps/notify/sqlite_escalation_store.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-
-#include <sqlite3.h>
 
 #include <array>
 
@@ -35,97 +33,9 @@ QString digitsOf(const QString& text)
 
 }  // namespace
 
-EscalationStore::EscalationStore(const QString& file, const Clock& clock)
-    : file_(file), clock_(clock), db_(openOutboxFile(file))
+std::unique_ptr<EscalationStore> openEscalationStore(const OutboxSettings& settings, const Clock& clock)
 {
-    try {
-        exec("CREATE TABLE IF NOT EXISTS escalations ("
-             " request INTEGER PRIMARY KEY REFERENCES requests(id), entry TEXT NOT NULL, channel TEXT NOT NULL,"
-             " list TEXT NOT NULL, step INTEGER NOT NULL DEFAULT 0, due INTEGER,"
-             " state TEXT NOT NULL DEFAULT 'open', acknowledged_by TEXT, acknowledged_at INTEGER)");
-        exec("CREATE INDEX IF NOT EXISTS escalations_due ON escalations (state, due)");
-        exec("CREATE TABLE IF NOT EXISTS acknowledgement_tokens ("
-             " hash TEXT PRIMARY KEY, delivery INTEGER NOT NULL REFERENCES deliveries(id), kind TEXT NOT NULL,"
-             " expires INTEGER NOT NULL, used INTEGER)");
-        exec("CREATE INDEX IF NOT EXISTS acknowledgement_replies ON acknowledgement_tokens (kind, used)");
-    } catch (...) {
-        sqlite3_close(db_);
-        throw;
-    }
-}
-
-EscalationStore::~EscalationStore() { sqlite3_close(db_); }
-
-void EscalationStore::exec(const char* sql) { execute(db_, sql, file_); }
-
-void EscalationStore::open(sqlite3* db, const QString& file, std::int64_t request, const QString& entry,
-                           Channel channel, const QString& list, std::optional<std::int64_t> nextDueMs)
-{
-    Statement s(db, "INSERT INTO escalations (request, entry, channel, list, due) VALUES (?1, ?2, ?3, ?4, ?5)", file);
-    s.bind(1, request).bind(2, entry).bind(3, QString::fromLatin1(channelName(channel))).bind(4, list);
-    if (nextDueMs)
-        s.bind(5, *nextDueMs);
-    s.step();
-}
-
-std::vector<EscalationStore::Due> EscalationStore::due()
-{
-    Statement s(db_,
-                "SELECT e.request, r.key, r.panel, r.variable, e.entry, e.list, e.channel, e.step FROM escalations e"
-                " JOIN requests r ON r.id = e.request WHERE e.state = 'open' AND e.due IS NOT NULL AND e.due <= ?1"
-                " ORDER BY e.due, e.request",
-                file_);
-    s.bind(1, clock_.nowMs());
-    std::vector<Due> out;
-    while (s.step())
-        out.push_back(Due{s.number(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5),
-                          s.text(6) == QLatin1String("sms") ? Channel::Sms : Channel::Mail,
-                          static_cast<int>(s.number(7))});
-    return out;
-}
-
-std::optional<std::int64_t> EscalationStore::nextDue()
-{
-    Statement s(db_, "SELECT MIN(due) FROM escalations WHERE state = 'open'", file_);
-    if (!s.step() || s.isNull(0))
-        return std::nullopt;
-    return s.number(0);
-}
-
-bool EscalationStore::advance(const Due& e, int step, const QStringList& recipients,
-                              std::optional<std::int64_t> nextDueMs)
-{
-    Transaction t(db_, file_);
-    {
-        Statement current(db_, "SELECT state, step FROM escalations WHERE request = ?1", file_);
-        current.bind(1, e.request);
-        if (!current.step() || current.text(0) != QLatin1String("open") || current.number(1) != e.step)
-            return false;
-    }
-    if (!recipients.isEmpty()) {
-        Statement first(db_, "SELECT subject, body FROM deliveries WHERE request = ?1 ORDER BY id LIMIT 1", file_);
-        first.bind(1, e.request);
-        if (!first.step())
-            return false;
-        const QString subject = first.text(0), body = first.text(1);
-        const QString list = QStringLiteral("%1 escalation %2").arg(e.list).arg(step);
-        for (qsizetype i = 0; i < recipients.size(); ++i) {
-            Statement add(db_,
-                          "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due)"
-                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                          file_);
-            add.bind(1, e.request).bind(2, QString::fromLatin1(channelName(e.channel))).bind(3, list);
-            add.bind(4, static_cast<std::int64_t>(i + 1)).bind(5, recipients[i]).bind(6, subject).bind(7, body);
-            add.bind(8, clock_.nowMs()).step();
-        }
-    }
-    Statement next(db_, "UPDATE escalations SET step = ?2, due = ?3 WHERE request = ?1", file_);
-    next.bind(1, e.request).bind(2, static_cast<std::int64_t>(step));
-    if (nextDueMs)
-        next.bind(3, *nextDueMs);
-    next.step();
-    t.commit();
-    return true;
+    return std::make_unique<SqliteEscalationStore>(settings.file, clock);
 }
 
 EscalationStore::Credentials EscalationStore::issue(std::int64_t delivery, Channel channel, int validSeconds)
@@ -139,81 +49,12 @@ EscalationStore::Credentials EscalationStore::issue(std::int64_t delivery, Chann
     else
         c.token = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random.data()), sizeof random)
                                           .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    const std::int64_t expires = clock_.nowMs() + static_cast<std::int64_t>(validSeconds) * 1000;
-    Transaction t(db_, file_);
-    const auto store = [&](const QString& hash, const char* kind) {
-        Statement s(db_, "INSERT INTO acknowledgement_tokens (hash, delivery, kind, expires) VALUES (?1, ?2, ?3, ?4)",
-                    file_);
-        s.bind(1, hash).bind(2, delivery).bind(3, QString::fromLatin1(kind)).bind(4, expires).step();
-    };
+    const std::int64_t expires = nowMs() + static_cast<std::int64_t>(validSeconds) * 1000;
     if (c.replyCode.isEmpty())
-        store(hashOf(c.token), "link");
+        store(hashOf(c.token), delivery, "link", expires);
     else
-        store(replyHash(delivery, c.replyCode), "reply");
-    t.commit();
+        store(replyHash(delivery, c.replyCode), delivery, "reply", expires);
     return c;
-}
-
-EscalationStore::Acknowledgement EscalationStore::settle(const QString& hash, Use use)
-{
-    Transaction t(db_, file_);
-    Acknowledgement a;
-    Statement token(db_,
-                    "SELECT t.expires, t.used, d.list, d.position, d.subject, r.key, r.panel, r.variable, r.id"
-                    " FROM acknowledgement_tokens t JOIN deliveries d ON d.id = t.delivery"
-                    " JOIN requests r ON r.id = d.request WHERE t.hash = ?1",
-                    file_);
-    token.bind(1, hash);
-    if (!token.step())
-        return a;
-    a.key = token.text(5);
-    a.panel = token.text(6);
-    a.variable = token.text(7);
-    a.subject = token.text(4);
-    const std::int64_t request = token.number(8);
-    const QString who = QStringLiteral("%1 #%2").arg(token.text(2)).arg(token.number(3));
-    const std::int64_t now = clock_.nowMs();
-    Statement earlier(db_,
-                      "SELECT acknowledged_by, acknowledged_at FROM escalations WHERE request = ?1"
-                      " AND state = 'acknowledged'",
-                      file_);
-    earlier.bind(1, request);
-    const bool before = earlier.step();
-    if (before) {
-        a.by = earlier.text(0);
-        a.atMs = earlier.number(1);
-    }
-    if (!token.isNull(1)) {
-        a.result = Acknowledgement::Result::Used;
-        return a;
-    }
-    if (token.number(0) <= now) {
-        a.result = Acknowledgement::Result::Expired;
-        return a;
-    }
-    if (use == Use::Look) {
-        a.result = before ? Acknowledgement::Result::AlreadyAcknowledged : Acknowledgement::Result::Acknowledged;
-        return a;
-    }
-    Statement used(db_, "UPDATE acknowledgement_tokens SET used = ?2 WHERE hash = ?1", file_);
-    used.bind(1, hash).bind(2, now).step();
-    if (before) {
-        a.result = Acknowledgement::Result::AlreadyAcknowledged;
-    } else {
-        // A request taken before acknowledgements were configured has no escalation yet.
-        Statement ack(db_,
-                      "INSERT INTO escalations (request, entry, channel, list, state, acknowledged_by, acknowledged_at)"
-                      " SELECT ?1, '', d.channel, d.list, 'acknowledged', ?2, ?3 FROM deliveries d WHERE d.request = ?1"
-                      " ORDER BY d.id LIMIT 1 ON CONFLICT (request) DO UPDATE SET state = 'acknowledged',"
-                      " acknowledged_by = ?2, acknowledged_at = ?3, due = NULL",
-                      file_);
-        ack.bind(1, request).bind(2, who).bind(3, now).step();
-        a.result = Acknowledgement::Result::Acknowledged;
-        a.by = who;
-        a.atMs = now;
-    }
-    t.commit();
-    return a;
 }
 
 EscalationStore::Acknowledgement EscalationStore::lookUp(const QString& token)
@@ -232,44 +73,16 @@ EscalationStore::Acknowledgement EscalationStore::acknowledgeByReply(const QStri
     const QString number = digitsOf(from);
     if (code.size() != 8 || number.isEmpty())
         return {};
-    // The deliveries to that number with a reply code: the code is checked against each.
-    std::vector<std::int64_t> candidates;
-    {
-        Statement s(db_,
-                    "SELECT DISTINCT d.id, d.recipient FROM acknowledgement_tokens t JOIN deliveries d"
-                    " ON d.id = t.delivery WHERE t.kind = 'reply' AND t.expires > ?1 ORDER BY d.id DESC",
-                    file_);
-        // A code that expired within the last day is still told expired rather than unknown.
-        s.bind(1, clock_.nowMs() - 86400000);
-        while (s.step())
-            if (digitsOf(s.text(1)) == number)
-                candidates.push_back(s.number(0));
-    }
-    for (const std::int64_t delivery : candidates) {
-        const QString hash = replyHash(delivery, code);
-        Statement known(db_, "SELECT 1 FROM acknowledgement_tokens WHERE hash = ?1", file_);
-        known.bind(1, hash);
-        if (known.step())
+    // The deliveries to that number with a reply code: the code is checked against each. A code
+    // that expired within the last day is still told expired rather than unknown.
+    for (const Recipient& r : replyRecipients(nowMs() - 86400000)) {
+        if (digitsOf(r.address) != number)
+            continue;
+        const QString hash = replyHash(r.delivery, code);
+        if (known(hash))
             return settle(hash, Use::Take);
     }
     return {};
-}
-
-std::optional<EscalationStore::Acknowledgement> EscalationStore::acknowledged(const QString& key)
-{
-    Statement s(db_,
-                "SELECT e.acknowledged_by, e.acknowledged_at FROM escalations e JOIN requests r ON r.id = e.request"
-                " WHERE r.key = ?1 AND e.state = 'acknowledged'",
-                file_);
-    s.bind(1, key);
-    if (!s.step())
-        return std::nullopt;
-    Acknowledgement a;
-    a.result = Acknowledgement::Result::Acknowledged;
-    a.key = key;
-    a.by = s.text(0);
-    a.atMs = s.number(1);
-    return a;
 }
 
 }  // namespace tavro::notify

@@ -2,36 +2,27 @@
 
 #include "apps/notify/clock.h"
 #include "apps/notify/notification_request.h"
+#include "apps/notify/outbox_settings.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
-struct sqlite3;
-
 namespace tavro::notify {
 
-// The acknowledgements and escalations of the requests an outbox holds, in tables of their own
-// in the outbox's file. Each request that can be acknowledged has one escalation: the machine
-// entry its chain comes from, the last step notified (0: the request's own list) and when the
-// next is due. Each mail sent can be acknowledged by a link token, each SMS by a reply code;
-// both come from the system's cryptographic random source, only their SHA-256 is stored,
-// each works once and until it expires. One object per thread; every change is one commit.
+// The acknowledgements and escalations of the requests an outbox holds, beside the outbox's
+// own tables. Each request that can be acknowledged has one escalation: the machine entry its
+// chain comes from, the last step notified (0: the request's own list) and when the next is
+// due. Each mail sent can be acknowledged by a link token, each SMS by a reply code; both come
+// from the system's cryptographic random source, only their SHA-256 is stored, each works once
+// and until it expires. One object per thread; every change is one commit.
 class EscalationStore {
 public:
-    // Opens the file and makes the tables. Throws a Failure naming the file when it cannot.
-    EscalationStore(const QString& file, const Clock& clock);
-    ~EscalationStore();
-    EscalationStore(const EscalationStore&) = delete;
-    EscalationStore& operator=(const EscalationStore&) = delete;
-
-    // Stores the escalation of a request the outbox is taking, on the outbox's connection inside
-    // its transaction; nextDueMs is when the chain's first step is due (nullopt: no chain).
-    static void open(sqlite3* db, const QString& file, std::int64_t request, const QString& entry, Channel channel,
-                     const QString& list, std::optional<std::int64_t> nextDueMs);
+    virtual ~EscalationStore() = default;
 
     struct Due {
         std::int64_t request = 0;
@@ -40,14 +31,15 @@ public:
         int step = 0;  // the last step notified
     };
     // Open escalations whose next step is due now, oldest first.
-    std::vector<Due> due();
+    virtual std::vector<Due> due() = 0;
     // When the next step of any open escalation is due; nullopt when none is.
-    std::optional<std::int64_t> nextDue();
+    virtual std::optional<std::int64_t> nextDue() = 0;
     // One commit: the request's step `step` notifies the recipients (copies of the request's
     // first delivery, listed as "LIST escalation STEP" #1 ...), and the step after it is due at
     // nextDueMs (nullopt: the chain is exhausted). Nothing happens to an escalation that was
-    // acknowledged meanwhile; false then.
-    bool advance(const Due& escalation, int step, const QStringList& recipients, std::optional<std::int64_t> nextDueMs);
+    // acknowledged or advanced meanwhile; false then.
+    virtual bool advance(const Due& escalation, int step, const QStringList& recipients,
+                         std::optional<std::int64_t> nextDueMs) = 0;
 
     // A new link token for a mail, or reply code for an SMS, about to be sent, valid for the
     // seconds given. The clear texts go into the message only.
@@ -72,16 +64,27 @@ public:
     // Uses up the reply code of a delivery to the phone number the reply came from.
     Acknowledgement acknowledgeByReply(const QString& from, const QString& text);
     // Who acknowledged a request and when; nullopt while nobody has.
-    std::optional<Acknowledgement> acknowledged(const QString& key);
+    virtual std::optional<Acknowledgement> acknowledged(const QString& key) = 0;
 
-private:
+protected:
     enum class Use { Look, Take };
-    Acknowledgement settle(const QString& hash, Use use);
-    void exec(const char* sql);
-
-    QString file_;
-    const Clock& clock_;
-    sqlite3* db_ = nullptr;
+    // One commit: the token or code whose hash is given, looked at or used up.
+    virtual Acknowledgement settle(const QString& hash, Use use) = 0;
+    // Stores the hash of a new token ("link") or reply code ("reply") of a delivery.
+    virtual void store(const QString& hash, std::int64_t delivery, const char* kind, std::int64_t expiresMs) = 0;
+    struct Recipient {
+        std::int64_t delivery = 0;
+        QString address;
+    };
+    // The deliveries with a reply code that expires after the instant, newest first.
+    virtual std::vector<Recipient> replyRecipients(std::int64_t expiringAfterMs) = 0;
+    // Whether a token or code with that hash was issued.
+    virtual bool known(const QString& hash) = 0;
+    virtual std::int64_t nowMs() const = 0;
 };
+
+// Opens the escalation store beside the outbox the settings name, one connection for the calling
+// thread, and makes its tables. Throws a Failure naming it when it cannot.
+std::unique_ptr<EscalationStore> openEscalationStore(const OutboxSettings& settings, const Clock& clock);
 
 }  // namespace tavro::notify

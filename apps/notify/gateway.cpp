@@ -56,16 +56,16 @@ std::vector<Gateway::Received> Gateway::stillOwed(const std::vector<Received>& b
 }
 
 Gateway::Gateway(GatewayConfig config, const Clock& clock)
-    : config_(std::move(config)), clock_(clock), intake_(config_.outbox, clock_)
+    : config_(std::move(config)), clock_(clock), intake_(openOutbox(config_.outbox, clock_))
 {
     const auto reportOutcome = [this](const QString& panel, const QString& variable, const QString& key,
                                       const QString& state,
                                       const QString& reason) { report(panel, variable, key, state, reason); };
-    acknowledgedRequests_ = std::make_unique<EscalationStore>(config_.outbox, clock_);
+    acknowledgedRequests_ = openEscalationStore(config_.outbox, clock_);
     DeliveryConnections::Preparer preparer;
     if (config_.acknowledgement.enabled())
         preparer = [this]() -> DeliveryConnections::Prepare {
-            auto store = std::make_shared<EscalationStore>(config_.outbox, clock_);
+            std::shared_ptr<EscalationStore> store = openEscalationStore(config_.outbox, clock_);
             return [this, store](const Delivery& d) { return withAcknowledgement(*store, d); };
         };
     std::vector<std::unique_ptr<DeliverySender>> mails, texts;
@@ -117,7 +117,7 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         stopThreads();
         throw;
     }
-    logLine(QStringLiteral("tavro-notify: outbox %1, broker %2").arg(config_.outbox, config_.broker.address()));
+    logLine(QStringLiteral("tavro-notify: outbox %1, broker %2").arg(config_.outbox.file, config_.broker.address()));
 }
 
 Gateway::~Gateway()
@@ -226,33 +226,32 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
 
     std::vector<Taken> taken;
     try {
-        Outbox::Transaction transaction(intake_);
+        Outbox::Transaction transaction(*intake_);
         for (const Step& step : steps) {
             const QString& panel = step.address.panel;
             const QString& variable = step.address.name;
             if (!step.text) {
-                intake_.markEmptied(panel, variable);
+                intake_->markEmptied(panel, variable);
                 continue;
             }
             Taken t{panel, variable, step.designation, {}, {}};
             const QString entry = config_.entry(panel, step.designation);
-            const auto storeEscalation = [&](sqlite3* db, std::int64_t request) {
-                if (t.plan.state != RequestPlan::State::Pending || !config_.acknowledgement.enabled())
-                    return;
+            const auto opensEscalation = [&](const RequestPlan& p) -> std::optional<EscalationOpening> {
+                if (p.state != RequestPlan::State::Pending || !config_.acknowledgement.enabled())
+                    return std::nullopt;
                 const auto& chain = config_.escalation(entry);
                 std::optional<std::int64_t> firstStep;
                 if (!chain.empty())
                     firstStep = clock_.nowMs() + static_cast<std::int64_t>(chain.front().afterSeconds * 1000);
-                EscalationStore::open(db, config_.outbox, request, entry, t.plan.deliveries.front().channel,
-                                      t.plan.deliveries.front().list, firstStep);
+                return EscalationOpening{entry, p.deliveries.front().channel, p.deliveries.front().list, firstStep};
             };
-            t.request = intake_.take(
+            t.request = intake_->take(
                 panel, variable, *step.text,
                 [&] {
                     t.plan = plan(panel, step.designation, *step.text);
                     return t.plan;
                 },
-                storeEscalation);
+                opensEscalation);
             taken.push_back(std::move(t));
         }
         transaction.commit();

@@ -70,7 +70,7 @@ private:
     GatewayConfig config_;
     const Clock& clock_;
     // Used on the intake thread only.
-    Outbox intake_;
+    std::unique_ptr<Outbox> intake_;
     std::unique_ptr<DeliveryWorker> mail_;
     std::unique_ptr<DeliveryWorker> sms_;
 

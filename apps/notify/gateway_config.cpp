@@ -234,12 +234,13 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
     }
 
     const QJsonValue outbox = root->json().value(QStringLiteral("outbox"));
-    c.outbox = found.take([&] { return root->text(QStringLiteral("outbox")); });
-    if (c.outbox.isEmpty() && (outbox.isString() || outbox.isUndefined() || outbox.isNull()))
+    QString& outboxFile = c.outbox.file;
+    outboxFile = found.take([&] { return root->text(QStringLiteral("outbox")); });
+    if (outboxFile.isEmpty() && (outbox.isString() || outbox.isUndefined() || outbox.isNull()))
         found.add(
             root->failure(QStringLiteral("outbox"), QStringLiteral("(the SQLite file of taken requests) is missing")));
-    else if (!c.outbox.isEmpty() && QFileInfo(c.outbox).isRelative())
-        c.outbox = QFileInfo(QFileInfo(file).absoluteDir(), c.outbox).absoluteFilePath();
+    else if (!outboxFile.isEmpty() && QFileInfo(outboxFile).isRelative())
+        outboxFile = QFileInfo(QFileInfo(file).absoluteDir(), outboxFile).absoluteFilePath();
 
     if (const auto mail = found.take([&] { return std::optional(root->object(QStringLiteral("mail"))); })) {
         found.unknownKeys(*mail, {"url", "from", "username", "password", "starttls", "ca", "connections"});

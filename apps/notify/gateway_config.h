@@ -3,6 +3,7 @@
 #include "platform/hmi/broker_settings.h"
 #include "apps/notify/duty_roster.h"
 #include "apps/notify/notification_request.h"
+#include "apps/notify/outbox_settings.h"
 
 #include <QHash>
 #include <QString>
@@ -95,7 +96,7 @@ struct EscalationStep {
 // Any other key is a problem, so that a misspelt one does not leave its entry out unnoticed.
 struct GatewayConfig {
     hmi::BrokerSettings broker;
-    QString outbox;
+    OutboxSettings outbox;
     MailSettings mail;
     SmsSettings sms;
     RetrySettings retry;

@@ -2,7 +2,7 @@
 
 #include "apps/notify/clock.h"
 #include "apps/notify/notification_request.h"
-#include "apps/notify/outbox_file.h"
+#include "apps/notify/outbox_settings.h"
 
 #include <QString>
 
@@ -47,67 +47,91 @@ struct Delivery {
     int unconfirmed = 0;
 };
 
-// Requests the gateway has taken and the deliveries still owed, in one SQLite file. Every
-// change is committed durably (on the disk, not only with the system) before the call returns,
-// or, made while a Transaction is open, when that transaction commits; so a request taken
-// survives a crash of the gateway or of the machine. One object per thread; several may share
-// the file. Its statements are prepared once, when it opens. The times it stores (when a request
-// was taken, when a delivery is due) are the clock's.
+// What a request's escalation starts with, stored with the request when it is taken.
+struct EscalationOpening {
+    QString entry;  // the machine entry its chain comes from
+    Channel channel = Channel::Mail;
+    QString list;
+    std::optional<std::int64_t> firstDueMs;  // when the chain's first step is due; nullopt: no chain
+};
+
+// Requests the gateway has taken and the deliveries still owed. Every change is committed
+// durably before the call returns, or, made while a Transaction is open, when that transaction
+// commits; so a request taken survives a crash of the gateway or of the machine. One object per
+// thread; several may share the store. The times it stores (when a request was taken, when a
+// delivery is due) are the clock's. Its failures are Failures naming the store.
 class Outbox {
 public:
-    // A transaction on the outbox's connection (see the file's Transaction). One at a time per
-    // outbox.
-    class Transaction : public notify::Transaction {
+    // Changes made while it lives are one transaction: committed durably, once, by commit(), and
+    // rolled back when it ends without. One at a time per outbox.
+    class Transaction {
     public:
-        explicit Transaction(Outbox& outbox) : notify::Transaction(outbox.db_, outbox.file_) {}
+        // Throws when it cannot begin.
+        explicit Transaction(Outbox& outbox) : outbox_(outbox) { outbox_.begin(); }
+        ~Transaction()
+        {
+            if (open_)
+                outbox_.rollback();
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // Throws when the commit fails; nothing of it is stored then.
+        void commit()
+        {
+            outbox_.commit();
+            open_ = false;
+        }
+
+    private:
+        Outbox& outbox_;
+        bool open_ = true;
     };
 
-    // Opens or creates the file. Throws a Failure naming it when it cannot be used.
-    Outbox(const QString& file, const Clock& clock);
-    ~Outbox();
-    Outbox(const Outbox&) = delete;
-    Outbox& operator=(const Outbox&) = delete;
+    virtual ~Outbox() = default;
 
     // Stores the request a panel's variable holds, unless it is the very request already taken
     // from that variable and not yet seen emptied (the broker sent it again): then it is only
-    // found again, with its key. The plan is asked for new requests only; alsoStore, when given,
-    // stores what belongs with a new request in the same transaction, on the outbox's
-    // connection, with the request's row id.
-    using AlsoStore = std::function<void(sqlite3* db, std::int64_t request)>;
-    TakenRequest take(const QString& panel, const QString& variable, const QString& text,
-                      const std::function<RequestPlan()>& plan, const AlsoStore& alsoStore = {});
+    // found again, with its key. The plan is asked for new requests only; escalation, when given,
+    // says for a new request's plan whether an escalation opens with it, stored in the same
+    // transaction.
+    using OpensEscalation = std::function<std::optional<EscalationOpening>(const RequestPlan&)>;
+    virtual TakenRequest take(const QString& panel, const QString& variable, const QString& text,
+                              const std::function<RequestPlan()>& plan, const OpensEscalation& escalation = {}) = 0;
     // The variable has been seen empty: its last request is taken for good.
-    void markEmptied(const QString& panel, const QString& variable);
+    virtual void markEmptied(const QString& panel, const QString& variable) = 0;
 
     // Deliveries of a channel whose time has come, oldest first. A new request's deliveries are
     // due when it is taken.
-    std::vector<Delivery> due(Channel channel, int limit);
+    virtual std::vector<Delivery> due(Channel channel, int limit) = 0;
     // When the next pending delivery of a channel is due; nullopt when none is pending.
-    std::optional<std::int64_t> nextDue(Channel channel);
+    virtual std::optional<std::int64_t> nextDue(Channel channel) = 0;
 
     // Each of these is one statement: a delivery the peer has confirmed is marked sent by a
     // single one, committed with the others of its transaction before its connection sends
     // anything else.
-    void markSent(std::int64_t delivery);
-    void markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs, const QString& error);
+    virtual void markSent(std::int64_t delivery) = 0;
+    virtual void markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs,
+                           const QString& error) = 0;
     // Settles the delivery for good: "unconfirmed" when an attempt may have delivered it, else
     // "failed".
-    void markFailed(std::int64_t delivery, int attempts, int unconfirmed, const QString& error);
+    virtual void markFailed(std::int64_t delivery, int attempts, int unconfirmed, const QString& error) = 0;
     // "pending" while a delivery of the request is owed; else "rejected", or "failed" when a
     // delivery failed, "unconfirmed" when one may have arrived, "sent" when all were confirmed.
-    QString requestState(const QString& key);
+    virtual QString requestState(const QString& key) = 0;
 
     // Counts for tests and logs: deliveries in a state ("pending", "sent", "failed",
     // "unconfirmed").
-    int deliveries(const QString& state);
+    virtual int deliveries(const QString& state) = 0;
 
-private:
-    struct Statements;
-    bool inTransaction() const;
-    QString file_;
-    const Clock& clock_;
-    sqlite3* db_ = nullptr;
-    std::unique_ptr<Statements> statements_;
+protected:
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    // Never throws: it runs when a transaction ends without a commit.
+    virtual void rollback() noexcept = 0;
 };
+
+// Opens (or creates) the outbox the settings name, one connection for the calling thread.
+// Throws a Failure naming it when it cannot be used.
+std::unique_ptr<Outbox> openOutbox(const OutboxSettings& settings, const Clock& clock);
 
 }  // namespace tavro::notify

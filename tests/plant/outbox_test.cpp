@@ -3,7 +3,7 @@
 // mail and SMS servers on loopback ports.
 #include "apps/notify/delivery_dispatcher.h"
 #include "apps/notify/mail_sender.h"
-#include "apps/notify/outbox.h"
+#include "apps/notify/sqlite_outbox.h"
 #include "apps/notify/sms_sender.h"
 #include "src/shared/failure.h"
 #include "tests/plant/manual_clock.h"
@@ -48,7 +48,7 @@ TEST(Outbox, theSameRequestSeenAgainBeforeItWasEmptiedIsTakenOnce)
         return onePlan();
     };
     const ManualClock clock(start);
-    Outbox outbox(file, clock);
+    SqliteOutbox outbox(file, clock);
     const TakenRequest first = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
     const TakenRequest again = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
     EXPECT_TRUE(first.isNew);
@@ -70,7 +70,7 @@ TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
     ManualClock clock(500);
     QString key;
     {
-        Outbox outbox(file, clock);
+        SqliteOutbox outbox(file, clock);
         key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
         // Due as soon as it is taken.
         EXPECT_EQ(outbox.nextDue(Channel::Mail), 500);
@@ -80,7 +80,7 @@ TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
         EXPECT_TRUE(outbox.due(Channel::Sms, 10).empty());
         outbox.markRetry(due.front().id, 1, 0, 1000, QStringLiteral("Couldn't connect to server"));
     }
-    Outbox reopened(file, clock);
+    SqliteOutbox reopened(file, clock);
     EXPECT_EQ(reopened.nextDue(Channel::Mail), 1000);
     clock.set(999);
     EXPECT_TRUE(reopened.due(Channel::Mail, 10).empty());
@@ -104,7 +104,7 @@ TEST(Outbox, anOutboxWrittenBeforeUnconfirmedAttemptsWereCountedIsOpenedAndKeeps
     const ManualClock clock(start);
     QString key;
     {
-        Outbox outbox(file, clock);
+        SqliteOutbox outbox(file, clock);
         key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
     }
     // The deliveries table as it was: the same columns without the count.
@@ -113,7 +113,7 @@ TEST(Outbox, anOutboxWrittenBeforeUnconfirmedAttemptsWereCountedIsOpenedAndKeeps
     ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE deliveries DROP COLUMN unconfirmed", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
-    Outbox reopened(file, clock);
+    SqliteOutbox reopened(file, clock);
     const auto due = reopened.due(Channel::Mail, 10);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due.front().requestKey, key);
@@ -126,7 +126,7 @@ TEST(Outbox, anUnusableFileIsAFailureNamingIt)
     const QString file = dir.filePath(QStringLiteral("missing/folder/outbox.sqlite"));
     const ManualClock clock(start);
     try {
-        Outbox outbox(file, clock);
+        SqliteOutbox outbox(file, clock);
         ADD_FAILURE();
     } catch (const Failure& f) {
         EXPECT_TRUE(f.description().contains(file));
@@ -191,7 +191,7 @@ struct Deliveries {
 
     QTemporaryDir dir;
     ManualClock clock{start};
-    Outbox outbox{dir.filePath(QStringLiteral("outbox.sqlite")), clock};
+    SqliteOutbox outbox{dir.filePath(QStringLiteral("outbox.sqlite")), clock};
     SmtpSink smtp;
     HttpSink sms;
     MailSender mail;
@@ -325,7 +325,7 @@ TEST(BackOff, anSmsConfirmedWhileTheDiskIsFullIsRecordedOnceThereIsSpaceAndNever
     if (!disk.mounted())
         GTEST_SKIP() << "tmpfs cannot be mounted here";
     const ManualClock clock(start);
-    Outbox outbox(dir.filePath(QStringLiteral("disk/outbox.sqlite")), clock);
+    SqliteOutbox outbox(dir.filePath(QStringLiteral("disk/outbox.sqlite")), clock);
     HttpSink gateway;
     ASSERT_TRUE(gateway.start());
     HttpSmsSender sender(SmsSettings{gateway.url()}, 10);

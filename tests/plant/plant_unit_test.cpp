@@ -199,7 +199,7 @@ TEST(GatewayConfig, recipientsByPanelAndMachineThenMachine)
     EXPECT_EQ(c.mail.connections, 3);
     EXPECT_EQ(c.sms.connections, 8);
     EXPECT_EQ(c.broker.password, QStringLiteral("pw"));
-    EXPECT_EQ(c.outbox, dir.filePath(QStringLiteral("outbox.sqlite")));
+    EXPECT_EQ(c.outbox.file, dir.filePath(QStringLiteral("outbox.sqlite")));
     EXPECT_EQ(c.recipients(QStringLiteral("P1"), QStringLiteral("m1"), QStringLiteral("Mail 1")),
               QStringList{QStringLiteral("a@plant.test")});
     EXPECT_EQ(c.recipients(QStringLiteral("Line2"), QStringLiteral("M1"), QStringLiteral("Mail 1")),

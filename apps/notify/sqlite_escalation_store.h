@@ -1,0 +1,44 @@
+#pragma once
+
+#include "apps/notify/escalation_store.h"
+#include "apps/notify/outbox.h"
+
+struct sqlite3;
+
+namespace tavro::notify {
+
+// The escalation store in the tables of its own in the SQLite outbox's file.
+class SqliteEscalationStore final : public EscalationStore {
+public:
+    // Opens the file and makes the tables. Throws a Failure naming the file when it cannot.
+    SqliteEscalationStore(const QString& file, const Clock& clock);
+    ~SqliteEscalationStore() override;
+    SqliteEscalationStore(const SqliteEscalationStore&) = delete;
+    SqliteEscalationStore& operator=(const SqliteEscalationStore&) = delete;
+
+    // Stores the escalation of a request the outbox is taking, on the outbox's connection inside
+    // its transaction.
+    static void open(sqlite3* db, const QString& file, std::int64_t request, const EscalationOpening& opening);
+
+    std::vector<Due> due() override;
+    std::optional<std::int64_t> nextDue() override;
+    bool advance(const Due& escalation, int step, const QStringList& recipients,
+                 std::optional<std::int64_t> nextDueMs) override;
+    std::optional<Acknowledgement> acknowledged(const QString& key) override;
+
+protected:
+    Acknowledgement settle(const QString& hash, Use use) override;
+    void store(const QString& hash, std::int64_t delivery, const char* kind, std::int64_t expiresMs) override;
+    std::vector<Recipient> replyRecipients(std::int64_t expiringAfterMs) override;
+    bool known(const QString& hash) override;
+    std::int64_t nowMs() const override { return clock_.nowMs(); }
+
+private:
+    void exec(const char* sql);
+
+    QString file_;
+    const Clock& clock_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace tavro::notify
