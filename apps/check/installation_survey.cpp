@@ -1,5 +1,6 @@
 #include "apps/check/installation_survey.h"
 
+#include "module/in_process_module.h"
 #include "platform/db/access_import_cache.h"
 #include "src/shared/failure.h"
 #include "src/smsmail/smsmail.h"
@@ -30,11 +31,12 @@ QString headingKey(const TopicKey& key)
 InstallationSurvey::InstallationSurvey(const QString& root) : platform_(root, QStringLiteral(TAVRO_MODULE_FILE))
 {
     platform_.installation.keepFolderListings();
-    module_ = std::make_unique<Module>(platform_.moduleServices(
+    module_ = module::makeInProcessModule(
+        platform_,
         [this, imports = std::make_shared<db::AccessImportCache>()] {
             return std::make_unique<db::FileDatabaseEngine>(imports, [this] { return this->root(); });
         },
-        messages_, screen_));
+        messages_, screen_);
     ocxName_ = module_->global.HoleOCXNamen();
 }
 

@@ -70,20 +70,4 @@ std::unique_ptr<ProjectTexts> PanelPlatform::createProjectTexts()
         *projectEngine_, [this](const QString& panelPath) { return projectFilePath(panelPath); });
 }
 
-ModuleServices PanelPlatform::moduleServices(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine,
-                                             MessageBoxService& messages, ScreenMetrics& screen)
-{
-    useDatabaseEngine(std::move(databaseEngine));
-    ModuleServices s;
-    s.createVariables = [this] { return createVariables(); };
-    s.createApplication = [this] { return createApplication(); };
-    s.createErrorSink = [this] { return createErrorSink(); };
-    s.createDatabaseEngine = engineFactory_;
-    s.createProjectTexts = [this] { return createProjectTexts(); };
-    s.messages = &messages;
-    s.screen = &screen;
-    system.fill(s);
-    return s;
-}
-
 }  // namespace tavro::hmi

@@ -56,10 +56,6 @@ public:
     // Needs the database engine.
     std::unique_ptr<ProjectTexts> createProjectTexts();
 
-    // The services for a module in process. The platform must outlive the module.
-    ModuleServices moduleServices(std::function<std::unique_ptr<DatabaseEngine>()> databaseEngine,
-                                  MessageBoxService& messages, ScreenMetrics& screen);
-
 private:
     std::unique_ptr<DatabaseEngine> projectEngine_;
     std::function<std::unique_ptr<DatabaseEngine>()> engineFactory_;

@@ -2,7 +2,7 @@
 // sees in each view.
 #include "tests/support/test_helpers.h"
 #include "in_process_panel.h"
-#include "src/module/key_press.h"
+#include "module/key_press.h"
 #include "platform/qt/video_frame_widget.h"
 
 #include <gtest/gtest.h>

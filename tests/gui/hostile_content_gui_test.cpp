@@ -4,8 +4,8 @@
 #include "tests/support/test_helpers.h"
 #include "in_process_panel.h"
 #include "installation_copy.h"
-#include "src/module/help_diagnostics.h"
-#include "src/module/key_press.h"
+#include "module/help_diagnostics.h"
+#include "module/key_press.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // the HMI substitutes; only the class factory and the binary interface are left out.
 
 #include "platform/hmi/panel_platform.h"
-#include "src/module/help_view.h"
+#include "module/help_view.h"
 #include "tavro/com_ptr.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // header band, showing the control again and the order the keys are tabbed through.
 #include "in_process_panel.h"
 #include "platform/qt/qt_header.h"
-#include "src/module/key_press.h"
+#include "module/key_press.h"
 #include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // Help screens built from the example installation through the real database engine, INI
 // reader, variable store and file services, with recording controls.
-#include "src/packaging/control_assembly.h"
+#include "module/in_process_module.h"
 #include "platform/db/file_database_engine.h"
+#include "src/packaging/control_assembly.h"
 #include "platform/hmi/panel_platform.h"
 #include "tests/support/recording_controls.h"
 
@@ -30,8 +31,8 @@ struct ExampleHelp {
         platform.variables.write(QStringLiteral("parameter<.aufloesung>"), Value(width));
         platform.variables.write(QStringLiteral("Ch-1.intern<.aktuelle_maschine>"), Value(machine));
         screen.setWidthPixels(static_cast<float>(width));
-        module = std::make_unique<Module>(
-            platform.moduleServices([] { return std::make_unique<db::FileDatabaseEngine>(); }, messages, screen));
+        module = module::makeInProcessModule(
+            platform, [] { return std::make_unique<db::FileDatabaseEngine>(); }, messages, screen);
         control = std::make_unique<HelpControl>(*module, kit);
         control->help().UserControl_Show();
     }

@@ -1,7 +1,7 @@
-#include "src/module/module_classes.h"
+#include "module/module_classes.h"
 
-#include "src/module/help_object.h"
-#include "src/module/smsmail_object.h"
+#include "module/help_object.h"
+#include "module/smsmail_object.h"
 #include "tavro/tavro.h"
 
 #include <array>

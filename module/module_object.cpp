@@ -1,4 +1,4 @@
-#include "src/module/module_object.h"
+#include "module/module_object.h"
 
 #include <atomic>
 

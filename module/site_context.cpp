@@ -1,4 +1,4 @@
-#include "src/module/site_context.h"
+#include "module/site_context.h"
 
 #include "platform/media/video_playback.h"
 #include "platform/qt/plugin_entry.h"

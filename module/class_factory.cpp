@@ -1,6 +1,6 @@
-#include "src/module/class_factory.h"
+#include "module/class_factory.h"
 
-#include "src/module/module_object.h"
+#include "module/module_object.h"
 #include "tavro/com_object.h"
 
 #include <new>

@@ -2,7 +2,7 @@
 
 #include "platform/hmi/panel_keys.h"
 #include "platform/qt/panel_context.h"
-#include "src/module/module_instance.h"
+#include "module/module_instance.h"
 
 class QWidget;
 

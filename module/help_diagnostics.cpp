@@ -1,4 +1,4 @@
-#include "src/module/help_diagnostics.h"
+#include "module/help_diagnostics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "src/module/host_call.h"
+#include "module/host_call.h"
 
-#include "src/module/module_object.h"
+#include "module/module_object.h"
 
 #include <QObject>
 

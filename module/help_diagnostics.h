@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/module/help_widget.h"
+#include "module/help_widget.h"
 
 #include <QJsonObject>
 #include <QString>

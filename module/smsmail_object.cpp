@@ -1,7 +1,7 @@
-#include "src/module/smsmail_object.h"
+#include "module/smsmail_object.h"
 
-#include "src/module/control_object.h"
-#include "src/module/smsmail_view.h"
+#include "module/control_object.h"
+#include "module/smsmail_view.h"
 #include "src/shared/variant.h"
 
 #include <new>

@@ -3,7 +3,7 @@
 #include "platform/db/access_import_cache.h"
 #include "platform/hmi/desktop_services.h"
 #include "platform/qt/desktop.h"
-#include "src/module/site_services.h"
+#include "module/site_services.h"
 #include "src/shared/module.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "src/module/smsmail_view.h"
+#include "module/smsmail_view.h"
 
-#include "src/module/site_context.h"
+#include "module/site_context.h"
 #include "src/packaging/control_assembly.h"
 
 namespace tavro::module {

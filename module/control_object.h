@@ -1,10 +1,10 @@
 #pragma once
 
-#include "src/module/event_connection_point.h"
-#include "src/module/host_call.h"
-#include "src/module/module_file.h"
-#include "src/module/module_instance.h"
-#include "src/module/module_object.h"
+#include "module/event_connection_point.h"
+#include "module/host_call.h"
+#include "module/module_file.h"
+#include "module/module_instance.h"
+#include "module/module_object.h"
 #include "src/packaging/dispatch.h"
 #include "src/packaging/type_description.h"
 #include "src/shared/logging.h"

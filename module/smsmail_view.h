@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/qt/qt_kit.h"
-#include "src/module/module_instance.h"
+#include "module/module_instance.h"
 #include "src/smsmail/smsmail.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 // The module's four entry points: the only symbols it exports.
-#include "src/module/class_factory.h"
-#include "src/module/file_class_registry.h"
-#include "src/module/module_file.h"
-#include "src/module/module_object.h"
+#include "module/class_factory.h"
+#include "module/file_class_registry.h"
+#include "module/module_file.h"
+#include "module/module_object.h"
 #include "src/packaging/registration.h"
 
 using namespace tavro::com;

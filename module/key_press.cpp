@@ -1,4 +1,4 @@
-#include "src/module/key_press.h"
+#include "module/key_press.h"
 
 namespace tavro::module {
 

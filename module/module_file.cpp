@@ -1,4 +1,4 @@
-#include "src/module/module_file.h"
+#include "module/module_file.h"
 
 #include <QFile>
 #include <QFileInfo>

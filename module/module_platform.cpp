@@ -1,7 +1,7 @@
-#include "src/module/module_platform.h"
+#include "module/module_platform.h"
 
 #include "platform/db/file_database_engine.h"
-#include "src/module/host_call.h"
+#include "module/host_call.h"
 #include "src/shared/failure.h"
 
 #include <QApplication>

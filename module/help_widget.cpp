@@ -1,6 +1,6 @@
-#include "src/module/help_widget.h"
+#include "module/help_widget.h"
 
-#include "src/module/key_press.h"
+#include "module/key_press.h"
 
 #include <QShortcut>
 #include <QShowEvent>

@@ -1,7 +1,7 @@
-#include "src/module/file_class_registry.h"
+#include "module/file_class_registry.h"
 
 #include "platform/registry/registry_file.h"
-#include "src/module/module_file.h"
+#include "module/module_file.h"
 #include "src/shared/logging.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/module/module_classes.h"
+#include "module/module_classes.h"
 
 namespace tavro::module {
 

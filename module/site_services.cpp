@@ -1,6 +1,6 @@
-#include "src/module/site_services.h"
+#include "module/site_services.h"
 
-#include "src/module/host_call.h"
+#include "module/host_call.h"
 #include "src/shared/failure.h"
 #include "src/shared/variant.h"
 

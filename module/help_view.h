@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/hmi/panel_keys.h"
-#include "src/module/help_widget.h"
-#include "src/module/module_instance.h"
+#include "module/help_widget.h"
+#include "module/module_instance.h"
 
 #include <QJsonObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "src/module/module_instance.h"
+#include "module/module_instance.h"
 
 namespace tavro::module {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "src/module/module_platform.h"
-#include "src/module/site_services.h"
+#include "module/module_platform.h"
+#include "module/site_services.h"
 #include "src/shared/module.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
-#include "src/module/help_object.h"
+#include "module/help_object.h"
 
-#include "src/module/control_object.h"
-#include "src/module/help_view.h"
+#include "module/control_object.h"
+#include "module/help_view.h"
 #include "src/shared/variant.h"
 
 #include <QJsonDocument>

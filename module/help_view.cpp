@@ -1,8 +1,8 @@
-#include "src/module/help_view.h"
+#include "module/help_view.h"
 
-#include "src/module/help_diagnostics.h"
-#include "src/module/key_press.h"
-#include "src/module/site_context.h"
+#include "module/help_diagnostics.h"
+#include "module/key_press.h"
+#include "module/site_context.h"
 
 #include <QJsonArray>
 
