@@ -6,6 +6,7 @@ paragraphs and its headings; every tenth with a page, every fifth with a picture
 twentieth with a video. Key pictures, INI files and media are taken from examples/panel/.
 The result is not committed."""
 
+import argparse
 import json
 import os
 import shutil
@@ -24,9 +25,19 @@ PARAGRAPH = {
 }
 
 
+def output_folder(text):
+    """A folder to write to, never an option mistaken for one ("--help" once became a folder)."""
+    if text.startswith("-"):
+        raise argparse.ArgumentTypeError(f"'{text}' looks like an option, not an output folder")
+    return text
+
+
 def main():
-    out = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0].replace("\n", " "))
+    parser.add_argument("out", type=output_folder, help="the folder to make (replaced if it exists)")
+    parser.add_argument("topics", type=int, nargs="?", default=1000, help="faults per kind (default 1000)")
+    args = parser.parse_args()
+    out, count = args.out, args.topics
     if os.path.exists(out):
         shutil.rmtree(out)
     for folder in ("Standard", "Tavro", "Parameter"):

@@ -2,6 +2,7 @@
 # Makes the README's screenshots with the panel host's headless mode, from the scenarios in
 # docs/scenarios/. Run from anywhere after building (./test or ./run builds the host).
 set -euo pipefail
+. "$(dirname "$0")/../scripts/arguments.sh" "$@"
 cd "$(dirname "$0")/.."
 host=build/apps/panel/tavro-panel
 # The host finds the module in the build's class registry.

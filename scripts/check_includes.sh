@@ -3,6 +3,7 @@
 # its path from the repository root, from include/, or from the including file's own folder.
 # Prints each include that names no file and exits 1 when there is one.
 set -euo pipefail
+. "$(dirname "$0")/arguments.sh" "$@"
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -7,6 +7,7 @@
 # it where lintian is installed: an error (E:) fails the check. Usage: scripts/check_packaging.sh BUILD_DIR (a build that is already built). Its
 # output goes to BUILD_DIR/packaging.log, shown on failure.
 set -euo pipefail
+. "$(dirname "$0")/arguments.sh" "$@"
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 log=$build/packaging.log

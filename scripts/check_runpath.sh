@@ -5,6 +5,7 @@
 # it, and either lets a library planted there run in the program. Prints each file with such an
 # entry and exits 1 when there is one. CMake's own probes (CMakeFiles) are not looked at.
 set -euo pipefail
+. "$(dirname "$0")/arguments.sh" "$@"
 [ $# -gt 0 ] || { echo "usage: check_runpath.sh FOLDER..." >&2; exit 2; }
 status=0
 while IFS= read -r -d '' file; do

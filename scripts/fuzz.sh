@@ -9,6 +9,8 @@
 # regression every time; what the timed exploration then finds anew is printed and kept, but
 # does not fail the run, so that a test run does not pass or fail by the luck of the search.
 set -euo pipefail
+script_options=--seeds-gate
+. "$(dirname "$0")/arguments.sh" "$@"
 cd "$(dirname "$0")/.."
 gate=all
 if [ "${1:-}" = "--seeds-gate" ]; then gate=seeds; shift; fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that are missing. A no-op when all are there.
 set -euo pipefail
+. "$(dirname "$0")/arguments.sh" "$@"
 packages=(
   cmake g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 mdbtools mdbtools-dev

@@ -3,6 +3,7 @@
 # the empty and relative entries, and passes absolute ones, $ORIGIN and none.
 # Usage: runpath_check_test.sh CHECK COMPILER
 set -euo pipefail
+. "$(dirname "$0")/../scripts/arguments.sh" "$@"
 check=$1
 compiler=$2
 dir=$(mktemp -d)

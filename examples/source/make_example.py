@@ -5,6 +5,7 @@ pictures with ImageMagick, the topic video with ffmpeg. The results are committe
 only after changing a source, naming the parts that changed (databases, pictures, video).
 Needs sqlite3, imagemagick and ffmpeg (scripts/packages.sh installs them)."""
 
+import argparse
 import os
 import shutil
 import subprocess
@@ -175,11 +176,10 @@ PARTS = {"databases": (databases, "sqlite3"), "pictures": (pictures, "convert"),
 
 
 def main():
-    """make_example.py [databases] [pictures] [video]: the parts named, or all of them."""
-    names = sys.argv[1:] or list(PARTS)
-    for name in names:
-        if name not in PARTS:
-            sys.exit(f"make_example.py: unknown part '{name}'; the parts are {', '.join(PARTS)}")
+    parser = argparse.ArgumentParser(description="Regenerates the binary files of examples/panel/ from the "
+                                     "sources in examples/source/: the parts named, or all of them.")
+    parser.add_argument("parts", nargs="*", choices=list(PARTS), help="the parts to make (default: all)")
+    names = parser.parse_args().parts or list(PARTS)
     for name in names:
         tool = PARTS[name][1]
         if not shutil.which(tool):

@@ -4,6 +4,7 @@
 # picture view, F11 hands 1111 to the HMI, which closes the help; the dump says which view was
 # shown. Usage: keyboard_test.sh TAVRO_PANEL EXAMPLE_INSTALLATION
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/arguments.sh" "$@"
 panel=$1
 root=$2
 if [ -z "${DISPLAY:-}" ]; then

@@ -5,6 +5,7 @@
 # Skipped (77) where systemd-analyze is not installed.
 # Usage: notify_unit_test.sh UNIT TAVRO_NOTIFY MANDIR
 set -eu
+. "$(dirname "$0")/../../scripts/arguments.sh" "$@"
 command -v systemd-analyze >/dev/null || { echo "systemd-analyze is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,11 +2,13 @@
 """Reads one mail from standard input with Python's own mail parser under its strict policy and
 prints what a reader sees as JSON: subject, body, date and message id. Any defect the parser
 finds, in the message or in one of its headers, is a line on standard error and exit code 1."""
+import argparse
 import email
 import email.policy
 import json
 import sys
 
+argparse.ArgumentParser(description=__doc__).parse_args()
 data = sys.stdin.buffer.read()
 message = email.message_from_bytes(data, policy=email.policy.strict)
 defects = list(message.defects)
