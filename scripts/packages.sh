@@ -12,8 +12,8 @@ packages=(
   mosquitto mosquitto-clients libmosquitto-dev libcurl4-openssl-dev openssl python3 graphviz
   imagemagick ffmpeg
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools linguist-qt6
-  # Qt's HTTP server; its CMake package needs the WebSockets one, which Debian does not pull in.
-  qt6-httpserver-dev qt6-websockets-dev
+  # The acknowledgement endpoint's HTTP server, with GnuTLS for HTTPS.
+  libmicrohttpd-dev
   lintian help2man libsystemd-dev systemd
   # The shared outbox of several gateways (libpq; the server for the tests' throwaway clusters), and a
   # second MQTT 5 broker for the plant tests.

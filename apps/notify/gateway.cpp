@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,46 @@ constexpr std::chrono::seconds storeRetry{1};
 // The most messages one transaction takes: a burst is stored in a few commits, and the first
 // variables of a long one are emptied without waiting for the last.
 constexpr size_t largestBatch = 500;
+
+// Descriptors kept for everything but the acknowledgement endpoint's clients: the broker, the
+// outbox's connections, the log, name lookups and a margin, beside one per delivery connection.
+constexpr int keptDescriptors = 64;
+
+// How many clients the endpoint may hold at once without taking the descriptors that delivery
+// needs: as the configuration says, or fewer when the process may not open that many files.
+// The soft limit is raised to the hard one first.
+int endpointConnections(const GatewayConfig& config)
+{
+    const int kept = keptDescriptors + config.mail.connections + config.sms.connections;
+    const int wanted = config.acknowledgement.connections;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return wanted;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < static_cast<rlim_t>(kept + wanted)) {
+        rlimit raised = files;
+        raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? static_cast<rlim_t>(kept + wanted)
+                                                          : std::min(files.rlim_max, static_cast<rlim_t>(kept + wanted));
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            files = raised;
+    }
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= static_cast<rlim_t>(kept + wanted))
+        return wanted;
+    const int room = static_cast<int>(files.rlim_cur) - kept;
+    if (room < 1)
+        throw Failure(CannotCreateObject,
+                      QStringLiteral("the gateway may open %1 files (LimitNOFILE), and keeps %2 of them for "
+                                     "delivery and the broker: none is left for the acknowledgement endpoint")
+                          .arg(files.rlim_cur)
+                          .arg(kept),
+                      QStringLiteral("Tavro.Notify"));
+    logLine(QStringLiteral("tavro-notify: the acknowledgement endpoint takes %1 connections at once, not %2: the "
+                           "gateway may open %3 files (LimitNOFILE) and keeps %4 for delivery and the broker")
+                .arg(room)
+                .arg(wanted)
+                .arg(files.rlim_cur)
+                .arg(kept));
+    return room;
+}
 
 }  // namespace
 
@@ -111,7 +152,8 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
                 });
             acknowledgements_ = std::make_unique<AcknowledgementServer>(
                 config_.acknowledgement, config_.outbox, clock_,
-                [this](const EscalationStore::Acknowledgement& a) { reportAcknowledged(a); });
+                [this](const EscalationStore::Acknowledgement& a) { reportAcknowledged(a); },
+                endpointConnections(config_));
         }
     } catch (...) {
         stopThreads();
@@ -365,7 +407,7 @@ Delivery Gateway::withAcknowledgement(EscalationStore& store, const Delivery& d)
 {
     Delivery out = d;
     const auto c = store.issue(d.id, d.plan.channel, config_.acknowledgement.expirySeconds);
-    const int hours = (config_.acknowledgement.expirySeconds + 3599) / 3600;
+    const std::int64_t hours = (std::int64_t{config_.acknowledgement.expirySeconds} + 3599) / 3600;
     if (d.plan.channel == Channel::Mail)
         out.plan.body += QStringLiteral("\nAcknowledge (the link works once, for %1 h):\n%2/ack/%3\n")
                              .arg(hours)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <initializer_list>
 #include <optional>
@@ -314,7 +315,9 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
     }
 
     if (const auto ack = found.take([&] { return std::optional(root->object(QStringLiteral("acknowledgement"))); })) {
-        found.unknownKeys(*ack, {"listen", "url", "expiry", "webhook_token"});
+        found.unknownKeys(*ack, {"listen", "url", "expiry", "webhook_token", "tls", "connections",
+                                 "connections_per_client", "idle_timeout", "request_timeout", "connection_memory",
+                                 "body_limit", "reply_misses", "lockout"});
         AcknowledgementSettings& a = c.acknowledgement;
         const QString listen = found.take([&] { return ack->text(QStringLiteral("listen")); });
         if (!listen.isEmpty()) {
@@ -334,7 +337,11 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
         }
         a.url = found.take([&] { return ack->text(QStringLiteral("url")); });
         if (a.url.isEmpty() && a.enabled())
-            a.url = QStringLiteral("http://%1:%2").arg(a.host).arg(a.port);
+            a.url = QStringLiteral("%1://%2:%3")
+                        .arg(ack->json().value(QLatin1String("tls")).isObject() ? QStringLiteral("https")
+                                                                                 : QStringLiteral("http"),
+                             a.host)
+                        .arg(a.port);
         while (a.url.endsWith(u'/'))
             a.url.chop(1);
         if (!a.url.isEmpty() && !a.url.startsWith(QLatin1String("http://")) &&
@@ -342,9 +349,56 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
             found.add(ack->failure(QStringLiteral("url"), QStringLiteral("must begin with http:// or https://")));
         if (!a.enabled() && ack->json().contains(QLatin1String("url")))
             found.add(ack->failure(QStringLiteral("listen"), QStringLiteral("(HOST:PORT of the endpoint) is missing")));
-        a.expirySeconds =
-            found.take([&] { return static_cast<int>(positive(*ack, QStringLiteral("expiry"), a.expirySeconds)); });
+        // A link that expires at once is no link, and one that works for months outlives the fault.
+        a.expirySeconds = found.take(
+            [&] { return ack->wholeNumber(QStringLiteral("expiry"), a.expirySeconds, minimumExpiry, maximumExpiry); });
+        if (a.expirySeconds == 0)
+            a.expirySeconds = AcknowledgementSettings().expirySeconds;
         a.webhookToken = found.take([&] { return ack->text(QStringLiteral("webhook_token")); });
+        const auto whole = [&](const char* key, int& value, int low, int high) {
+            value = found.take([&] { return ack->wholeNumber(QLatin1String(key), value, low, high); });
+            if (value == 0)
+                value = low;
+        };
+        whole("connections", a.connections, 1, 4096);
+        whole("connections_per_client", a.connectionsPerClient, 1, 4096);
+        whole("idle_timeout", a.idleTimeoutSeconds, 1, 3600);
+        whole("request_timeout", a.requestTimeoutSeconds, 1, 3600);
+        whole("connection_memory", a.connectionMemory, 4096, 1048576);
+        whole("body_limit", a.bodyLimit, 256, 1048576);
+        whole("reply_misses", a.replyMisses, 1, 100);
+        whole("lockout", a.lockoutSeconds, 1, 3600);
+        if (const auto tls = found.take([&] { return std::optional(ack->object(QStringLiteral("tls"))); })) {
+            found.unknownKeys(*tls, {"cert", "key"});
+            a.tlsCertificate = found.take([&] { return tls->text(QStringLiteral("cert")); });
+            a.tlsKey = found.take([&] { return tls->text(QStringLiteral("key")); });
+            if (a.tlsCertificate.isEmpty() != a.tlsKey.isEmpty())
+                found.add(tls->failure(a.tlsKey.isEmpty() ? QStringLiteral("key") : QStringLiteral("cert"),
+                                       QStringLiteral("is missing; HTTPS needs both the certificate and its key")));
+            for (QString* pem : {&a.tlsCertificate, &a.tlsKey})
+                if (!pem->isEmpty() && QFileInfo(*pem).isRelative())
+                    *pem = QFileInfo(QFileInfo(file).absoluteDir(), *pem).absoluteFilePath();
+            if (a.tlsCertificate.isEmpty() || a.tlsKey.isEmpty())
+                a.tlsCertificate.clear(), a.tlsKey.clear();
+        }
+        // An https link to an endpoint that speaks plain HTTP on the same port fails for every
+        // recipient, and the way round it sends tokens in clear: TLS is the endpoint's, or a
+        // reverse proxy's on another port.
+        if (a.enabled()) {
+            const QUrl link(a.url);
+            const bool https = link.scheme() == QLatin1String("https");
+            const bool ownTls = !a.tlsCertificate.isEmpty();
+            if (https && !ownTls && link.port(443) == a.port)
+                found.add(ack->failure(QStringLiteral("url"),
+                                       QStringLiteral("is https:// on the port the endpoint listens on, but the "
+                                                      "endpoint speaks plain HTTP: give \"acknowledgement.tls\" "
+                                                      "{cert, key}, or put a reverse proxy with TLS on another port "
+                                                      "(README)")));
+            if (!https && ownTls && link.scheme() == QLatin1String("http") && link.port(80) == a.port)
+                found.add(ack->failure(QStringLiteral("url"),
+                                       QStringLiteral("is http:// but the endpoint speaks HTTPS "
+                                                      "(\"acknowledgement.tls\"): the links must be https://")));
+        }
     }
 
     if (const auto rosters = found.take([&] { return std::optional(root->object(QStringLiteral("rosters"))); })) {

@@ -51,15 +51,34 @@ struct AccessSettings {
 
 // A name to log in to the broker with: 1 to 64 letters, digits, ".", "_" and "-".
 bool isLoginName(const QString& name);
+// The range of "acknowledgement.expiry", in seconds: a minute to 30 days.
+inline constexpr int minimumExpiry = 60;
+inline constexpr int maximumExpiry = 30 * 86400;
+
 // Where recipients acknowledge a notification: the gateway's HTTP endpoint. Off while listen is
 // not set.
 struct AcknowledgementSettings {
     QString host;  // what the endpoint listens on
     int port = 0;
     QString url;  // how recipients reach it, the links' base: "https://notify.plant:8443"
-    int expirySeconds = 86400;  // how long a link or reply code works
+    int expirySeconds = 86400;  // how long a link or reply code works, a minute to 30 days
     // What the SMS gateway's inbound webhook sends as "Authorization: Bearer <token>".
     QString webhookToken;
+    // With both, the endpoint speaks HTTPS itself (PEM files).
+    QString tlsCertificate, tlsKey;
+    // What one client can hold of the endpoint: connections at once, in all and from one
+    // address; seconds a connection may idle and one request may take from its first byte to its
+    // last; bytes of memory a connection has for its request line and headers; bytes of a body.
+    int connections = 64;
+    int connectionsPerClient = 8;
+    int idleTimeoutSeconds = 10;
+    int requestTimeoutSeconds = 10;
+    int connectionMemory = 16384;
+    int bodyLimit = 4096;
+    // Wrong reply codes in a row from one number before its replies are refused, and for how
+    // long the first time (doubling with each further lock-out, up to an hour).
+    int replyMisses = 5;
+    int lockoutSeconds = 60;
     bool enabled() const { return !host.isEmpty(); }
 };
 

@@ -104,10 +104,23 @@ QByteArray base64Body(const QString& body)
 
 }  // namespace
 
+QString withoutDirectionControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 QString mailSubject(const QString& summary)
 {
     QString line;
-    for (const QChar c : summary) {
+    for (const QChar c : withoutDirectionControls(summary)) {
         const QChar::Category category = c.category();
         const bool breaking = category == QChar::Other_Control || category == QChar::Separator_Line ||
                               category == QChar::Separator_Paragraph;

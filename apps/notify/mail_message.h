@@ -14,8 +14,13 @@ namespace tavro::notify {
 inline constexpr qsizetype mailSubjectLength = 120;
 
 // The subject as the mail shows it: on one line (line breaks and other control characters
-// become blanks), at most mailSubjectLength characters.
+// become blanks), without direction controls, at most mailSubjectLength characters.
 QString mailSubject(const QString& summary);
+
+// The text without the controls that embed, override or isolate a direction (U+202A to U+202E,
+// U+2066 to U+2069): a fault text could otherwise show a recipient its words in another order,
+// or turn what follows it in a subject or on a page around.
+QString withoutDirectionControls(const QString& text);
 
 // The whole mail of one delivery as it goes to the mail server, CR LF line ends: Date (the given
 // time), From, To, the subject in RFC 2047 encoded words of at most 75 characters with no header
