@@ -1,5 +1,7 @@
 #include "apps/check/atlas.h"
 
+#include "src/shared/logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +63,8 @@ void writeIndex(InstallationSurvey& s, const Report& findings, const AtlasSettin
         for (const Finding& f : list)
             items +=
                 QStringLiteral("<li class=\"%1\"><b>%1</b> %2 <code>%3</code> %4<br>%5</li>\n")
-                    .arg(severityName(f.severity), html(subjectOf(f)), html(f.kind), html(f.location), html(f.message));
+                    .arg(severityName(f.severity), html(printable(subjectOf(f))), html(printable(f.kind)),
+                         html(printable(f.location)), html(printable(f.message)));
         return items.isEmpty() ? QStringLiteral("<p>No findings.</p>\n")
                                : QStringLiteral("<ul>\n") + items + QStringLiteral("</ul>\n");
     };

@@ -1,4 +1,6 @@
-#include "finding.h"
+#include "apps/check/finding.h"
+
+#include "src/shared/logging.h"
 
 #include <QJsonObject>
 
@@ -82,8 +84,11 @@ QString Report::toText() const
 {
     QString out;
     for (const Finding& f : findings_)
+        // Names and texts of the installation stand in the subject, the location and the message:
+        // each is made printable, so that none can start a line of its own or steer a terminal.
         out += QStringLiteral("%1: %2 [%3] %4\n    %5\n")
-                   .arg(severityName(f.severity), subjectOf(f), f.kind, f.location, f.message);
+                   .arg(severityName(f.severity), printable(subjectOf(f)), printable(f.kind), printable(f.location),
+                        printable(f.message));
     const auto plural = [](int n, const char* word) {
         return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s");
     };
@@ -95,18 +100,19 @@ QString Report::toText() const
 
 QJsonObject toJson(const Finding& f)
 {
+    // As printable as the text report: a reader of the JSON prints the texts as they come.
     QJsonObject o{{QStringLiteral("severity"), severityName(f.severity)},
-                  {QStringLiteral("kind"), f.kind},
-                  {QStringLiteral("location"), f.location},
-                  {QStringLiteral("message"), f.message}};
+                  {QStringLiteral("kind"), printable(f.kind)},
+                  {QStringLiteral("location"), printable(f.location)},
+                  {QStringLiteral("message"), printable(f.message)}};
     if (!f.designation.isEmpty())
-        o.insert(QStringLiteral("designation"), f.designation);
+        o.insert(QStringLiteral("designation"), printable(f.designation));
     if (!f.faultKind.isEmpty())
-        o.insert(QStringLiteral("faultKind"), f.faultKind);
+        o.insert(QStringLiteral("faultKind"), printable(f.faultKind));
     if (f.number > 0)
         o.insert(QStringLiteral("number"), f.number);
     if (!f.language.isEmpty())
-        o.insert(QStringLiteral("language"), f.language);
+        o.insert(QStringLiteral("language"), printable(f.language));
     if (f.resolution > 0)
         o.insert(QStringLiteral("resolution"), f.resolution);
     return o;

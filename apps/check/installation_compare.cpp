@@ -7,6 +7,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -28,7 +32,8 @@ constexpr qint64 comparedPiece = qint64(1) << 20;
 const QStringList whatOrder{QStringLiteral("topic"),    QStringLiteral("detail"),  QStringLiteral("text"),
                             QStringLiteral("heading"),  QStringLiteral("page"),    QStringLiteral("picture"),
                             QStringLiteral("video"),    QStringLiteral("caption"), QStringLiteral("project text"),
-                            QStringLiteral("language"), QStringLiteral("INI key"), QStringLiteral("file")};
+                            QStringLiteral("language"), QStringLiteral("INI key"), QStringLiteral("file"),
+                            QStringLiteral("link")};
 
 // The English heading is what the notification request says of the fault.
 const QString headingWord = QStringLiteral("heading");
@@ -37,8 +42,7 @@ constexpr std::int32_t notificationLanguage = 1033;
 QString shortValue(const QString& value)
 {
     constexpr qsizetype longest = 60;
-    const QString shown = printable(value);
-    return u'"' + (shown.size() > longest ? shown.left(longest) + QStringLiteral("...") : shown) + u'"';
+    return u'"' + (value.size() > longest ? value.left(longest) + QStringLiteral("...") : value) + u'"';
 }
 
 // The keys of two maps, each once and in order.
@@ -50,6 +54,14 @@ std::set<typename Map::key_type> keysOf(const Map& a, const Map& b)
         for (const auto& entry : *side)
             keys.insert(entry.first);
     return keys;
+}
+
+// What a symbolic link names, as it is written.
+QString linkText(const QString& path)
+{
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target.data(), target.size());
+    return n < 0 ? QString() : QFile::decodeName(target.left(n));
 }
 
 Change changeOf(bool added, bool removed)
@@ -362,19 +374,52 @@ void Comparer::otherFiles()
         }
     }
     std::map<QString, QString> a, b;  // location to full path
-    for (const auto& [s, files] : {std::pair{&older_, &a}, std::pair{&newer_, &b}})
-        for (QDirIterator it(s->root(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    std::map<QString, QString> linksA, linksB;  // location of a link to a folder to what it names
+    for (const auto& [s, files, links, side] :
+         {std::tuple{&older_, &a, &linksA, "OLD"}, std::tuple{&newer_, &b, &linksB, "NEW"}}) {
+        const QString root = QFileInfo(s->root()).canonicalFilePath();
+        // Links are not followed: a link to a folder is compared by what it names, a link to a
+        // file inside by the file's bytes, and a link that leads out of the installation (or
+        // nowhere) is a problem named with the link, since the panel refuses what lies behind it.
+        for (QDirIterator it(s->root(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
              it.hasNext();) {
             const QString full = it.next();
+            const QFileInfo info = it.fileInfo();
             const QString location = s->location(full);
+            if (info.isSymLink()) {
+                const QString target = info.canonicalFilePath();
+                if (target.isEmpty() || (target != root && !target.startsWith(root + u'/'))) {
+                    out_.problems << QStringLiteral("%1: %2 is a link out of the installation (to %3)")
+                                         .arg(QLatin1String(side), location, info.symLinkTarget());
+                    continue;
+                }
+                if (info.isDir()) {
+                    (*links)[location] = linkText(full);
+                    continue;
+                }
+            } else if (!info.isFile())
+                continue;
             if (!compared.count(location))
                 (*files)[location] = full;
         }
+    }
     const auto locations = keysOf(a, b);
     for (const QString& location : locations) {
         const auto x = a.find(location), y = b.find(location);
         compareFile(QStringLiteral("file"), {}, 0, x == a.end() ? QString() : x->second,
                     y == b.end() ? QString() : y->second);
+    }
+    for (const QString& location : keysOf(linksA, linksB)) {
+        const auto x = linksA.find(location), y = linksB.find(location);
+        const bool added = x == linksA.end(), removed = y == linksB.end();
+        if (!added && !removed && x->second == y->second)
+            continue;
+        Difference d{changeOf(added, removed), QStringLiteral("link"), {}, 0, QString()};
+        d.location = location;
+        d.before = added ? QString() : x->second;
+        d.after = removed ? QString() : y->second;
+        add(d);
     }
 }
 
@@ -430,18 +475,20 @@ QString Comparison::toText() const
 {
     QString out;
     for (const Difference& d : differences) {
-        out += QStringLiteral("%1: %2 %3").arg(subjectOf(d), changeName(d.change), d.what);
+        // Names and values of the installations stand in every part of the line, which is made
+        // printable as a whole: none of them can start a line of its own or steer a terminal.
+        QString line = QStringLiteral("%1: %2 %3").arg(subjectOf(d), changeName(d.change), d.what);
         if (!d.field.isEmpty())
-            out += u' ' + printable(d.field);
+            line += u' ' + d.field;
         if (!d.location.isEmpty())
-            out += QStringLiteral("  ") + printable(d.location);
+            line += QStringLiteral("  ") + d.location;
         if (d.change == Change::Changed && (!d.before.isEmpty() || !d.after.isEmpty()))
-            out += QStringLiteral(": %1 -> %2").arg(shortValue(d.before), shortValue(d.after));
+            line += QStringLiteral(": %1 -> %2").arg(shortValue(d.before), shortValue(d.after));
         else if (d.change == Change::Added && !d.after.isEmpty())
-            out += QStringLiteral(": ") + shortValue(d.after);
+            line += QStringLiteral(": ") + shortValue(d.after);
         else if (d.change == Change::Removed && !d.before.isEmpty())
-            out += QStringLiteral(": ") + shortValue(d.before);
-        out += u'\n';
+            line += QStringLiteral(": ") + shortValue(d.before);
+        out += printable(line) + u'\n';
     }
     const auto n = differences.size();
     out += n == 0 ? QStringLiteral("no changes\n") : QStringLiteral("%1 change%2\n").arg(n).arg(n == 1 ? "" : "s");

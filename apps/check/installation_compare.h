@@ -18,7 +18,7 @@ enum class Change { Added, Removed, Changed };
 struct Difference {
     Change change = Change::Changed;
     // "topic", "detail", "text", "heading", "page", "picture", "video", "caption",
-    // "project text", "language", "INI key" or "file".
+    // "project text", "language", "INI key", "file" or "link" (a link to a folder, by what it names).
     QString what;
     TopicKey topic;  // an empty designation: no topic's
     std::int32_t language = 0;  // the language number, 0 for none

@@ -3,6 +3,7 @@
 // --check, --list-topics and --atlas run it.
 #include "apps/check/atlas.h"
 #include "apps/check/compare_command.h"
+#include "apps/check/console.h"
 #include "apps/check/installation_check.h"
 #include "apps/check/topic_list.h"
 #include "apps/check/translations.h"
@@ -34,8 +35,8 @@ enum ExitCode : int { ExitClean = 0, ExitErrors = 1, ExitUsage = 2, ExitChanged 
 
 int usageError(const QString& message)
 {
-    std::fprintf(stderr, "tavro-check: %s\nRun tavro-check --help for the options.\n",
-                 message.toLocal8Bit().constData());
+    complain(message);
+    std::fputs("Run tavro-check --help for the options.\n", stderr);
     return ExitUsage;
 }
 
@@ -234,7 +235,7 @@ int main(int argc, char** argv)
                 return usageError(outcome.usageError);
             print(outcome.out);
             for (const QString& error : outcome.errors)
-                std::fprintf(stderr, "tavro-check: %s\n", error.toLocal8Bit().constData());
+                complain(error);
             return !outcome.errors.isEmpty() ? ExitErrors : outcome.changed ? ExitChanged : ExitClean;
         }
         InstallationSurvey survey(parser.value(root));
@@ -287,7 +288,7 @@ int main(int argc, char** argv)
         });
         progress.clear();
         for (const QString& failure : result.failures)
-            std::fprintf(stderr, "tavro-check: not rendered: %s\n", failure.toLocal8Bit().constData());
+            complain(QStringLiteral("not rendered: ") + failure);
         print(QStringLiteral("atlas: %1 topics, %2 screens, %3 pictures in %4/index.html; took %5 s (check %6 s)\n")
                   .arg(survey.topics.size())
                   .arg(result.screens)
@@ -298,7 +299,7 @@ int main(int argc, char** argv)
         return result.failures.isEmpty() ? ExitClean : ExitErrors;
     } catch (const Failure& f) {
         progress.clear();
-        std::fprintf(stderr, "tavro-check: %s\n", f.description().toLocal8Bit().constData());
+        complain(f.description());
         return ExitErrors;
     }
 }

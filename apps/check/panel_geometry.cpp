@@ -2,6 +2,10 @@
 
 #include "src/help/line_breaking.h"
 #include "src/packaging/design_layout.h"
+#include "src/smsmail/smsmail.h"
+#include "platform/hmi/variable_topics.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -87,6 +91,12 @@ PanelGeometry PanelGeometry::at(InstallationSurvey& survey, int resolution, cons
     geometry.surface_ = std::make_shared<qt::QtSurface>(*geometry.widget_, layout.surface);
     geometry.surface_->setFontSize(geometry.surface_->fontSize() * g.FaktorY);
     geometry.surface_->setFontName(child(layout, QStringLiteral("TextAusgabe"), 1).font.value_or(FontSetting{}).name);
+
+    geometry.headingWidth = heading.width();
+    SurfaceSpec headingSpec = layout.surface;
+    headingSpec.font = child(layout, QStringLiteral("Überschrift"), -1).font;
+    geometry.headingSurface_ = std::make_shared<qt::QtSurface>(*geometry.widget_, headingSpec);
+    geometry.headingSurface_->setFontSize(heading.fontSize());
     return geometry;
 }
 
@@ -98,6 +108,44 @@ int PanelGeometry::lineCount(const QString& text, int limit) const
 }
 
 Twips PanelGeometry::textWidth(const QString& text) const { return surface_->textWidth(text); }
+
+Twips PanelGeometry::headingTextWidth(const QString& text) const { return headingSurface_->textWidth(text); }
+
+std::optional<QString> headingRefusal(const std::vector<PanelGeometry>& screens, const QString& heading,
+                                      qint64 length)
+{
+    length = std::max<qint64>(length, heading.size());
+    const PanelGeometry* narrowest = nullptr;
+    for (const PanelGeometry& screen : screens)
+        if (!narrowest || screen.resolution < narrowest->resolution)
+            narrowest = &screen;
+    if (narrowest) {
+        const qint64 room = narrowest->pixels(narrowest->headingWidth);
+        if (length > room)
+            return QStringLiteral("The heading has %1 characters but the heading at %2 pixels has room for %3 at "
+                                  "most (characters that show no width count too): shorten it")
+                .arg(length)
+                .arg(narrowest->resolution)
+                .arg(room);
+    }
+    for (const PanelGeometry& screen : screens)
+        if (screen.headingTextWidth(heading) > screen.headingWidth)
+            return QStringLiteral("At %1 pixels the heading is %2 pixels wide but the heading shows %3 on its one "
+                                  "line, so it is cut: shorten it")
+                .arg(screen.resolution)
+                .arg(screen.pixels(screen.headingTextWidth(heading)))
+                .arg(screen.pixels(screen.headingWidth));
+    // The English heading is the fault text of every notification request of the fault; the
+    // longest key prefix and the largest number make the longest request.
+    const QString request = SMSMail::requestText(1, FaultKind{3, 9999}, heading);
+    const qsizetype payload = hmi::encodeVariablePayload(Value(request)).size();
+    if (payload > hmi::largestVariablePayload)
+        return QStringLiteral("A notification request with this heading is %1 bytes, more than the %2 the gateway "
+                              "takes, so every request of the fault would be refused: shorten it")
+            .arg(payload)
+            .arg(hmi::largestVariablePayload);
+    return std::nullopt;
+}
 
 QSize PanelGeometry::pictureShown(QSize pixels) const
 {

@@ -8,6 +8,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace tavro::check {
 
@@ -20,6 +22,7 @@ struct PanelGeometry {
     Twips controlWidth = 0, controlHeight = 0;
     Twips lineWidth = 0;  // the width of TextAusgabe(1), the wrap width
     Twips bandTop = 0, bandHeight = 0;
+    Twips headingWidth = 0;  // the width of the heading Überschrift, which shows one line
     // The width of a detail group's lines, by the group's control array; the groups show their
     // lines in the font of the text lines.
     std::map<QString, Twips> detailLineWidths;
@@ -35,6 +38,8 @@ struct PanelGeometry {
     QSize pictureShown(QSize pixels) const;
     // The width one line of text takes in the font of the text lines.
     Twips textWidth(const QString& text) const;
+    // The width a heading takes in the heading's font.
+    Twips headingTextWidth(const QString& text) const;
     QSize bandPixels() const;
     int pixels(Twips twips) const { return static_cast<int>(twips / twipsPerPixel); }
 
@@ -42,6 +47,14 @@ private:
     std::shared_ptr<qt::PanelContext> context_;
     std::shared_ptr<qt::ControlWidget> widget_;
     std::shared_ptr<qt::QtSurface> surface_;
+    std::shared_ptr<qt::QtSurface> headingSurface_;
 };
+
+// Why a heading cannot stand on the panel, or nothing: it must fit the heading on one line at
+// every resolution, have no more characters than the narrowest heading has pixels (a character
+// that takes no room, a zero-width space or another format character, counts as well), and
+// leave the notification request that carries it within what the gateway takes.
+std::optional<QString> headingRefusal(const std::vector<PanelGeometry>& screens, const QString& heading,
+                                      qint64 length);
 
 }  // namespace tavro::check

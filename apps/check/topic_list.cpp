@@ -1,5 +1,7 @@
 #include "apps/check/topic_list.h"
 
+#include "src/shared/logging.h"
+
 #include <QJsonObject>
 
 namespace tavro::check {
@@ -12,7 +14,7 @@ QStringList languagesWith(InstallationSurvey& s, const Topic& topic,
     QStringList names;
     for (const Language& l : s.languages)
         if (has(s, topic, l))
-            names << l.name;
+            names << printable(l.name);
     return names;
 }
 
@@ -33,14 +35,15 @@ QString topicListText(InstallationSurvey& s)
 {
     QString out;
     const auto list = [](const QStringList& names) { return names.isEmpty() ? QStringLiteral("-") : names.join(u','); };
+    // Names of the installation are made printable (the languages' already in languagesWith).
     for (const auto& [key, topic] : s.topics)
         out += QStringLiteral("%1 %2 %3  heading: %4  text: %5  page: %6  video: %7  picture: %8\n")
-                   .arg(key.designation, kindName(key.art))
+                   .arg(printable(key.designation), kindName(key.art))
                    .arg(key.number)
                    .arg(list(languagesWith(s, topic, hasHeading)), list(languagesWith(s, topic, hasText)),
                         list(languagesWith(s, topic, hasPage)),
-                        topic.video.isEmpty() ? QStringLiteral("-") : s.location(topic.video),
-                        topic.picture.isEmpty() ? QStringLiteral("-") : s.location(topic.picture));
+                        topic.video.isEmpty() ? QStringLiteral("-") : printable(s.location(topic.video)),
+                        topic.picture.isEmpty() ? QStringLiteral("-") : printable(s.location(topic.picture)));
     return out;
 }
 
@@ -49,14 +52,16 @@ QJsonArray topicListJson(InstallationSurvey& s)
     QJsonArray out;
     for (const auto& [key, topic] : s.topics)
         out.append(QJsonObject{
-            {QStringLiteral("designation"), key.designation},
+            {QStringLiteral("designation"), printable(key.designation)},
             {QStringLiteral("kind"), kindName(key.art)},
             {QStringLiteral("number"), key.number},
             {QStringLiteral("heading"), QJsonArray::fromStringList(languagesWith(s, topic, hasHeading))},
             {QStringLiteral("text"), QJsonArray::fromStringList(languagesWith(s, topic, hasText))},
             {QStringLiteral("page"), QJsonArray::fromStringList(languagesWith(s, topic, hasPage))},
-            {QStringLiteral("video"), topic.video.isEmpty() ? QJsonValue() : QJsonValue(s.location(topic.video))},
-            {QStringLiteral("picture"), topic.picture.isEmpty() ? QJsonValue() : QJsonValue(s.location(topic.picture))},
+            {QStringLiteral("video"),
+             topic.video.isEmpty() ? QJsonValue() : QJsonValue(printable(s.location(topic.video)))},
+            {QStringLiteral("picture"),
+             topic.picture.isEmpty() ? QJsonValue() : QJsonValue(printable(s.location(topic.picture)))},
         });
     return out;
 }

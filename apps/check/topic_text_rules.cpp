@@ -131,13 +131,19 @@ void checkTopicTexts(CheckContext& c)
             if (inTextView(topic, language.number))
                 textViewLanguages.insert(language.number);
             const QString heading = headingKey(key);
-            if (s.hasProjectTexts() && !s.text(language.number, heading))
+            const std::optional<QString> headingText = s.text(language.number, heading);
+            if (s.hasProjectTexts() && !headingText)
                 c.add(topic, Severity::Error, QStringLiteral("heading-missing"), language.name, 0,
                       s.projectTextLocation(heading, language.number),
                       QStringLiteral("The heading shows \"@%1\" on the %2 panel: add the text key %1 for language %3 "
                                      "to the project texts.")
                           .arg(heading, language.name)
                           .arg(language.number));
+            else if (headingText)
+                if (const auto why = headingRefusal(c.screens, *headingText,
+                                                    s.projectTexts()->length(language.number, heading)))
+                    c.add(topic, Severity::Error, QStringLiteral("heading-too-long"), language.name, 0,
+                          s.projectTextLocation(heading, language.number), *why + u'.');
         }
         // A field holds up to four values separated by "/"; the group shows four lines.
         for (const auto& [field, value] : topic.details) {

@@ -342,7 +342,7 @@ std::optional<QString> TranslationCatalogue::refusal(const TextSlot& slot, const
     case TranslatedText::Heading:
         if (hasLineBreak(text))
             return QStringLiteral("A heading is one line: remove the line break");
-        return std::nullopt;
+        return headingRefusal(screens_, text, text.size());
     case TranslatedText::Caption:
         if (hasLineBreak(text))
             return QStringLiteral("A caption is one line: remove the line break");

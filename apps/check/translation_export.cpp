@@ -1,6 +1,7 @@
 // The export for translators: one TS file per target language.
 #include "apps/check/translations.h"
 
+#include "apps/check/console.h"
 #include "apps/check/translation_catalogue.h"
 #include "apps/check/ts_file.h"
 #include "platform/qt/qt_header.h"
@@ -93,10 +94,14 @@ int exportTranslations(const TranslationExport& request, const std::function<int
         }
         const QString path = QDir(request.output).filePath(fileNameFor(target));
         save(path, writeTs(ts));
-        std::printf("%s: %d texts from %s, %d of them to translate\n", path.toLocal8Bit().constData(), total,
-                    source->name.toLocal8Bit().constData(), fresh);
+        // The language's name and the pages' names come from the installation.
+        say(QStringLiteral("%1: %2 texts from %3, %4 of them to translate")
+                .arg(path)
+                .arg(total)
+                .arg(source->name)
+                .arg(fresh));
         for (const QString& page : missingPages)
-            std::printf("    missing page: %s\n", page.toLocal8Bit().constData());
+            say(QStringLiteral("    missing page: ") + page);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The import of translations: finished texts of TS files into the installation's databases.
 #include "apps/check/translations.h"
 
+#include "apps/check/console.h"
 #include "apps/check/translation_catalogue.h"
 #include "apps/check/translation_writer.h"
 #include "apps/check/ts_file.h"
@@ -19,15 +20,13 @@ namespace tavro::check {
 
 namespace {
 
-void say(const QString& line) { std::fputs((line + u'\n').toUtf8().constData(), stdout); }
-
 // The first line of a text, shortened, for a line of the listing.
 QString excerpt(const QString& text)
 {
     QString line = text.section(u'\n', 0, 0).section(u'\r', 0, 0);
     if (line.size() > 60)
         line = line.left(57) + QStringLiteral("...");
-    return printable(line);
+    return line;
 }
 
 struct Planned {
@@ -46,13 +45,13 @@ int importTranslations(const TranslationImport& request)
         OutsideFile file(name, FileKind::TranslationFile);
         const QByteArray bytes = file.readAll();
         if (!file.isOpen()) {
-            std::fprintf(stderr, "tavro-check: %s\n", file.why().toLocal8Bit().constData());
+            complain(file.why());
             return 1;
         }
         try {
             files.emplace_back(name, readTs(bytes, name));
         } catch (const Failure& f) {
-            std::fprintf(stderr, "tavro-check: %s\n", f.description().toLocal8Bit().constData());
+            complain(f.description());
             return 1;
         }
     }
@@ -170,7 +169,7 @@ int importTranslations(const TranslationImport& request)
     InstallationSurvey survey(request.root);
     Report report;
     checkInstallation(survey, request.check, report);
-    std::fputs(report.toText().toUtf8().constData(), stdout);
+    std::fputs(report.toText().toUtf8().constData(), stdout);  // printable finding by finding
     return refused > 0 || report.hasErrors() ? 1 : 0;
 }
 

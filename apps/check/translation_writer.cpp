@@ -1,19 +1,27 @@
 #include "apps/check/translation_writer.h"
 
-#include "platform/db/file_database_engine.h"
 #include "platform/db/sqlite_handle.h"
 #include "src/shared/failure.h"
 #include "src/shared/outside_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace tavro::check {
 
 namespace {
+
+// The database is copied a piece at a time.
+constexpr qint64 copiedPiece = qint64(1) << 20;
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -84,27 +92,61 @@ void writeTexts(const QString& database, const QString& installation, const std:
     OutsideFile file(database, FileKind::Database, installation);
     if (!file.isOpen())
         throw Failure(FileNotFound, file.why());
-    if (db::FileDatabaseEngine::detect(file.realPath()) != db::FileDatabaseEngine::Format::Sqlite)
+    if (file.readAt(0, 16) != QByteArray("SQLite format 3", 16))
         throw Failure(UnrecognizedDatabaseFormat, QStringLiteral("%1 is no SQLite file").arg(database));
-    Writer writer(file.realPath(), database);
-    // A failure leaves the transaction open, and closing the connection rolls it back.
-    writer.execute("BEGIN IMMEDIATE");
-    for (const TextChange& c : changes) {
-        const TextStore& s = c.store;
-        // Table and column names are this program's own constants; the values are parameters.
-        const QString where =
-            QStringLiteral("%1 = ?%2 AND %3 = ?")
-                .arg(name(s.keyColumns[0]), s.keyWithoutCase ? QStringLiteral(" COLLATE NOCASE") : QString(),
-                     name(s.keyColumns[1]));
-        const int updated =
-            writer.run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(name(s.table), name(s.column), where),
-                       {Value(c.text), s.keys[0], s.keys[1]});
-        if (updated == 0)
-            writer.run(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                           .arg(name(s.table), name(s.keyColumns[0]), name(s.keyColumns[1]), name(s.column)),
-                       {s.keys[0], s.keys[1], Value(c.text)});
+    // Changes that another program has not finished would be lost with the copy below.
+    for (const char* beside : {"-journal", "-wal"})
+        if (QFileInfo(file.realPath() + QLatin1String(beside)).size() > 0)
+            throw Failure(PathFileAccessError,
+                          QStringLiteral("%1 has unfinished changes in %2%3: open it with sqlite3 once, then import "
+                                         "again")
+                              .arg(database, QFileInfo(file.realPath()).fileName(), QLatin1String(beside)));
+
+    // The texts go into a copy of the file that was checked, made beside it and renamed over it
+    // once they are all in. So a file that has further names (a hard link from outside the
+    // installation) keeps its old content under those names, and a panel that opens the file
+    // meanwhile reads it whole, before or after.
+    const QFileInfo original(file.realPath());
+    QTemporaryFile copy(original.dir().filePath(QStringLiteral(".%1.import-XXXXXX").arg(original.fileName())));
+    if (!copy.open())
+        throw Failure(PathFileAccessError,
+                      QStringLiteral("cannot write beside %1: %2").arg(database, copy.errorString()));
+    for (qint64 offset = 0; offset < file.size(); offset += copiedPiece) {
+        const QByteArray piece = file.readAt(offset, copiedPiece);
+        if (piece.isEmpty() || copy.write(piece) != piece.size())
+            throw Failure(PathFileAccessError, QStringLiteral("cannot copy %1: %2").arg(database, copy.errorString()));
     }
-    writer.execute("COMMIT");
+    struct stat status {};
+    if (!copy.flush() || ::fstat(file.descriptor(), &status) != 0 ||
+        ::fchmod(copy.handle(), status.st_mode & 07777) != 0)
+        throw Failure(PathFileAccessError, QStringLiteral("cannot copy %1: %2").arg(database, copy.errorString()));
+    {
+        Writer writer(copy.fileName(), database);
+        // A failure leaves the transaction open, and closing the connection rolls it back.
+        writer.execute("BEGIN IMMEDIATE");
+        for (const TextChange& c : changes) {
+            const TextStore& s = c.store;
+            // Table and column names are this program's own constants; the values are parameters.
+            const QString where =
+                QStringLiteral("%1 = ?%2 AND %3 = ?")
+                    .arg(name(s.keyColumns[0]), s.keyWithoutCase ? QStringLiteral(" COLLATE NOCASE") : QString(),
+                         name(s.keyColumns[1]));
+            const int updated =
+                writer.run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(name(s.table), name(s.column), where),
+                           {Value(c.text), s.keys[0], s.keys[1]});
+            if (updated == 0)
+                writer.run(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                               .arg(name(s.table), name(s.keyColumns[0]), name(s.keyColumns[1]), name(s.column)),
+                           {s.keys[0], s.keys[1], Value(c.text)});
+        }
+        writer.execute("COMMIT");
+    }
+    if (::fsync(copy.handle()) != 0 ||
+        ::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(original.filePath()).constData()) !=
+            0)
+        throw Failure(PathFileAccessError,
+                      QStringLiteral("cannot put the new %1 in place: %2").arg(database, qt_error_string(errno)));
+    copy.setAutoRemove(false);
 }
 
 }  // namespace tavro::check

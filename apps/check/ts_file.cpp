@@ -33,9 +33,13 @@ void writeText(QXmlStreamWriter& xml, const QString& element, const QString& tex
     xml.writeEndElement();
 }
 
+// Plural forms hold length variants and nothing deeper; a file that nests them further is
+// refused before the nesting can cost anything.
+constexpr int deepestVariant = 4;
+
 // The text of the current element up to its end, with <byte/> elements as their characters;
 // of plural forms and length variants, the first.
-QString readText(QXmlStreamReader& xml)
+QString readText(QXmlStreamReader& xml, int variantDepth = 0)
 {
     QString text;
     bool variantTaken = false;
@@ -53,7 +57,12 @@ QString readText(QXmlStreamReader& xml)
                     text += QChar(static_cast<char16_t>(code));
                 xml.skipCurrentElement();
             } else if (xml.name() == QLatin1String("numerusform") || xml.name() == QLatin1String("lengthvariant")) {
-                const QString variant = readText(xml);
+                if (variantDepth >= deepestVariant) {
+                    xml.raiseError(QStringLiteral("plural forms and length variants nested more than %1 deep")
+                                       .arg(deepestVariant));
+                    return text;
+                }
+                const QString variant = readText(xml, variantDepth + 1);
                 if (!variantTaken)
                     text = variant;
                 variantTaken = true;

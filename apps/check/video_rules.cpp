@@ -3,6 +3,7 @@
 #include "apps/check/installation_check.h"
 
 #include "src/packaging/design_layout.h"
+#include "src/shared/outside_file.h"
 #include "platform/media/video_playback.h"
 #include "platform/qt/plugin_entry.h"
 #include "platform/qt/qt_video_player.h"
@@ -38,9 +39,19 @@ void checkVideos(CheckContext& c)
 {
     InstallationSurvey& s = c.survey;
     std::vector<const Topic*> withVideo;
-    for (const auto& [key, topic] : s.topics)
-        if (!topic.video.isEmpty())
-            withVideo.push_back(&topic);
+    for (const auto& [key, topic] : s.topics) {
+        if (topic.video.isEmpty())
+            continue;
+        // The player gets a video only through the reader that refuses what is no regular file
+        // of the installation, as the picture loader does with a picture.
+        const OutsideFile file(topic.video, FileKind::InstallationFile, s.root());
+        if (!file.isOpen()) {
+            c.add(topic, Severity::Error, QStringLiteral("video-unreadable"), {}, 0, s.location(topic.video),
+                  QStringLiteral("The video cannot be shown, because %1.").arg(file.why()));
+            continue;
+        }
+        withVideo.push_back(&topic);
+    }
     if (withVideo.empty())
         return;
 

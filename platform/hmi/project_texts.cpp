@@ -12,11 +12,15 @@ const QString source = QStringLiteral("Tavro.ProjectTexts");
 ProjectTextFile::ProjectTextFile(DatabaseEngine& engine, const QString& path)
 {
     auto database = engine.defaultWorkspace().OpenDatabase(path);
-    auto rows = database->OpenRecordset(QStringLiteral("SELECT TextKey, Language, Text FROM Texts"));
+    auto rows = database->OpenRecordset(
+        QStringLiteral("SELECT TextKey, Language, substr(Text, 1, %1) AS Text, length(Text) AS Length FROM Texts")
+            .arg(longestProjectText));
     for (; !rows->Eof(); rows->MoveNext()) {
         const Value text = rows->fieldValue(QStringLiteral("Text"));
+        const Value length = rows->fieldValue(QStringLiteral("Length"));
         Entry entry{rows->fieldValue(QStringLiteral("TextKey")).toText(),
-                    rows->fieldValue(QStringLiteral("Language")).toInt32(), text.isNull() ? QString() : text.toText()};
+                    rows->fieldValue(QStringLiteral("Language")).toInt32(), text.isNull() ? QString() : text.toText(),
+                    length.isNull() ? 0 : static_cast<qint64>(length.toDouble())};
         texts_.insert(entryKey(entry.language, entry.key), std::move(entry));
     }
 }
@@ -27,6 +31,12 @@ std::optional<QString> ProjectTextFile::text(std::int32_t language, const QStrin
     if (it == texts_.constEnd())
         return std::nullopt;
     return it->text;
+}
+
+qint64 ProjectTextFile::length(std::int32_t language, const QString& key) const
+{
+    const auto it = texts_.constFind(entryKey(language, key));
+    return it == texts_.constEnd() ? 0 : it->length;
 }
 
 std::vector<ProjectTextFile::Entry> ProjectTextFile::entries() const

@@ -14,18 +14,28 @@
 
 namespace tavro::hmi {
 
+// The longest project text read, in characters. A project text is one line on the panel (a
+// heading, a caption, a line of the notification view); no line of the widest screen holds
+// more characters than it has pixels, so this is all of any text the panel can show, and a
+// file's overlong text costs no more than this.
+inline constexpr qsizetype longestProjectText = 2048;
+
 // The project file of the installation: a database with the table "Texts" (TextKey, Language,
-// Text), one row per text key and language number. Keys match without regard to case.
+// Text), one row per text key and language number. Keys match without regard to case. Of each
+// text the first longestProjectText characters are read.
 class ProjectTextFile {
 public:
     // Throws a Failure naming the file when it cannot be opened or has no text table.
     ProjectTextFile(DatabaseEngine& engine, const QString& path);
     std::optional<QString> text(std::int32_t language, const QString& key) const;
+    // The length of the text in the file, in characters, beyond what was read of it; 0 for none.
+    qint64 length(std::int32_t language, const QString& key) const;
 
     struct Entry {
         QString key;  // as the file spells it
         std::int32_t language = 0;
-        QString text;
+        QString text;  // at most longestProjectText characters
+        qint64 length = 0;  // the length in the file
     };
     // Every text of the file as text() finds it, one per key and language, in no particular order.
     std::vector<Entry> entries() const;

@@ -57,6 +57,15 @@ void SMSMail::Start(std::int16_t, const QString& MaschinenBezeichnung, std::int1
     p([&] { timer().setEnabled(value == automationTrue); });
 }
 
+QString SMSMail::requestText(std::int16_t Index, const FaultKind& kind, const QString& faultText)
+{
+    static const char* const words[] = {nullptr, "Alarm:", "Warning:", "BrandChange:"};
+    const QString prefix = Index >= 1 && Index <= 4 ? QLatin1String(keyPrefixes[Index]) : QString();
+    if (kind.art < 1 || kind.art > 3)
+        return prefix;
+    return prefix + QLatin1String(words[kind.art]) + QString::number(kind.number) + u' ' + faultText;
+}
+
 void SMSMail::Senden_Click(std::int16_t Index) noexcept
 {
     Procedure p(global_, lcSmsMail, QStringLiteral("Senden_Click"));
@@ -71,7 +80,6 @@ void SMSMail::Senden_Click(std::int16_t Index) noexcept
     p([&] { project().openProject(projectFile()); });
     p([&] { project().followUp(); });
 
-    static const char* const words[] = {nullptr, "Alarm:", "Warning:", "BrandChange:"};
     QString request = prefix;
     const FaultKind kind = faultKindOf(state_.HilfeFehler);
     // The fault text is looked up in US English whatever the panel shows; a lookup that fails
@@ -79,7 +87,7 @@ void SMSMail::Senden_Click(std::int16_t Index) noexcept
     if (kind.art != 0)
         Procedure::ignoringErrors([&] {
             const QString text = project().textByKey(1033, kind.textKey(state_.MaschinenBezeichnung), 0);
-            request = prefix + QLatin1String(words[kind.art]) + QString::number(kind.number) + u' ' + text;
+            request = requestText(Index, kind, text);
         });
     p([&] { project().closeProject(); });
     p([&] { texts.reset(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/shared/controls.h"
+#include "src/shared/fault_kind.h"
 #include "src/shared/module.h"
 
 #include <QString>
@@ -61,6 +62,9 @@ public:
 
     // The request variable of a designation.
     static QString requestVariable(const QString& designation);
+    // The request text a key (1 to 4) writes for a fault whose English text is faultText: the
+    // key's prefix, then the fault's kind and number and the text.
+    static QString requestText(std::int16_t Index, const FaultKind& kind, const QString& faultText);
     // Where the HMI keeps the project texts.
     static QString projectFile() { return QStringLiteral("C:\\Kestrano\\Program\\Kestrano.vws"); }
 
