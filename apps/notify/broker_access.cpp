@@ -31,9 +31,9 @@ QString brokerAccessList(const GatewayConfig& config, const QString& file)
         if (!panel.isEmpty() && !panels.contains(panel))
             panels << panel;
         const QString panelLevel = panel.isEmpty() ? QStringLiteral("+") : level(panel);
-        for (const QString& variable :
-             {QStringLiteral("Ch-1.%1_T_sms<.m%1_sms>").arg(designation), outcomeVariable(designation)})
-            gatewayWrites << QStringLiteral("tavro/%1/var/%2").arg(panelLevel, level(variable));
+        gatewayWrites << QStringLiteral("tavro/%1/var/%2")
+                             .arg(panelLevel, level(QStringLiteral("Ch-1.%1_T_sms<.m%1_sms>").arg(designation)))
+                      << QStringLiteral("tavro/%1/notify/outcome/%2").arg(panelLevel, level(outcomeVariable(designation)));
     }
     if (panels.isEmpty())
         throw missing(QStringLiteral("no panel to log in: list them in \"access.panels\""));
@@ -58,18 +58,25 @@ QString brokerAccessList(const GatewayConfig& config, const QString& file)
     for (const QString& topic : gatewayWrites)
         acl += QStringLiteral("topic write %1\n").arg(topic);
     acl += QStringLiteral("topic write tavro/+/notify/status\n");
+    // What the gateway says (outcomes, statuses, its presence) only the gateway may write: a
+    // panel or a feed reads it.
     for (const QString& panel : panels)
-        acl += QStringLiteral("\n# Panel %1: its own variables, key events and status, nothing of another panel.\n"
+        acl += QStringLiteral("\n# Panel %1: its own variables and key events; reads the gateway's word on its\n"
+                              "# requests; nothing of another panel.\n"
                               "user %1\n"
-                              "topic readwrite tavro/%2/#\n"
+                              "topic readwrite tavro/%2/var/#\n"
+                              "topic readwrite tavro/%2/event/#\n"
+                              "topic read tavro/%2/notify/#\n"
                               "topic read %3\n")
                    .arg(panel, level(panel), presence);
     for (const QString& feed : config.access.feeds)
-        acl += QStringLiteral("\n# Machine feed %1: every panel's variables, their key events and statuses.\n"
+        acl += QStringLiteral("\n# Machine feed %1: every panel's variables; reads their key events, statuses and\n"
+                              "# outcomes.\n"
                               "user %1\n"
                               "topic readwrite tavro/+/var/+\n"
                               "topic read tavro/+/event/key\n"
                               "topic read tavro/+/notify/status\n"
+                              "topic read tavro/+/notify/outcome/+\n"
                               "topic read %2\n")
                    .arg(feed, presence);
     return acl;

@@ -429,11 +429,13 @@ void Gateway::publishOutcome(const QString& panel, const QString& variable, cons
     const auto designation = requestDesignation(variable);
     if (!designation)
         return;
-    NotificationOutcome outcome{key, state, printable(reason), by, QString()};
+    // Who acknowledged is cut as the panel cuts a reason: it may hold whatever a recipient's side
+    // made of it.
+    NotificationOutcome outcome{key, state, printable(reason), shortOutcomeText(printable(by)), QString()};
     if (atMs > 0)
         outcome.at = isoUtc(atMs);
     try {
-        connection_->publish(hmi::variableTopic(panel, outcomeVariable(*designation)),
+        connection_->publish(hmi::outcomeTopic(panel, outcomeVariable(*designation)),
                              hmi::encodeVariablePayload(Value(encodeOutcome(outcome))), true);
     } catch (const Failure& f) {
         logLine(QStringLiteral("panel %1: outcome not published: %2").arg(panel, f.description()));
@@ -451,7 +453,7 @@ void Gateway::report(const QString& panel, const QString& variable, const QStrin
     if (!reason.isEmpty())
         o.insert(QLatin1String("reason"), printable(reason));
     if (!by.isEmpty()) {
-        o.insert(QLatin1String("by"), by);
+        o.insert(QLatin1String("by"), shortOutcomeText(printable(by)));
         o.insert(QLatin1String("at"), isoUtc(atMs));
     }
     // The outcome variable holds what the panel shows: an escalation is no outcome, and once a

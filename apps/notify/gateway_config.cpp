@@ -1,6 +1,7 @@
 #include "apps/notify/gateway_config.h"
 
 #include "platform/hmi/json_configuration.h"
+#include "platform/hmi/variable_topics.h"
 #include "src/shared/failure.h"
 
 #include <QDir>
@@ -213,7 +214,52 @@ QStringList GatewayConfig::stepRecipients(const QString& entry, int step, Channe
     return mail ? s.mail : s.sms;
 }
 
-GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
+namespace {
+
+// Each login reaches the broker with the rights of its own name only: a panel, a feed and the
+// gateway that share a name share those rights, and a panel named like the gateway's own
+// topic level writes beside its presence. Both names are told.
+void checkLoginNames(const GatewayConfig& c, const QString& file, QStringList& problems)
+{
+    const QString gateway = c.broker.username;
+    const QString presenceLevel = QString::fromLatin1(hmi::gatewayPresenceTopic()).section(u'/', 1, 1);
+    QStringList panels;
+    QHash<QString, QString> whereFrom;
+    for (const QString& p : c.access.panels) {
+        panels << p;
+        whereFrom.insert(p, QStringLiteral("\"access.panels\""));
+    }
+    for (auto it = c.machines.begin(); it != c.machines.end(); ++it) {
+        const QString p = it.key().section(u'/', 0, -2);
+        if (!p.isEmpty() && !panels.contains(p)) {
+            panels << p;
+            whereFrom.insert(p, QStringLiteral("\"machines.%1\"").arg(it.key()));
+        }
+    }
+    const auto problem = [&](const QString& what) { problems << QStringLiteral("%1: %2").arg(file, what); };
+    for (const QString& p : panels) {
+        if (!gateway.isEmpty() && p == gateway)
+            problem(QStringLiteral("the panel %1 of %2 has the gateway's login \"broker.username\" %3 as its name: "
+                                   "it would have the gateway's rights on the broker; give one of them another name")
+                        .arg(p, whereFrom.value(p), gateway));
+        if (p == presenceLevel)
+            problem(QStringLiteral("the panel %1 of %2 is named like the gateway's presence topic %3: give the panel "
+                                   "another name")
+                        .arg(p, whereFrom.value(p), QString::fromLatin1(hmi::gatewayPresenceTopic())));
+    }
+    for (const QString& f : c.access.feeds) {
+        if (panels.contains(f))
+            problem(QStringLiteral("the machine feed %1 of \"access.feeds\" has the name of the panel %1 of %2: a "
+                                   "login is one or the other; give one of them another name")
+                        .arg(f, whereFrom.value(f)));
+        if (!gateway.isEmpty() && f == gateway)
+            problem(QStringLiteral("the machine feed %1 of \"access.feeds\" has the gateway's login "
+                                   "\"broker.username\" %2 as its name; give one of them another name")
+                        .arg(f, gateway));
+    }
+}
+
+GatewayConfig readEntries(const QString& file, QStringList& problems)
 {
     GatewayConfig c;
     const Problems found(problems);
@@ -502,6 +548,15 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
                 .failure(QStringLiteral("listen"),
                          QStringLiteral("(HOST:PORT of the endpoint) is missing, and the escalation chains need it"));
         });
+    return c;
+}
+
+}  // namespace
+
+GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
+{
+    GatewayConfig c = readEntries(file, problems);
+    checkLoginNames(c, file, problems);
     return c;
 }
 

@@ -27,7 +27,8 @@ BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& 
     const QString online = gatewayOnlineVariable();
     entries_.insert(online.toLower(), Entry{online, Value(false), QString()});
     connection_ = std::make_unique<BrokerConnection>(
-        settings, clientId, std::vector<QByteArray>{panelVariablesFilter(panel), gatewayPresenceTopic()},
+        settings, clientId,
+        std::vector<QByteArray>{panelVariablesFilter(panel), panelOutcomesFilter(panel), gatewayPresenceTopic()},
         [this](const BrokerConnection::Message& m) { receive(m); });
     connection_->start();
 }
@@ -35,6 +36,12 @@ BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& 
 void BrokerVariables::receive(const BrokerConnection::Message& message)
 {
     auto address = parseVariableTopic(message.topic);
+    // An outcome is the gateway's word only: one written among the panel's own variables (which
+    // anyone with the panel's login could) is not read.
+    if (address && isOutcomeVariable(address->name))
+        return;
+    if (!address)
+        address = parseOutcomeTopic(message.topic);
     if (message.topic == gatewayPresenceTopic()) {
         // Removed from the broker or never there: no gateway is online.
         address = VariableAddress{panel_, gatewayOnlineVariable()};

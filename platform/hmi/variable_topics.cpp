@@ -105,6 +105,28 @@ std::optional<VariableAddress> parseVariableTopic(const QByteArray& topic)
     return VariableAddress{*panel, *name};
 }
 
+QByteArray outcomeTopic(const QString& panel, const QString& name)
+{
+    return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/notify/outcome/" + escapeTopicLevel(name).toLatin1();
+}
+
+QByteArray panelOutcomesFilter(const QString& panel)
+{
+    return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/notify/outcome/+";
+}
+
+std::optional<VariableAddress> parseOutcomeTopic(const QByteArray& topic)
+{
+    const QList<QByteArray> levels = topic.split('/');
+    if (levels.size() != 5 || levels[0] != "tavro" || levels[2] != "notify" || levels[3] != "outcome")
+        return std::nullopt;
+    auto panel = unescapeTopicLevel(levels[1]);
+    auto name = unescapeTopicLevel(levels[4]);
+    if (!panel || !name || panel->isEmpty() || name->isEmpty())
+        return std::nullopt;
+    return VariableAddress{*panel, *name};
+}
+
 QByteArray encodeVariablePayload(const Value& value)
 {
     QJsonObject o;

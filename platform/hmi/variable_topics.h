@@ -48,6 +48,16 @@ struct VariableAddress {
 // Panel and variable of a variable topic; nullopt for any other topic.
 std::optional<VariableAddress> parseVariableTopic(const QByteArray& topic);
 
+// "tavro/<panel>/notify/outcome/<name>": a variable only the notification gateway writes (the
+// outcome of a machine's last request), retained, in the payload form of a variable. Apart from
+// the panel's own variables, so that the access list lets the panel read it and not write it;
+// the panel's broker variables show it under its name.
+QByteArray outcomeTopic(const QString& panel, const QString& name);
+// "tavro/<panel>/notify/outcome/+".
+QByteArray panelOutcomesFilter(const QString& panel);
+// Panel and variable of an outcome topic; nullopt for any other topic.
+std::optional<VariableAddress> parseOutcomeTopic(const QByteArray& topic);
+
 QByteArray encodeVariablePayload(const Value& value);
 // The largest payload a variable is read from: 64 KiB.
 inline constexpr qsizetype largestVariablePayload = 64 * 1024;

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace tavro {
 
@@ -9,6 +10,24 @@ QString outcomeVariable(const QString& designation)
 {
     return QStringLiteral("Ch-1.") + designation + QStringLiteral("_T_sms<.m") + designation +
            QStringLiteral("_outcome>");
+}
+
+bool isOutcomeVariable(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^Ch-1\\.(.+)_T_sms<\\.m\\1_outcome>$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+QString shortOutcomeText(const QString& text)
+{
+    if (text.size() <= shownOutcomeText)
+        return text;
+    QString cut = text.left(shownOutcomeText);
+    // Not between the halves of a surrogate pair.
+    if (cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut + u'…';
 }
 
 QString notificationLineKey(const QString& ocxName, const char* line)

@@ -22,6 +22,12 @@ struct NotificationOutcome {
 
 // "Ch-1." + D + "_T_sms<.m" + D + "_outcome>": beside the request variable of machine D.
 QString outcomeVariable(const QString& designation);
+// Whether a variable's name is that of an outcome variable: the gateway's alone to write.
+bool isOutcomeVariable(const QString& name);
+// The longest reason or "by" a panel shows, in characters; a longer one is cut and ends in "…".
+inline constexpr qsizetype shownOutcomeText = 80;
+// A reason's or "by"'s beginning as the panel shows it and the gateway publishes it.
+QString shortOutcomeText(const QString& text);
 // True while a notification gateway is online; a panel whose HMI has no gateway lacks it.
 QString gatewayOnlineVariable();
 

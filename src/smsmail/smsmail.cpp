@@ -161,13 +161,11 @@ QString SMSMail::outcomeLine(bool waiting)
         QString key = QString::fromLatin1(state);
         key[0] = key[0].toUpper();
         QString line = text(key.toLatin1().constData());
-        // A reason quotes the gateway; the panel shows its beginning.
-        QString reason = outcome->reason.left(80);
-        if (reason.size() < outcome->reason.size())
-            reason += u'…';
+        // Reason and by quote the gateway, or whoever wrote the outcome; the panel shows their
+        // beginnings.
         const QDateTime at = QDateTime::fromString(outcome->at, Qt::ISODate);
-        return line.replace(QLatin1String("{reason}"), reason)
-            .replace(QLatin1String("{by}"), outcome->by)
+        return line.replace(QLatin1String("{reason}"), shortOutcomeText(outcome->reason))
+            .replace(QLatin1String("{by}"), shortOutcomeText(outcome->by))
             .replace(QLatin1String("{at}"),
                      at.isValid() ? at.toLocalTime().toString(QStringLiteral("HH:mm")) : QString());
     }
