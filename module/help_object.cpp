@@ -68,7 +68,7 @@ public:
         return diagnose([&](HelpView& v) { return v.waitForPage(ms); });
     }
 
-    HRESULT FußzeileFreigabe(VARIANT_BOOL* Freigabe) noexcept override
+    HRESULT FusszeileFreigabe(VARIANT_BOOL* Freigabe) noexcept override
     {
         if (!Freigabe)
             return E_POINTER;
@@ -100,7 +100,7 @@ private:
         switch (m.id) {
         case DISPID_Help_FusszeileFreigabe: {
             bool f = a.boolean(0);
-            h.FußzeileFreigabe(f);
+            h.FusszeileFreigabe(f);
             a.setBoolean(0, f);
             break;
         }

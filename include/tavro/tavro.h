@@ -35,7 +35,7 @@ inline constexpr DISPID DISPID_SMSMail_BackColor = 0x68030006;
 // `_Help`, dual: every member by reference, as the type library has it.
 class ITavroHelp : public IDispatch {
 public:
-    virtual HRESULT FußzeileFreigabe(VARIANT_BOOL* Freigabe) noexcept = 0;
+    virtual HRESULT FusszeileFreigabe(VARIANT_BOOL* Freigabe) noexcept = 0;
     virtual HRESULT Rahmen(VARIANT* x1, VARIANT* y1, VARIANT* x2, SHORT* y2, LONG* Farbe1, LONG* Farbe2) noexcept = 0;
     virtual HRESULT Untenanzeigen(BSTR* Objektname, BSTR* AccessName) noexcept = 0;
 

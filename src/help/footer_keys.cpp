@@ -7,7 +7,7 @@
 
 namespace tavro {
 
-void Help::FußzeileAufbauen() noexcept
+void Help::FusszeileAufbauen() noexcept
 {
     Procedure p(global_, lcHelp, QStringLiteral("FußzeileAufbauen"));
     const HelpState& s = state_;
@@ -76,7 +76,7 @@ void Help::FußzeileAufbauen() noexcept
     TimerWeiterSchalt_Timer();
 }
 
-void Help::FußzeileFreigabe(bool& Freigabe) noexcept
+void Help::FusszeileFreigabe(bool& Freigabe) noexcept
 {
     Procedure p(global_, lcHelp, QStringLiteral("FußzeileFreigabe"));
     HelpState& s = state_;
@@ -103,7 +103,7 @@ void Help::leaveHelp(Procedure& p, KeyOperation code)
     p([&] { module_.application().keyOperation(static_cast<std::int32_t>(code)); });
 }
 
-void Help::Fußzeile_TasteClick(std::int16_t Taste) noexcept
+void Help::Fusszeile_TasteClick(std::int16_t Taste) noexcept
 {
     Procedure p(global_, lcHelp, QStringLiteral("Fußzeile_TasteClick"));
     HelpState& s = state_;
@@ -127,14 +127,14 @@ void Help::Fußzeile_TasteClick(std::int16_t Taste) noexcept
         clearViews(Leaving::AllViews);
         TexteDarstellen(false);
         s.Modus = View::Video;
-        FußzeileAufbauen();
+        FusszeileAufbauen();
         VideoAnzeigen();
         break;
     case 2:
         clearViews(Leaving::AllViews);
         TexteDarstellen(false);
         s.Modus = View::Picture;
-        FußzeileAufbauen();
+        FusszeileAufbauen();
         BildAnzeigen();
         break;
     case 3:
@@ -147,14 +147,14 @@ void Help::Fußzeile_TasteClick(std::int16_t Taste) noexcept
             s.Modus = View::PlainText;
             TexteDarstellen(true);
         }
-        FußzeileAufbauen();
+        FusszeileAufbauen();
         TextAnzeigen();
         break;
     case 4:
         clearViews(Leaving::MediaViews);
         TexteDarstellen(false);
         s.Modus = View::Notification;
-        FußzeileAufbauen();
+        FusszeileAufbauen();
         p([&] { notification().Start(s.Maschine, s.MaschinenBezeichnung, s.Fehlernummer, automationTrue); });
         p([&] { notification().setVisible(true); });
         break;
@@ -221,7 +221,7 @@ void Help::Fußzeile_TasteClick(std::int16_t Taste) noexcept
 void Help::ActiveMovie_OpenComplete() noexcept
 {
     state_.VideoGeladen = true;
-    FußzeileAufbauen();
+    FusszeileAufbauen();
 }
 
 void Help::Activemovie_StateChange(std::int32_t, std::int32_t newState) noexcept

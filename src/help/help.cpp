@@ -18,8 +18,8 @@ QString trimBlanks(const QString& text)
 Help::Help(Module& module, HelpChildren children)
     : module_(module), global_(module.global), children_(std::move(children))
 {
-    if (children_.Fußzeile)
-        children_.Fußzeile->onKeyClick([this](std::int16_t key) { Fußzeile_TasteClick(key); });
+    if (children_.Fusszeile)
+        children_.Fusszeile->onKeyClick([this](std::int16_t key) { Fusszeile_TasteClick(key); });
     if (children_.TimerWeiterSchalt)
         children_.TimerWeiterSchalt->onTick([this] { TimerWeiterSchalt_Timer(); });
     if (children_.ActiveMovie) {
@@ -34,12 +34,12 @@ Help::Help(Module& module, HelpChildren children)
 }
 
 ControlSurface& Help::surface() { return present(children_.surface, "Help"); }
-Footer& Help::footer() { return present(children_.Fußzeile, "Fußzeile"); }
+Footer& Help::footer() { return present(children_.Fusszeile, "Fußzeile"); }
 NotificationChild& Help::notification() { return present(children_.SMSMail, "SMSMail"); }
 VideoPlayer& Help::player() { return present(children_.ActiveMovie, "ActiveMovie"); }
 WebBrowser& Help::browser() { return present(children_.WebBrowser, "WebBrowser"); }
 PictureBox& Help::pictureBox() { return present(children_.BildBox, "BildBox"); }
-TextControl& Help::heading() { return present(children_.Überschrift, "Überschrift"); }
+TextControl& Help::heading() { return present(children_.Ueberschrift, "Überschrift"); }
 LanguageSelector& Help::languageSelector() { return present(children_.VWLanguage, "VWLanguage"); }
 IntervalTimer& Help::stepTimer() { return present(children_.TimerWeiterSchalt, "TimerWeiterSchalt"); }
 

@@ -29,12 +29,12 @@ public:
     void UserControl_Terminate() noexcept;
 
     // Public methods of _Help.
-    void FußzeileFreigabe(bool& Freigabe) noexcept;
+    void FusszeileFreigabe(bool& Freigabe) noexcept;
     void Rahmen(float x1, float y1, float x2, std::int16_t y2, Colour Farbe1, Colour Farbe2) noexcept;
     void Untenanzeigen(const QString& Objektname, const QString& AccessName) noexcept;
 
     // Child events.
-    void Fußzeile_TasteClick(std::int16_t Taste) noexcept;
+    void Fusszeile_TasteClick(std::int16_t Taste) noexcept;
     void TimerWeiterSchalt_Timer() noexcept;
     void ActiveMovie_OpenComplete() noexcept;
     void Activemovie_StateChange(std::int32_t oldState, std::int32_t newState) noexcept;
@@ -44,7 +44,7 @@ public:
     // The text view and the other views.
     void TextAnzeigen() noexcept;
     void TexteDarstellen(bool Anzeigen) noexcept;
-    void FußzeileAufbauen() noexcept;
+    void FusszeileAufbauen() noexcept;
     void BildAnzeigen() noexcept;
     void VideoAnzeigen() noexcept;
 

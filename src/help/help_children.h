@@ -19,10 +19,10 @@ struct HelpChildren {
     std::unique_ptr<NotificationChild> SMSMail;
     std::unique_ptr<PictureBox> BildBox;
     std::unique_ptr<VideoPlayer> ActiveMovie;
-    std::unique_ptr<TextControl> Überschrift;
+    std::unique_ptr<TextControl> Ueberschrift;
     std::array<std::unique_ptr<TextControl>, 5> Kurve, Service, Ergebnis, Geraet, Sensor, CPU;
     std::array<std::unique_ptr<TextControl>, 21> TextAusgabe;  // 1 to 20
-    std::unique_ptr<Footer> Fußzeile;
+    std::unique_ptr<Footer> Fusszeile;
     std::unique_ptr<PlacedControl> Header;
     std::unique_ptr<tavro::WebBrowser> WebBrowser;
     std::unique_ptr<LanguageSelector> VWLanguage;

@@ -36,7 +36,7 @@ void Help::UserControl_Show() noexcept
     for (std::uint8_t k = 1; k <= 8; ++k)
         p([&] { footer().setKeyCode(k, noKeyCode); });
     bool unlock = true;
-    FußzeileFreigabe(unlock);
+    FusszeileFreigabe(unlock);
     for (std::uint8_t i = 9; i <= 10; ++i) {
         const QString picture = trimBlanks(s.Tasten[i].Bild);
         if (s.Tasten[i].Aktiv && !picture.isEmpty()) {
@@ -50,7 +50,7 @@ void Help::UserControl_Show() noexcept
     });
     p([&] { footer().setKeyEnabled(11, true); });
     s.Modus = s.HTMLVorhanden ? View::Html : View::PlainText;
-    FußzeileAufbauen();
+    FusszeileAufbauen();
     p([&] { stepTimer().setEnabled(true); });
     TimerWeiterSchalt_Timer();
 }

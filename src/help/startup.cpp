@@ -153,10 +153,10 @@ void Help::layOutScreen(Procedure& p, std::int16_t& Rand)
     p([&] { surface().setHeight(designScreenHeight * g.FaktorY); });
     p([&] { surface().setWidth(designScreenWidth * g.FaktorX); });
     p([&] { Rand = g.KorrekturTwipPix(4 * g.TwipsProPixelX, Axis::Horizontal, 15, 15); });
-    g.PosObjekt(children_.Fußzeile.get(), 1620 * g.FaktorY, 0, 13740 * g.FaktorY, designScreenWidth * g.FaktorX,
+    g.PosObjekt(children_.Fusszeile.get(), 1620 * g.FaktorY, 0, 13740 * g.FaktorY, designScreenWidth * g.FaktorX,
                 FontScaling::Unchanged);
     g.PosObjekt(children_.Header.get(), 1560 * g.FaktorY, 0, 0, designScreenWidth * g.FaktorX, FontScaling::Unchanged);
-    g.PosObjekt(children_.Überschrift.get(), 0, 0, 0, 0, FontScaling::Scaled);
+    g.PosObjekt(children_.Ueberschrift.get(), 0, 0, 0, 0, FontScaling::Scaled);
     // The surface's font is the one the text view measures its lines with.
     p([&] { surface().setFontSize(surface().fontSize() * g.FaktorY); });
     p([&] { surface().setFontName(line(1).fontName()); });

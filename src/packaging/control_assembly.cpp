@@ -125,13 +125,13 @@ HelpControl::HelpControl(Module& module, ControlKit& kit)
         case ChildKind::VideoPlayer: c.ActiveMovie = kit.makeVideoPlayer(spec); break;
         case ChildKind::TextControl:
             if (spec.name == QStringLiteral("Überschrift"))
-                c.Überschrift = kit.makeTextControl(spec);
+                c.Ueberschrift = kit.makeTextControl(spec);
             else if (spec.name == QLatin1String("TextAusgabe"))
                 place(c.TextAusgabe, spec, kit.makeTextControl(spec));
             else if (auto* group = c.detailGroup(spec.name))
                 place(*group, spec, kit.makeTextControl(spec));
             break;
-        case ChildKind::Footer: c.Fußzeile = kit.makeFooter(spec); break;
+        case ChildKind::Footer: c.Fusszeile = kit.makeFooter(spec); break;
         case ChildKind::Header: c.Header = kit.makeHeader(spec); break;
         case ChildKind::WebBrowser: c.WebBrowser = kit.makeWebBrowser(spec); break;
         case ChildKind::LanguageSelector: c.VWLanguage = kit.makeLanguageSelector(spec); break;

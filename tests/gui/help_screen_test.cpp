@@ -253,7 +253,7 @@ TEST(PanelKeys, functionKeysPressFooterKeysAsAClickDoes)
     EXPECT_EQ(s.state().ErsteZeile, lastPage - 1);
     // A locked footer takes no key, as it takes no finger.
     bool unlocked = false;
-    s.host->help()->control().help().FußzeileFreigabe(unlocked);
+    s.host->help()->control().help().FusszeileFreigabe(unlocked);
     typeKey(window, QKeySequence(Qt::Key_F1));
     EXPECT_EQ(s.state().Modus, View::PlainText);
     typeKey(window, QKeySequence(Qt::Key_F11));

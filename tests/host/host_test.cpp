@@ -288,7 +288,7 @@ TEST_F(Host, helpByProgIdDrawsFramesFillsDetailsAndLocksTheFooter)
     ASSERT_TRUE(exitKey);
     EXPECT_TRUE(exitKey->isEnabled());
     VARIANT_BOOL freigabe = VARIANT_FALSE;
-    ASSERT_EQ(dual->FußzeileFreigabe(&freigabe), S_OK);
+    ASSERT_EQ(dual->FusszeileFreigabe(&freigabe), S_OK);
     EXPECT_FALSE(exitKey->isEnabled());
     freigabe = VARIANT_TRUE;
     ASSERT_EQ(call(help.get(), DISPID_Help_FusszeileFreigabe, DISPATCH_METHOD, {reference(VT_BOOL, &freigabe)}), S_OK);

@@ -135,8 +135,8 @@ void liveHelp(HelpFixture& f, Life life)
     tick(waitTimer);
     footer.click(3);
     bool lock = false, unlock = true;
-    f.help().FußzeileFreigabe(lock);
-    f.help().FußzeileFreigabe(unlock);
+    f.help().FusszeileFreigabe(lock);
+    f.help().FusszeileFreigabe(unlock);
     f.help().Rahmen(100, 100, 2000, 1500, 0xFFFFFF, 0x808080);
     f.help().Untenanzeigen(QStringLiteral("Sensor"), QStringLiteral("Sensor"));
     f.help().UserControl_Resize();

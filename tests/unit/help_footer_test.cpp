@@ -227,12 +227,12 @@ TEST(Locking, unlockingRestoresColoursAndOnlyKeysNineToEleven)
     for (int k = 1; k <= 11; ++k)
         f.footer().keys[static_cast<size_t>(k)].colour = static_cast<Colour>(0x100 + k);
     bool lock = false;
-    f.help().FußzeileFreigabe(lock);
+    f.help().FusszeileFreigabe(lock);
     EXPECT_EQ(f.enabledKeys(), QStringLiteral("00000000000"));
     for (int k = 1; k <= 11; ++k)
         EXPECT_EQ(f.footer().keys[static_cast<size_t>(k)].colour, 0xC0C0C0u);
     bool unlock = true;
-    f.help().FußzeileFreigabe(unlock);
+    f.help().FusszeileFreigabe(unlock);
     EXPECT_EQ(f.enabledKeys(), QStringLiteral("00000000101"));
     for (int k = 1; k <= 10; ++k)
         EXPECT_EQ(f.footer().keys[static_cast<size_t>(k)].colour, static_cast<Colour>(0x100 + k));
