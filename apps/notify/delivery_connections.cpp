@@ -25,7 +25,8 @@ DeliveryConnections::~DeliveryConnections()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    for (Connection& c : connections_)
+        c.handed.notify_one();
     for (Connection& c : connections_)
         c.thread.join();
 }
@@ -41,14 +42,15 @@ int DeliveryConnections::busy() const { return size() - idle(); }
 
 void DeliveryConnections::send(Delivery delivery)
 {
+    Connection* c = nullptr;
     {
         std::lock_guard lock(mutex_);
-        const auto c = std::find_if(connections_.begin(), connections_.end(),
-                                    [](const Connection& c) { return c.state == State::Idle; });
+        c = &*std::find_if(connections_.begin(), connections_.end(),
+                           [](const Connection& c) { return c.state == State::Idle; });
         c->delivery = std::move(delivery);
         c->state = State::Sending;
     }
-    changed_.notify_all();
+    c->handed.notify_one();
 }
 
 std::vector<DeliveryConnections::Finished> DeliveryConnections::collect()
@@ -60,7 +62,7 @@ std::vector<DeliveryConnections::Finished> DeliveryConnections::collect()
     };
     if (!anyBusy())
         return {};
-    changed_.wait(lock, [&] { return !finished_.empty(); });
+    ended_.wait(lock, [&] { return !finished_.empty(); });
     for (Connection& c : connections_)
         if (c.state == State::Ended)
             c.state = State::Idle;
@@ -71,7 +73,7 @@ void DeliveryConnections::run(Connection& c)
 {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] { return stopping_ || c.state == State::Sending; });
+        c.handed.wait(lock, [&] { return stopping_ || c.state == State::Sending; });
         if (c.state != State::Sending)
             return;
         Delivery d = std::move(*c.delivery);
@@ -91,7 +93,7 @@ void DeliveryConnections::run(Connection& c)
         lock.lock();
         c.state = State::Ended;
         finished_.push_back(Finished{std::move(d), result, unprepared});
-        changed_.notify_all();
+        ended_.notify_one();
     }
 }
 

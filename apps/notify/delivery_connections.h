@@ -62,12 +62,15 @@ private:
         Prepare prepare;
         State state = State::Idle;
         std::optional<Delivery> delivery;
+        // Wakes this connection only: a hand-out wakes the one that is to send it.
+        std::condition_variable handed;
         std::thread thread;
     };
     void run(Connection& connection);
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    // Wakes the collector: a send has ended.
+    std::condition_variable ended_;
     bool stopping_ = false;
     std::vector<Connection> connections_;
     std::vector<Finished> finished_;

@@ -25,8 +25,7 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
         for (Delivery& d : unrecorded_)
             confirmed.push_back({std::move(d), SendResult{SendResult::Outcome::Sent, QString()}});
         unrecorded_.clear();
-        for (const auto& then : settle(confirmed))
-            then();
+        settle(confirmed);
     }
     // Due and not settled yet: waiting for a connection, or being sent.
     std::deque<Delivery> waiting;
@@ -65,9 +64,8 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
                 unprepared = f.unprepared;
         }
         std::erase_if(finished, [](const auto& f) { return f.unprepared != nullptr; });
-        std::vector<std::function<void()>> afterwards;
         try {
-            afterwards = settle(finished);
+            settle(finished);
         } catch (...) {
             // Nothing more goes out; what the peers confirm meanwhile is kept like the rest.
             for (auto rest = connections_.collect(); !rest.empty(); rest = connections_.collect())
@@ -76,10 +74,7 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
         }
         if (static_cast<int>(waiting.size()) < connections_.size() && !unprepared && !stop())
             fetch();
-        // The connections go on first; the log and the status topics follow while they send.
         handOut();
-        for (const auto& then : afterwards)
-            then();
     }
     if (unprepared)
         std::rethrow_exception(unprepared);
@@ -93,15 +88,19 @@ void DeliveryDispatcher::keepConfirmed(const std::vector<DeliveryConnections::Fi
             unrecorded_.push_back(f.delivery);
 }
 
-std::vector<std::function<void()>>
-DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& finished)
+void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& finished)
 {
-    // What is logged and reported once the outcomes are committed.
-    std::vector<std::function<void()>> afterwards;
-    // Sent now: their requests are reported sent once all of theirs are.
-    std::vector<Delivery> sent;
+    // What is logged once the outcomes are committed, and the messages they owe the panels.
+    std::vector<std::function<void()>> logs;
+    std::vector<OwedMessage> owed;
     try {
         Outbox::Transaction transaction(outbox_);
+        const auto owe = [&](const Delivery& d, const QString& state, const QString& reason) {
+            for (OwedMessage& m : outbox_.owe(RequestReport{d.panel, d.variable, d.requestKey, state, reason, {}, 0}))
+                owed.push_back(std::move(m));
+        };
+        // Sent now: their requests are reported sent once all of theirs are.
+        std::vector<const Delivery*> sent;
         for (const auto& f : finished) {
             const Delivery& d = f.delivery;
             const SendResult& result = f.result;
@@ -110,7 +109,7 @@ DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& fin
                 // answers committed with it: a stop in between sends the delivery again after
                 // the restart.
                 outbox_.markSent(d.id);
-                sent.push_back(d);
+                sent.push_back(&d);
                 continue;
             }
             const int attempts = d.attempts + 1;
@@ -124,7 +123,7 @@ DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& fin
                                   error);
                 const QString how = result.outcome == SendResult::Outcome::Unconfirmed ? QStringLiteral("unconfirmed")
                                                                                        : QStringLiteral("failed");
-                afterwards.push_back([=, panel = d.panel] {
+                logs.push_back([=, panel = d.panel] {
                     logLine(QStringLiteral("panel %1: %2 attempt %3 %4: %5; next in %6 s")
                                 .arg(panel, who)
                                 .arg(attempts)
@@ -137,33 +136,41 @@ DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& fin
             if (unconfirmed > 0) {
                 // The peer had the whole message at least once without saying it took it: it may
                 // have arrived, so this is not reported as failed. Every copy carried the same key.
-                afterwards.push_back([=, this] {
+                owe(d, QStringLiteral("unconfirmed"),
+                    QStringLiteral(
+                        "%1: may have arrived (%2 of %3 attempt(s) unconfirmed, each with the same id %4.%5): %6")
+                        .arg(what)
+                        .arg(unconfirmed)
+                        .arg(attempts)
+                        .arg(d.requestKey)
+                        .arg(d.plan.position)
+                        .arg(error));
+                logs.push_back([=, panel = d.panel] {
                     logLine(
                         QStringLiteral("panel %1: %2 unconfirmed after %3 attempt(s), %4 of them may have arrived: %5")
-                            .arg(d.panel, who)
+                            .arg(panel, who)
                             .arg(attempts)
                             .arg(unconfirmed)
-                            .arg(error));
-                    report_(
-                        d.panel, d.variable, d.requestKey, QStringLiteral("unconfirmed"),
-                        QStringLiteral(
-                            "%1: may have arrived (%2 of %3 attempt(s) unconfirmed, each with the same id %4.%5): %6")
-                            .arg(what)
-                            .arg(unconfirmed)
-                            .arg(attempts)
-                            .arg(d.requestKey)
-                            .arg(d.plan.position)
                             .arg(error));
                 });
                 continue;
             }
-            afterwards.push_back([=, this] {
+            owe(d, QStringLiteral("failed"), QStringLiteral("%1: %2").arg(what, error));
+            logs.push_back([=, panel = d.panel] {
                 logLine(QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4")
-                            .arg(d.panel, who)
+                            .arg(panel, who)
                             .arg(attempts)
                             .arg(error));
-                report_(d.panel, d.variable, d.requestKey, QStringLiteral("failed"),
-                        QStringLiteral("%1: %2").arg(what, error));
+            });
+        }
+        QSet<QString> reported;
+        for (const Delivery* d : sent) {
+            if (!reported.contains(d->requestKey) && outbox_.requestState(d->requestKey) == QLatin1String("sent")) {
+                reported.insert(d->requestKey);
+                owe(*d, QStringLiteral("sent"), QString());
+            }
+            logs.push_back([panel = d->panel, key = d->requestKey, list = d->plan.list, position = d->plan.position] {
+                logLine(QStringLiteral("panel %1: request %2 %3 #%4 sent").arg(panel, key, list).arg(position));
             });
         }
         transaction.commit();
@@ -171,19 +178,10 @@ DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>& fin
         keepConfirmed(finished);
         throw;
     }
-    afterwards.push_back([this, sent = std::move(sent)] {
-        QSet<QString> reported;
-        for (const Delivery& d : sent) {
-            logLine(QStringLiteral("panel %1: request %2 %3 #%4 sent")
-                        .arg(d.panel, d.requestKey, d.plan.list)
-                        .arg(d.plan.position));
-            if (!reported.contains(d.requestKey) && outbox_.requestState(d.requestKey) == QLatin1String("sent")) {
-                reported.insert(d.requestKey);
-                report_(d.panel, d.variable, d.requestKey, QStringLiteral("sent"), QString());
-            }
-        }
+    report_(std::move(owed), [logs = std::move(logs)] {
+        for (const auto& log : logs)
+            log();
     });
-    return afterwards;
 }
 
 }  // namespace tavro::notify

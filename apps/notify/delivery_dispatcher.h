@@ -26,10 +26,9 @@ namespace tavro::notify {
 // holds up only its own channel; the time is the clock's.
 class DeliveryDispatcher {
 public:
-    // What becomes of a request, for the panel's status topic: panel, variable, request key,
-    // state ("sent", "failed" or "unconfirmed") and reason.
-    using Report = std::function<void(const QString& panel, const QString& variable, const QString& key,
-                                      const QString& state, const QString& reason)>;
+    // After each commit: the messages it owes the panels (what became of their requests: "sent",
+    // "failed" or "unconfirmed"), and what is to be logged about it; for another thread to do.
+    using Report = std::function<void(std::vector<OwedMessage> owed, std::function<void()> log)>;
 
     // One connection per sender; the senders outlive the dispatcher. The preparer, when given,
     // makes each connection's step that prepares every attempt.
@@ -46,8 +45,9 @@ public:
     std::optional<std::int64_t> sendDue(int limit, const std::function<bool()>& stop);
 
 private:
-    // Commits the outcomes in one transaction; returns what is to be logged and reported.
-    std::vector<std::function<void()>> settle(const std::vector<DeliveryConnections::Finished>& finished);
+    // Commits the outcomes in one transaction, with the messages they owe, and hands those and
+    // the log lines to the report.
+    void settle(const std::vector<DeliveryConnections::Finished>& finished);
     void keepConfirmed(const std::vector<DeliveryConnections::Finished>& finished);
 
     Outbox& outbox_;

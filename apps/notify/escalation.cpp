@@ -52,15 +52,16 @@ void Escalation::notifyDue()
         std::optional<std::int64_t> next;
         if (step < static_cast<int>(chain.size()))
             next = now + static_cast<std::int64_t>(chain[static_cast<size_t>(step)].afterSeconds * 1000);
-        if (!store_->advance(e, step, recipients, next))
-            continue;
         const QString reason = recipients.isEmpty()
                                    ? QStringLiteral("escalation %1: nobody to notify (no one on duty)").arg(step)
                                    : QStringLiteral("escalation %1: %2 recipient(s)").arg(step).arg(recipients.size());
+        auto owed = store_->advance(e, step, recipients, next, reason);
+        if (!owed)
+            continue;
         logLine(QStringLiteral("panel %1: request %2 not acknowledged in time, %3").arg(e.panel, e.key, reason));
         if (!recipients.isEmpty())
             wake_(e.channel);
-        report_(e.panel, e.variable, e.key, reason);
+        report_(std::move(*owed));
     }
 }
 

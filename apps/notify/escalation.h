@@ -20,9 +20,9 @@ class Escalation {
 public:
     // Wakes the delivery thread of a channel.
     using Wake = std::function<void(Channel)>;
-    // Reports that a request's escalation notified a step: panel, variable, key, reason.
-    using Report =
-        std::function<void(const QString& panel, const QString& variable, const QString& key, const QString& reason)>;
+    // After the commit of a step: the messages it owes the panel (its status says the request was
+    // escalated), for another thread to publish.
+    using Report = std::function<void(std::vector<OwedMessage> owed)>;
 
     // Throws a Failure naming the outbox when it cannot be opened. The configuration and the
     // clock outlive it.

@@ -3,6 +3,7 @@
 #include "apps/notify/clock.h"
 #include "apps/notify/notification_request.h"
 #include "apps/notify/outbox_settings.h"
+#include "apps/notify/owed_messages.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,10 +37,13 @@ public:
     virtual std::optional<std::int64_t> nextDue() = 0;
     // One commit: the request's step `step` notifies the recipients (copies of the request's
     // first delivery, listed as "LIST escalation STEP" #1 ...), and the step after it is due at
-    // nextDueMs (nullopt: the chain is exhausted). Nothing happens to an escalation that was
-    // acknowledged or advanced meanwhile; false then.
-    virtual bool advance(const Due& escalation, int step, const QStringList& recipients,
-                         std::optional<std::int64_t> nextDueMs) = 0;
+    // nextDueMs (nullopt: the chain is exhausted); the panel is owed a status that says so, with
+    // the reason given. Nothing happens to an escalation that was acknowledged or advanced
+    // meanwhile; nullopt then, else the messages owed.
+    virtual std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step,
+                                                            const QStringList& recipients,
+                                                            std::optional<std::int64_t> nextDueMs,
+                                                            const QString& reason) = 0;
 
     // A new link token for a mail, or reply code for an SMS, about to be sent, valid for the
     // seconds given. The clear texts go into the message only.
@@ -56,6 +60,8 @@ public:
         QString by;  // "Mail 1 #2": who acknowledged the request (first)
         std::int64_t atMs = 0;  // when
         QString subject;  // what the notification said, for the confirmation page
+        // What a new acknowledgement owes the panel, owed with it in one commit.
+        std::vector<OwedMessage> owed;
     };
     // What a link token stands for, without using it up: for the page that asks to confirm.
     Acknowledgement lookUp(const QString& token);

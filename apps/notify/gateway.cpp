@@ -70,6 +70,16 @@ int endpointConnections(const GatewayConfig& config)
     return room;
 }
 
+QString stateName(RequestPlan::State state)
+{
+    switch (state) {
+    case RequestPlan::State::Pending: return QStringLiteral("pending");
+    case RequestPlan::State::Rejected: return QStringLiteral("rejected");
+    case RequestPlan::State::Failed: return QStringLiteral("failed");
+    }
+    return QString();
+}
+
 }  // namespace
 
 // A request stored by a batch, announced once the batch is committed.
@@ -79,6 +89,8 @@ struct Gateway::Taken {
     QString designation;
     TakenRequest request;
     RequestPlan plan;
+    // What a new request owes its panel: its outcome.
+    std::vector<OwedMessage> owed;
 };
 
 std::vector<Gateway::Received> Gateway::stillOwed(const std::vector<Received>& batch)
@@ -99,10 +111,10 @@ std::vector<Gateway::Received> Gateway::stillOwed(const std::vector<Received>& b
 Gateway::Gateway(GatewayConfig config, const Clock& clock)
     : config_(std::move(config)), clock_(clock), intake_(openOutbox(config_.outbox, clock_))
 {
-    const auto reportOutcome = [this](const QString& panel, const QString& variable, const QString& key,
-                                      const QString& state,
-                                      const QString& reason) { report(panel, variable, key, state, reason); };
-    acknowledgedRequests_ = openEscalationStore(config_.outbox, clock_);
+    reporter_ = std::make_unique<Reporter>(config_.outbox, clock_);
+    const auto reportOutcome = [this](std::vector<OwedMessage> owed, std::function<void()> log) {
+        reporter_->post(std::move(owed), std::move(log));
+    };
     DeliveryConnections::Preparer preparer;
     if (config_.acknowledgement.enabled())
         preparer = [this]() -> DeliveryConnections::Prepare {
@@ -127,11 +139,13 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
     // lacks the machine) leaves the request where it is, and the connection logs it.
     hmi::BrokerConnection::Options options;
     options.ownMessagesReturned = false;
-    options.onAcknowledged = [this](const QByteArray& topic) {
+    options.onAcknowledged = [this](const QByteArray& topic, int id) {
+        reporter_->acknowledged(id);
         const auto address = hmi::parseVariableTopic(topic);
         if (address && requestDesignation(address->name))
             receive(Received{{topic, QByteArray(), false}, true});
     };
+    options.onConnected = [this] { reporter_->connected(); };
     connection_ = std::make_unique<hmi::BrokerConnection>(
         config_.broker, QStringLiteral("tavro-notify-%1").arg(::getpid()),
         std::vector<QByteArray>{hmi::allVariablesFilter()},
@@ -141,15 +155,14 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         std::move(options));
     connection_->announcePresence(hmi::gatewayPresenceTopic(), hmi::encodeVariablePayload(Value(true)),
                                   hmi::encodeVariablePayload(Value(false)));
+    reporter_->start(*connection_);
     intakeThread_ = std::thread([this] { intake(); });
     try {
         connection_->start();
         if (config_.acknowledgement.enabled()) {
             escalation_ = std::make_unique<Escalation>(
                 config_.outbox, config_, clock_, [this](Channel c) { (c == Channel::Mail ? mail_ : sms_)->wake(); },
-                [this](const QString& panel, const QString& variable, const QString& key, const QString& reason) {
-                    report(panel, variable, key, QStringLiteral("escalated"), reason);
-                });
+                [this](std::vector<OwedMessage> owed) { reporter_->post(std::move(owed)); });
             acknowledgements_ = std::make_unique<AcknowledgementServer>(
                 config_.acknowledgement, config_.outbox, clock_,
                 [this](const EscalationStore::Acknowledgement& a) { reportAcknowledged(a); },
@@ -181,6 +194,7 @@ void Gateway::stopThreads()
     intakeThread_.join();
     mail_.reset();
     sms_.reset();
+    reporter_->stop();
 }
 
 void Gateway::receive(Received received)
@@ -226,6 +240,8 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
         hmi::VariableAddress address;
         QString designation;
         std::optional<QString> text;
+        // Not a request the gateway can read: why.
+        QString unreadable;
     };
     std::vector<Step> steps;
     bool panelsWrote = false;
@@ -247,9 +263,8 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
             if (r.message.payload.isEmpty())
                 continue;  // removed from the broker
             // Not a request the gateway can read; emptied all the same, so the panel stops waiting.
-            logLine(QStringLiteral("panel %1: request rejected: %2").arg(address->panel, f.description()));
-            report(address->panel, address->name, QString(), QStringLiteral("rejected"), f.description());
-            empty(address->panel, address->name);
+            steps.push_back({&r, *address, *designation, std::nullopt, f.description()});
+            panelsWrote = true;
             continue;
         }
         const QString text = value.isText()                      ? value.toText()
@@ -267,11 +282,18 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
     }
 
     std::vector<Taken> taken;
+    // Unreadable requests: what they owe the panels.
+    std::vector<std::pair<const Step*, std::vector<OwedMessage>>> rejected;
     try {
         Outbox::Transaction transaction(*intake_);
         for (const Step& step : steps) {
             const QString& panel = step.address.panel;
             const QString& variable = step.address.name;
+            if (!step.unreadable.isEmpty()) {
+                rejected.emplace_back(&step, intake_->owe(RequestReport{panel, variable, QString(),
+                                                                       QStringLiteral("rejected"), step.unreadable}));
+                continue;
+            }
             if (!step.text) {
                 intake_->markEmptied(panel, variable);
                 continue;
@@ -294,6 +316,9 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
                     return t.plan;
                 },
                 opensEscalation);
+            if (t.request.isNew)
+                t.owed = intake_->owe(RequestReport{panel, variable, t.request.key, stateName(t.plan.state),
+                                                   t.plan.reason});
             taken.push_back(std::move(t));
         }
         transaction.commit();
@@ -316,6 +341,11 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
     for (const Step& step : steps)
         unstored_.remove(step.received->message.topic);
     // Stored first; only now may the panels stop waiting.
+    for (const auto& [step, owed] : rejected) {
+        logLine(QStringLiteral("panel %1: request rejected: %2").arg(step->address.panel, step->unreadable));
+        reporter_->publishNow(owed);
+        empty(step->address.panel, step->address.name);
+    }
     for (const Taken& t : taken)
         announce(t);
     return true;
@@ -327,19 +357,10 @@ void Gateway::announce(const Taken& t)
     // The panel learns of the new request's outcome before its variable empties, so it never
     // takes the previous request's outcome for this one's.
     if (t.request.isNew) {
-        switch (t.plan.state) {
-        case RequestPlan::State::Pending:
-            publishOutcome(t.panel, t.variable, key, QStringLiteral("pending"), QString(), QString(), 0);
-            break;
-        case RequestPlan::State::Rejected:
-        case RequestPlan::State::Failed: {
-            const QString state =
-                t.plan.state == RequestPlan::State::Rejected ? QStringLiteral("rejected") : QStringLiteral("failed");
-            logLine(QStringLiteral("panel %1: request %2 %3: %4").arg(t.panel, key, state, t.plan.reason));
-            report(t.panel, t.variable, key, state, t.plan.reason);
-            break;
-        }
-        }
+        if (t.plan.state != RequestPlan::State::Pending)
+            logLine(QStringLiteral("panel %1: request %2 %3: %4")
+                        .arg(t.panel, key, stateName(t.plan.state), t.plan.reason));
+        reporter_->publishNow(t.owed);
     }
     empty(t.panel, t.variable);
     if (!t.request.isNew || t.plan.state != RequestPlan::State::Pending)
@@ -420,60 +441,7 @@ Delivery Gateway::withAcknowledgement(EscalationStore& store, const Delivery& d)
 void Gateway::reportAcknowledged(const EscalationStore::Acknowledgement& a)
 {
     logLine(QStringLiteral("panel %1: request %2 acknowledged by %3").arg(a.panel, a.key, a.by));
-    report(a.panel, a.variable, a.key, QStringLiteral("acknowledged"), QString(), a.by, a.atMs);
-}
-
-void Gateway::publishOutcome(const QString& panel, const QString& variable, const QString& key, const QString& state,
-                             const QString& reason, const QString& by, std::int64_t atMs)
-{
-    const auto designation = requestDesignation(variable);
-    if (!designation)
-        return;
-    // Who acknowledged is cut as the panel cuts a reason: it may hold whatever a recipient's side
-    // made of it.
-    NotificationOutcome outcome{key, state, printable(reason), shortOutcomeText(printable(by)), QString()};
-    if (atMs > 0)
-        outcome.at = isoUtc(atMs);
-    try {
-        connection_->publish(hmi::outcomeTopic(panel, outcomeVariable(*designation)),
-                             hmi::encodeVariablePayload(Value(encodeOutcome(outcome))), true);
-    } catch (const Failure& f) {
-        logLine(QStringLiteral("panel %1: outcome not published: %2").arg(panel, f.description()));
-    }
-}
-
-void Gateway::report(const QString& panel, const QString& variable, const QString& key, const QString& state,
-                     const QString& reason, const QString& by, std::int64_t atMs)
-{
-    QJsonObject o;
-    o.insert(QLatin1String("request"), key);
-    o.insert(QLatin1String("variable"), variable);
-    o.insert(QLatin1String("state"), state);
-    // A reason may quote what a panel or the broker sent.
-    if (!reason.isEmpty())
-        o.insert(QLatin1String("reason"), printable(reason));
-    if (!by.isEmpty()) {
-        o.insert(QLatin1String("by"), shortOutcomeText(printable(by)));
-        o.insert(QLatin1String("at"), isoUtc(atMs));
-    }
-    // The outcome variable holds what the panel shows: an escalation is no outcome, and once a
-    // request is acknowledged, a later delivery's news does not hide that.
-    bool acknowledged = false;
-    if (!key.isEmpty() && state != QLatin1String("acknowledged")) {
-        try {
-            acknowledged = acknowledgedRequests_->acknowledged(key).has_value();
-        } catch (const Failure& f) {
-            logLine(QStringLiteral("panel %1: %2").arg(panel, f.description()));
-        }
-    }
-    if (state != QLatin1String("escalated") && !acknowledged)
-        publishOutcome(panel, variable, key, state, reason, by, atMs);
-    try {
-        connection_->publish(hmi::notificationStatusTopic(panel), QJsonDocument(o).toJson(QJsonDocument::Compact),
-                             false);
-    } catch (const Failure& f) {
-        logLine(QStringLiteral("panel %1: status not published: %2").arg(panel, f.description()));
-    }
+    reporter_->post(a.owed);
 }
 
 }  // namespace tavro::notify

@@ -8,6 +8,7 @@
 #include "apps/notify/escalation_store.h"
 #include "apps/notify/gateway_config.h"
 #include "apps/notify/outbox.h"
+#include "apps/notify/reporter.h"
 
 #include <QSet>
 
@@ -25,7 +26,8 @@ namespace tavro::notify {
 // and empties their variables, then sends what they ask for, mail and SMS each on its own
 // delivery thread, retrying with back-off until each delivery is settled. What the broker sends
 // at once is taken in one transaction; the gateway's own publications do not come back to it.
-// Outcomes go to the log, to the panel's status topic and to the machine's outcome variable; the gateway's
+// Outcomes go to the log, to the panel's status topic and to the machine's outcome variable, owed
+// in the outbox from the commit that decides them until the broker has them; the gateway's
 // presence is a retained topic of its own. With acknowledgements configured, each mail carries
 // a link and each SMS a reply code that the HTTP endpoint takes, and a request nobody
 // acknowledges in time goes to the next step of its machine's escalation chain. Its times are
@@ -60,17 +62,15 @@ private:
     RequestPlan plan(const QString& panel, const QString& designation, const QString& text) const;
     void announce(const Taken& taken);
     void empty(const QString& panel, const QString& variable);
-    void report(const QString& panel, const QString& variable, const QString& key, const QString& state,
-                const QString& reason, const QString& by = QString(), std::int64_t atMs = 0);
     void reportAcknowledged(const EscalationStore::Acknowledgement& a);
-    void publishOutcome(const QString& panel, const QString& variable, const QString& key, const QString& state,
-                        const QString& reason, const QString& by, std::int64_t atMs);
     Delivery withAcknowledgement(EscalationStore& store, const Delivery& delivery) const;
 
     GatewayConfig config_;
     const Clock& clock_;
     // Used on the intake thread only.
     std::unique_ptr<Outbox> intake_;
+    // Made before everything that reports, started once the connection it publishes on exists.
+    std::unique_ptr<Reporter> reporter_;
     std::unique_ptr<DeliveryWorker> mail_;
     std::unique_ptr<DeliveryWorker> sms_;
 
@@ -90,9 +90,6 @@ private:
     QSet<QByteArray> unstored_;
     std::thread intakeThread_;
     std::unique_ptr<hmi::BrokerConnection> connection_;
-    // Asked by the reports, from any thread, whether a request was acknowledged: an
-    // acknowledged request's outcome stays acknowledged.
-    std::unique_ptr<EscalationStore> acknowledgedRequests_;
     std::unique_ptr<Escalation> escalation_;
     std::unique_ptr<AcknowledgementServer> acknowledgements_;
 };

@@ -3,6 +3,7 @@
 #include "apps/notify/clock.h"
 #include "apps/notify/notification_request.h"
 #include "apps/notify/outbox_settings.h"
+#include "apps/notify/owed_messages.h"
 
 #include <QString>
 
@@ -122,6 +123,17 @@ public:
     // Counts for tests and logs: deliveries in a state ("pending", "sent", "failed",
     // "unconfirmed").
     virtual int deliveries(const QString& state) = 0;
+
+    // The messages a report owes the broker, stored within the caller's transaction (or one of
+    // their own), to be published once it is committed; with their ids.
+    virtual std::vector<OwedMessage> owe(const RequestReport& report) = 0;
+    // At most `limit` of the messages still owed after the id `after`, oldest first.
+    virtual std::vector<OwedMessage> owedAfter(std::int64_t after, int limit) = 0;
+    // The broker has acknowledged them: one commit. A removal may be lost to a power cut; that
+    // only publishes the message once more.
+    virtual void published(const std::vector<std::int64_t>& ids) = 0;
+    // For tests and logs.
+    virtual int owedMessages() = 0;
 
 protected:
     virtual void begin() = 0;

@@ -65,6 +65,12 @@ Statement& Statement::bind(int i, const char* v)
     return *this;
 }
 
+Statement& Statement::bind(int i, const QByteArray& v)
+{
+    sqlite3_bind_blob(s_, i, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
 Statement& Statement::bind(int i, std::int64_t v)
 {
     sqlite3_bind_int64(s_, i, v);

@@ -33,9 +33,14 @@ public:
     Statement& bind(int i, const QString& v);
     Statement& bind(int i, const char* v);
     Statement& bind(int i, std::int64_t v);
+    Statement& bind(int i, const QByteArray& v);
     // True while there is a row.
     bool step();
     QString text(int i) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s_, i))); }
+    QByteArray bytes(int i) const
+    {
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s_, i)), sqlite3_column_bytes(s_, i));
+    }
     std::int64_t number(int i) const { return sqlite3_column_int64(s_, i); }
     bool isNull(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
     // Ready for the next use, its bindings cleared.

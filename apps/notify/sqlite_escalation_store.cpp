@@ -6,26 +6,40 @@
 
 namespace tavro::notify {
 
+void SqliteEscalationStore::makeTables(sqlite3* db, const QString& file)
+{
+    execute(db,
+            "CREATE TABLE IF NOT EXISTS escalations ("
+            " request INTEGER PRIMARY KEY REFERENCES requests(id), entry TEXT NOT NULL, channel TEXT NOT NULL,"
+            " list TEXT NOT NULL, step INTEGER NOT NULL DEFAULT 0, due INTEGER,"
+            " state TEXT NOT NULL DEFAULT 'open', acknowledged_by TEXT, acknowledged_at INTEGER)",
+            file);
+    execute(db, "CREATE INDEX IF NOT EXISTS escalations_due ON escalations (state, due)", file);
+    execute(db,
+            "CREATE TABLE IF NOT EXISTS acknowledgement_tokens ("
+            " hash TEXT PRIMARY KEY, delivery INTEGER NOT NULL REFERENCES deliveries(id), kind TEXT NOT NULL,"
+            " expires INTEGER NOT NULL, used INTEGER)",
+            file);
+    execute(db, "CREATE INDEX IF NOT EXISTS acknowledgement_replies ON acknowledgement_tokens (kind, used)", file);
+}
+
 SqliteEscalationStore::SqliteEscalationStore(const QString& file, const Clock& clock)
     : file_(file), clock_(clock), db_(openOutboxFile(file))
 {
     try {
-        exec("CREATE TABLE IF NOT EXISTS escalations ("
-             " request INTEGER PRIMARY KEY REFERENCES requests(id), entry TEXT NOT NULL, channel TEXT NOT NULL,"
-             " list TEXT NOT NULL, step INTEGER NOT NULL DEFAULT 0, due INTEGER,"
-             " state TEXT NOT NULL DEFAULT 'open', acknowledged_by TEXT, acknowledged_at INTEGER)");
-        exec("CREATE INDEX IF NOT EXISTS escalations_due ON escalations (state, due)");
-        exec("CREATE TABLE IF NOT EXISTS acknowledgement_tokens ("
-             " hash TEXT PRIMARY KEY, delivery INTEGER NOT NULL REFERENCES deliveries(id), kind TEXT NOT NULL,"
-             " expires INTEGER NOT NULL, used INTEGER)");
-        exec("CREATE INDEX IF NOT EXISTS acknowledgement_replies ON acknowledgement_tokens (kind, used)");
+        makeTables(db_, file_);
+        owed_ = std::make_unique<SqliteOwedMessages>(db_, file_);
     } catch (...) {
         sqlite3_close(db_);
         throw;
     }
 }
 
-SqliteEscalationStore::~SqliteEscalationStore() { sqlite3_close(db_); }
+SqliteEscalationStore::~SqliteEscalationStore()
+{
+    owed_.reset();
+    sqlite3_close(db_);
+}
 
 void SqliteEscalationStore::exec(const char* sql) { execute(db_, sql, file_); }
 
@@ -64,21 +78,23 @@ std::optional<std::int64_t> SqliteEscalationStore::nextDue()
     return s.number(0);
 }
 
-bool SqliteEscalationStore::advance(const Due& e, int step, const QStringList& recipients,
-                              std::optional<std::int64_t> nextDueMs)
+std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due& e, int step,
+                                                                       const QStringList& recipients,
+                                                                       std::optional<std::int64_t> nextDueMs,
+                                                                       const QString& reason)
 {
     Transaction t(db_, file_);
     {
         Statement current(db_, "SELECT state, step FROM escalations WHERE request = ?1", file_);
         current.bind(1, e.request);
         if (!current.step() || current.text(0) != QLatin1String("open") || current.number(1) != e.step)
-            return false;
+            return std::nullopt;
     }
     if (!recipients.isEmpty()) {
         Statement first(db_, "SELECT subject, body FROM deliveries WHERE request = ?1 ORDER BY id LIMIT 1", file_);
         first.bind(1, e.request);
         if (!first.step())
-            return false;
+            return std::nullopt;
         const QString subject = first.text(0), body = first.text(1);
         const QString list = QStringLiteral("%1 escalation %2").arg(e.list).arg(step);
         for (qsizetype i = 0; i < recipients.size(); ++i) {
@@ -96,8 +112,9 @@ bool SqliteEscalationStore::advance(const Due& e, int step, const QStringList& r
     if (nextDueMs)
         next.bind(3, *nextDueMs);
     next.step();
+    auto owed = owed_->owe(RequestReport{e.panel, e.variable, e.key, QStringLiteral("escalated"), reason, {}, 0});
     t.commit();
-    return true;
+    return owed;
 }
 
 void SqliteEscalationStore::store(const QString& hash, std::int64_t delivery, const char* kind,
@@ -165,6 +182,7 @@ EscalationStore::Acknowledgement SqliteEscalationStore::settle(const QString& ha
         a.result = Acknowledgement::Result::Acknowledged;
         a.by = who;
         a.atMs = now;
+        a.owed = owed_->owe(RequestReport{a.panel, a.variable, a.key, QStringLiteral("acknowledged"), {}, who, now});
     }
     t.commit();
     return a;

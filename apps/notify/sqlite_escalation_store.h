@@ -2,6 +2,9 @@
 
 #include "apps/notify/escalation_store.h"
 #include "apps/notify/outbox.h"
+#include "apps/notify/sqlite_owed_messages.h"
+
+#include <memory>
 
 struct sqlite3;
 
@@ -16,14 +19,17 @@ public:
     SqliteEscalationStore(const SqliteEscalationStore&) = delete;
     SqliteEscalationStore& operator=(const SqliteEscalationStore&) = delete;
 
+    // Makes the tables on a connection of the outbox's file when they are not there.
+    static void makeTables(sqlite3* db, const QString& file);
     // Stores the escalation of a request the outbox is taking, on the outbox's connection inside
     // its transaction.
     static void open(sqlite3* db, const QString& file, std::int64_t request, const EscalationOpening& opening);
 
     std::vector<Due> due() override;
     std::optional<std::int64_t> nextDue() override;
-    bool advance(const Due& escalation, int step, const QStringList& recipients,
-                 std::optional<std::int64_t> nextDueMs) override;
+    std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step, const QStringList& recipients,
+                                                    std::optional<std::int64_t> nextDueMs,
+                                                    const QString& reason) override;
     std::optional<Acknowledgement> acknowledged(const QString& key) override;
 
 protected:
@@ -39,6 +45,7 @@ private:
     QString file_;
     const Clock& clock_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<SqliteOwedMessages> owed_;
 };
 
 }  // namespace tavro::notify

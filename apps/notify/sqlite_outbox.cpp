@@ -77,8 +77,15 @@ SqliteOutbox::SqliteOutbox(const QString& file, const Clock& clock) : file_(file
         }
         if (!counted)
             execute(db_, "ALTER TABLE deliveries ADD COLUMN unconfirmed INTEGER NOT NULL DEFAULT 0", file_);
-        execute(db_, "CREATE INDEX IF NOT EXISTS deliveries_due ON deliveries (state, due)", file_);
+        // Every statement of the outbox finds its rows through an index, however many deliveries
+        // it holds: the pending ones of a channel by when they are due, those of a request by it.
+        execute(db_, "DROP INDEX IF EXISTS deliveries_due", file_);
+        execute(db_, "CREATE INDEX IF NOT EXISTS deliveries_pending ON deliveries (state, channel, due)", file_);
+        execute(db_, "CREATE INDEX IF NOT EXISTS deliveries_request ON deliveries (request)", file_);
         statements_ = std::make_unique<Statements>(db_, file_);
+        // A report asks whether its request was acknowledged.
+        SqliteEscalationStore::makeTables(db_, file_);
+        owed_ = std::make_unique<SqliteOwedMessages>(db_, file_);
     } catch (...) {
         sqlite3_close(db_);
         throw;
@@ -88,6 +95,7 @@ SqliteOutbox::SqliteOutbox(const QString& file, const Clock& clock) : file_(file
 SqliteOutbox::~SqliteOutbox()
 {
     // The statements go before the connection they belong to.
+    owed_.reset();
     statements_.reset();
     sqlite3_close(db_);
 }
@@ -234,5 +242,29 @@ int SqliteOutbox::deliveries(const QString& state)
     s->bind(1, state).step();
     return static_cast<int>(s->number(0));
 }
+
+std::vector<OwedMessage> SqliteOutbox::owe(const RequestReport& report)
+{
+    std::optional<Transaction> own;
+    if (!inTransaction())
+        own.emplace(*this);
+    std::vector<OwedMessage> out = owed_->owe(report);
+    if (own)
+        own->commit();
+    return out;
+}
+
+std::vector<OwedMessage> SqliteOutbox::owedAfter(std::int64_t after, int limit) { return owed_->after(after, limit); }
+
+void SqliteOutbox::published(const std::vector<std::int64_t>& ids)
+{
+    if (ids.empty())
+        return;
+    Transaction t(*this);
+    owed_->remove(ids);
+    t.commit();
+}
+
+int SqliteOutbox::owedMessages() { return owed_->count(); }
 
 }  // namespace tavro::notify

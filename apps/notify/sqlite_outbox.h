@@ -2,6 +2,7 @@
 
 #include "apps/notify/outbox.h"
 #include "apps/notify/outbox_file.h"
+#include "apps/notify/sqlite_owed_messages.h"
 
 #include <memory>
 
@@ -28,6 +29,10 @@ public:
     void markFailed(std::int64_t delivery, int attempts, int unconfirmed, const QString& error) override;
     QString requestState(const QString& key) override;
     int deliveries(const QString& state) override;
+    std::vector<OwedMessage> owe(const RequestReport& report) override;
+    std::vector<OwedMessage> owedAfter(std::int64_t after, int limit) override;
+    void published(const std::vector<std::int64_t>& ids) override;
+    int owedMessages() override;
 
 protected:
     void begin() override;
@@ -41,6 +46,7 @@ private:
     const Clock& clock_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
+    std::unique_ptr<SqliteOwedMessages> owed_;
     std::unique_ptr<notify::Transaction> transaction_;
 };
 

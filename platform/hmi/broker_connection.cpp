@@ -174,10 +174,10 @@ BrokerConnection::~BrokerConnection()
     mosquitto_destroy(client_);
 }
 
-void BrokerConnection::publish(const QByteArray& topic, const QByteArray& payload, bool retain)
+int BrokerConnection::publish(const QByteArray& topic, const QByteArray& payload, bool retain)
 {
     std::lock_guard lock(mutex_);
-    send(topic, payload, retain, false);
+    return send(topic, payload, retain, false);
 }
 
 bool BrokerConnection::publishAcknowledged(const QByteArray& topic, const QByteArray& payload, bool retain,
@@ -253,18 +253,23 @@ void BrokerConnection::onConnect(mosquitto* client, void* self, int rc, int, con
     for (QByteArray& f : me.filters_)
         filters.push_back(f.data());
     char* sync = me.syncTopic_.data();
-    std::lock_guard lock(me.mutex_);
-    me.connected_ = true;
-    me.synchronised_ = false;
-    if (!me.presenceTopic_.isEmpty())
-        mosquitto_publish(client, nullptr, me.presenceTopic_.constData(), static_cast<int>(me.online_.size()),
-                          me.online_.constData(), 1, true);
-    if (!filters.empty())
-        mosquitto_subscribe_multiple(client, &me.subscribeMid_, static_cast<int>(filters.size()), filters.data(), 1,
-                                     me.options_.ownMessagesReturned ? 0 : MQTT_SUB_OPT_NO_LOCAL, nullptr);
-    // Subscribed after the filters, and always to what this connection sends there itself: the
-    // marker comes back after the filters' retained messages.
-    mosquitto_subscribe_multiple(client, &me.syncMid_, 1, &sync, 1, 0, nullptr);
+    {
+        std::lock_guard lock(me.mutex_);
+        me.connected_ = true;
+        me.synchronised_ = false;
+        if (!me.presenceTopic_.isEmpty())
+            mosquitto_publish(client, nullptr, me.presenceTopic_.constData(), static_cast<int>(me.online_.size()),
+                              me.online_.constData(), 1, true);
+        if (!filters.empty())
+            mosquitto_subscribe_multiple(client, &me.subscribeMid_, static_cast<int>(filters.size()), filters.data(), 1,
+                                         me.options_.ownMessagesReturned ? 0 : MQTT_SUB_OPT_NO_LOCAL, nullptr);
+        // Subscribed after the filters, and always to what this connection sends there itself: the
+        // marker comes back after the filters' retained messages.
+        mosquitto_subscribe_multiple(client, &me.syncMid_, 1, &sync, 1, 0, nullptr);
+    }
+    // Outside the lock: the handler may publish.
+    if (me.options_.onConnected)
+        me.options_.onConnected();
 }
 
 void BrokerConnection::onDisconnect(mosquitto*, void* self, int)
@@ -318,6 +323,7 @@ void BrokerConnection::onPublish(mosquitto*, void* self, int mid, int reason, co
 {
     auto& me = *static_cast<BrokerConnection*>(self);
     QByteArray taken;
+    int id = 0;
     {
         std::lock_guard lock(me.mutex_);
         const auto it = me.unacknowledged_.find(mid);
@@ -329,14 +335,16 @@ void BrokerConnection::onPublish(mosquitto*, void* self, int mid, int reason, co
             qCWarning(lcHmi).noquote() << QStringLiteral("the broker at %1 refused the message to %2: %3")
                                               .arg(me.settings_.address(), printable(QString::fromUtf8(it->second)),
                                                    QString::fromUtf8(mosquitto_reason_string(reason)));
-        if (reason < MQTT_RC_UNSPECIFIED)
+        if (reason < MQTT_RC_UNSPECIFIED) {
             taken = it->second;
+            id = mid;
+        }
         me.unacknowledged_.erase(it);
         me.changed_.notify_all();
     }
     // Outside the lock: the callback takes locks of its own.
     if (!taken.isNull() && me.options_.onAcknowledged)
-        me.options_.onAcknowledged(taken);
+        me.options_.onAcknowledged(taken, id);
 }
 
 }  // namespace tavro::hmi

@@ -48,8 +48,13 @@ public:
         // False: what this connection publishes does not come back to it through its filters.
         bool ownMessagesReturned = true;
         // Called on the network thread, in order with the messages, once the broker has taken a
-        // message this connection published (not when it refused it); with its topic.
-        std::function<void(const QByteArray& topic)> onAcknowledged;
+        // message this connection published (not when it refused it); with its topic and the
+        // message id publish() returned for it.
+        std::function<void(const QByteArray& topic, int id)> onAcknowledged;
+        // Called on the network thread after every (re)connection, once the connection is up and
+        // before any message of it is handed over: what was published on a connection that went
+        // may never have reached the broker.
+        std::function<void()> onConnected;
     };
 
     // Sets the connection up; start() begins connecting.
@@ -76,9 +81,10 @@ public:
     bool connected() const { return connected_; }
     const BrokerSettings& settings() const { return settings_; }
 
-    // Publishes with QoS 1 (the library resends it until the broker acknowledges it). Throws a
-    // Failure (BrokerNotReachable) naming the broker and the topic while there is no connection.
-    void publish(const QByteArray& topic, const QByteArray& payload, bool retain);
+    // Publishes with QoS 1 (the library resends it until the broker acknowledges it) and returns
+    // the message's id, which onAcknowledged names. Throws a Failure (BrokerNotReachable) naming
+    // the broker and the topic while there is no connection.
+    int publish(const QByteArray& topic, const QByteArray& payload, bool retain);
     // Publishes like publish() and waits for the broker's answer. Throws a Failure
     // (BrokerRefused) naming the broker, the topic and the broker's reason when it refuses the
     // message. False when no answer came within the time: the library still sends it.

@@ -11,6 +11,8 @@
 #include "tests/plant/smtp_sink.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -137,6 +139,20 @@ struct StatusReport {
     QString key, state, reason;
 };
 
+// The statuses among the messages a commit owes (the outcomes are retained, the statuses not).
+DeliveryDispatcher::Report recordStatuses(std::vector<StatusReport>& reports)
+{
+    return [&reports](std::vector<OwedMessage> owed, const std::function<void()>&) {
+        for (const OwedMessage& m : owed) {
+            if (m.retained)
+                continue;
+            const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
+            reports.push_back({o.value(QLatin1String("request")).toString(), o.value(QLatin1String("state")).toString(),
+                               o.value(QLatin1String("reason")).toString()});
+        }
+    };
+}
+
 // An outbox with the dispatchers of the gateway's two delivery threads over it, the test's SMTP
 // and HTTP servers behind the senders, and a clock at `start`. The SMTP server holds its port but
 // refuses connections until it is started, as a mail server that is down.
@@ -149,12 +165,7 @@ struct Deliveries {
     {
     }
 
-    DeliveryDispatcher::Report recordReport()
-    {
-        return [this](const QString&, const QString&, const QString& key, const QString& state, const QString& reason) {
-            reports.push_back({key, state, reason});
-        };
-    }
+    DeliveryDispatcher::Report recordReport() { return recordStatuses(reports); }
 
     // One request of a panel for the given recipients of one list.
     QString take(Channel channel, const QString& list, const QStringList& recipients)
@@ -330,11 +341,7 @@ TEST(BackOff, anSmsConfirmedWhileTheDiskIsFullIsRecordedOnceThereIsSpaceAndNever
     ASSERT_TRUE(gateway.start());
     HttpSmsSender sender(SmsSettings{gateway.url()}, 10);
     std::vector<StatusReport> reports;
-    DeliveryDispatcher dispatcher(
-        outbox, Channel::Sms, {&sender}, RetrySettings{}, clock,
-        [&](const QString&, const QString&, const QString& key, const QString& state, const QString& reason) {
-            reports.push_back({key, state, reason});
-        });
+    DeliveryDispatcher dispatcher(outbox, Channel::Sms, {&sender}, RetrySettings{}, clock, recordStatuses(reports));
     RequestPlan plan;
     plan.deliveries.push_back(DeliveryPlan{Channel::Sms, QStringLiteral("SMS 1"), 1, QStringLiteral("+4917000001"),
                                            QStringLiteral("M1 Alarm:7 Chain torn"), QStringLiteral("M1 Alarm:7")});
