@@ -1,7 +1,9 @@
 #pragma once
 
 // A form made in Qt Designer with the controls placed in it, brought to life for a Qt host
-// (link Qt6::UiTools beside the class registry). Qt's form loader reads the .ui file; each
+// (link Qt6::UiTools beside the class registry). The form is read and screened as
+// tavro/form_file.h says (the classes a panel form holds, no file read by name, its pictures
+// from its own folder only), then Qt's form loader reads the screened bytes; each
 // placed control becomes a plain widget with the object name and geometry the form gives it,
 // and in that placeholder the control is created through the class registry
 // (tavro/class_registry.h), sited with the site the host makes for it, given the properties the
@@ -14,11 +16,12 @@
 
 #include "tavro/class_registry.h"
 #include "tavro/com_ptr.h"
+#include "tavro/form_file.h"
 #include "tavro/site.h"
 #include "tavro/tavro.h"
 
+#include <QBuffer>
 #include <QColor>
-#include <QFile>
 #include <QUiLoader>
 #include <QWidget>
 
@@ -29,18 +32,6 @@
 #include <vector>
 
 namespace tavro::forms {
-
-// The ProgID of a class a form places, empty for a class that is no control of the module.
-inline QString progIdOf(const QString& className)
-{
-    if (className == QLatin1String("Help"))
-        return QString::fromLatin1(com::PROGID_Help);
-    if (className == QLatin1String("SMSMail"))
-        return QString::fromLatin1(com::PROGID_SMSMail);
-    if (className.startsWith(QLatin1String("Tavro.")))
-        return className;
-    return {};
-}
 
 struct PlacedControl {
     QString progId;
@@ -130,9 +121,14 @@ inline std::optional<LoadedForm> loadForm(const QString& file, const MakeSite& m
             *problem = QStringLiteral("the form %1: %2").arg(file, why).toLocal8Bit().toStdString();
         return std::nullopt;
     };
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
+    // The form is read once, screened (tavro/form_file.h), and the loader reads those bytes.
+    QString why;
+    const std::optional<QByteArray> bytes = readFormFile(file, &why);
+    if (!bytes)
+        return fail(why);
+    QBuffer in;
+    in.setData(*bytes);
+    in.open(QIODevice::ReadOnly);
     LoadedForm form;
     detail::PlaceholderLoader loader;
     form.window.reset(loader.load(&in, parent));

@@ -62,6 +62,8 @@ qint64 largestFile(FileKind kind)
     case FileKind::TranslationFile: return megabytes(64);
     // As large as the largest kind above, read piece by piece.
     case FileKind::InstallationFile: return megabytes(2048);
+    // Hundreds of widgets with their properties and texts.
+    case FileKind::Form: return megabytes(4);
     }
     return 0;
 }
@@ -79,6 +81,7 @@ QString fileKindName(FileKind kind)
     case FileKind::ModuleFile: return QStringLiteral("module file");
     case FileKind::TranslationFile: return QStringLiteral("translation file");
     case FileKind::InstallationFile: return QStringLiteral("file");
+    case FileKind::Form: return QStringLiteral("form");
     }
     return QStringLiteral("file");
 }

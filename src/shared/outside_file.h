@@ -17,7 +17,8 @@ enum class FileKind {
     ConfigurationFile,
     ModuleFile,
     TranslationFile,
-    InstallationFile  // any file of an installation read for its bytes alone, a video among them
+    InstallationFile,  // any file of an installation read for its bytes alone, a video among them
+    Form  // a form made in Qt Designer
 };
 
 // Why a file was refused.
