@@ -138,13 +138,11 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
                 // have arrived, so this is not reported as failed. Every copy carried the same key.
                 owe(d, QStringLiteral("unconfirmed"),
                     QStringLiteral(
-                        "%1: may have arrived (%2 of %3 attempt(s) unconfirmed, each with the same id %4.%5): %6")
+                        "%1: may have arrived (%2 of %3 attempt(s) unconfirmed, each with the same id %4): %5")
                         .arg(what)
                         .arg(unconfirmed)
                         .arg(attempts)
-                        .arg(d.requestKey)
-                        .arg(d.plan.position)
-                        .arg(error));
+                        .arg(d.key, error));
                 logs.push_back([=, panel = d.panel] {
                     logLine(
                         QStringLiteral("panel %1: %2 unconfirmed after %3 attempt(s), %4 of them may have arrived: %5")

@@ -16,8 +16,9 @@ struct SendResult {
     QString error;
 };
 
-// One way of sending a delivery (SMTP, an SMS gateway). The idempotency key of the request
-// goes along, so a peer that sees it twice can drop the second.
+// One way of sending a delivery (SMTP, an SMS gateway). The delivery's idempotency key goes
+// along, so a peer that sees it twice can drop the second; every attempt of a delivery sends the
+// same text under it.
 class DeliverySender {
 public:
     virtual ~DeliverySender() = default;

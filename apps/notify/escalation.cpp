@@ -48,14 +48,15 @@ void Escalation::notifyDue()
         const auto& chain = config_.escalation(e.entry);
         const int step = e.step + 1;
         const std::int64_t now = clock_.nowMs();
-        const QStringList recipients = config_.stepRecipients(e.entry, step, e.channel, now);
+        // Who is on duty goes by the plant's wall clock; when the next step is due, by the timeline.
+        const QStringList recipients = config_.stepRecipients(e.entry, step, e.channel, clock_.wallMs());
         std::optional<std::int64_t> next;
         if (step < static_cast<int>(chain.size()))
             next = now + static_cast<std::int64_t>(chain[static_cast<size_t>(step)].afterSeconds * 1000);
         const QString reason = recipients.isEmpty()
                                    ? QStringLiteral("escalation %1: nobody to notify (no one on duty)").arg(step)
                                    : QStringLiteral("escalation %1: %2 recipient(s)").arg(step).arg(recipients.size());
-        auto owed = store_->advance(e, step, recipients, next, reason);
+        auto owed = store_->advance(e, step, recipients, next, reason, config_.acknowledgement.expirySeconds);
         if (!owed)
             continue;
         logLine(QStringLiteral("panel %1: request %2 not acknowledged in time, %3").arg(e.panel, e.key, reason));

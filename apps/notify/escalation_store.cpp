@@ -38,23 +38,35 @@ std::unique_ptr<EscalationStore> openEscalationStore(const OutboxSettings& setti
     return std::make_unique<SqliteEscalationStore>(settings.file, clock);
 }
 
-EscalationStore::Credentials EscalationStore::issue(std::int64_t delivery, Channel channel, int validSeconds)
+EscalationStore::Credential EscalationStore::newCredential(std::int64_t delivery, Channel channel)
 {
+    Credential c;
+    if (channel == Channel::Sms) {
+        c.clear = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(100000000u), 8, 10, QLatin1Char('0'));
+        c.hash = replyHash(delivery, c.clear);
+        c.kind = "reply";
+        return c;
+    }
     std::array<quint32, 8> random;
     QRandomGenerator::system()->fillRange(random.data(), random.size());
-    Credentials c;
-    if (channel == Channel::Sms)
-        c.replyCode =
-            QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(100000000u), 8, 10, QLatin1Char('0'));
-    else
-        c.token = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random.data()), sizeof random)
-                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    const std::int64_t expires = nowMs() + static_cast<std::int64_t>(validSeconds) * 1000;
-    if (c.replyCode.isEmpty())
-        store(hashOf(c.token), delivery, "link", expires);
-    else
-        store(replyHash(delivery, c.replyCode), delivery, "reply", expires);
+    c.clear = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random.data()), sizeof random)
+                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    c.hash = hashOf(c.clear);
     return c;
+}
+
+QString EscalationStore::credentialOf(const Delivery& d, int validSeconds)
+{
+    if (!d.reply.isEmpty())
+        return d.reply;
+    const Credential c = newCredential(d.id, d.plan.channel);
+    store(c, d.id, nowMs() + static_cast<std::int64_t>(validSeconds) * 1000);
+    return c.clear;
+}
+
+QString escalationDeliveryKey(const QString& requestKey, int step, int position)
+{
+    return QStringLiteral("%1.e%2.%3").arg(requestKey).arg(step).arg(position);
 }
 
 EscalationStore::Acknowledgement EscalationStore::lookUp(const QString& token)

@@ -2,6 +2,7 @@
 
 #include "apps/notify/clock.h"
 #include "apps/notify/notification_request.h"
+#include "apps/notify/outbox.h"
 #include "apps/notify/outbox_settings.h"
 #include "apps/notify/owed_messages.h"
 
@@ -19,7 +20,8 @@ namespace tavro::notify {
 // own tables. Each request that can be acknowledged has one escalation: the machine entry its
 // chain comes from, the last step notified (0: the request's own list) and when the next is
 // due. Each mail sent can be acknowledged by a link token, each SMS by a reply code; both come
-// from the system's cryptographic random source, only their SHA-256 is stored, each works once
+// from the system's cryptographic random source when the delivery is made; the tokens keep only
+// their SHA-256, the clear text stays with the delivery whose message carries it. Each works once
 // and until it expires. One object per thread; every change is one commit.
 class EscalationStore {
 public:
@@ -39,19 +41,29 @@ public:
     // first delivery, listed as "LIST escalation STEP" #1 ...), and the step after it is due at
     // nextDueMs (nullopt: the chain is exhausted); the panel is owed a status that says so, with
     // the reason given. Nothing happens to an escalation that was acknowledged or advanced
-    // meanwhile; nullopt then, else the messages owed.
+    // meanwhile; nullopt then, else the messages owed. Each step's delivery has a key of its own
+    // (escalationDeliveryKey) and gets its link token or reply code, valid for validSeconds, in
+    // the same commit.
     virtual std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step,
                                                             const QStringList& recipients,
                                                             std::optional<std::int64_t> nextDueMs,
-                                                            const QString& reason) = 0;
+                                                            const QString& reason, int validSeconds) = 0;
 
-    // A new link token for a mail, or reply code for an SMS, about to be sent, valid for the
-    // seconds given. The clear texts go into the message only.
-    struct Credentials {
-        QString token;  // 256 bits, base64url; empty for an SMS
-        QString replyCode;  // eight digits; empty for a mail
+    // A delivery's link token (mail) or reply code (SMS): the one it was given when it was made,
+    // or, for a delivery that has none (taken before acknowledgements were configured), one made
+    // now, valid for the seconds given, and kept with it. A delivery keeps its credential for
+    // good, so that every attempt sends the same text: a provider that honours the idempotency
+    // key refuses the same key with another text.
+    QString credentialOf(const Delivery& delivery, int validSeconds);
+
+    // A new credential of a delivery: the clear text goes into its message (and its row, which
+    // the message is made from), the hash among the tokens.
+    struct Credential {
+        QString clear;  // a link token of 256 bits, base64url, or a reply code of eight digits
+        QString hash;
+        const char* kind = "link";  // "link" or "reply"
     };
-    Credentials issue(std::int64_t delivery, Channel channel, int validSeconds);
+    static Credential newCredential(std::int64_t delivery, Channel channel);
 
     struct Acknowledgement {
         enum class Result { Acknowledged, AlreadyAcknowledged, Used, Expired, Unknown };
@@ -76,8 +88,9 @@ protected:
     enum class Use { Look, Take };
     // One commit: the token or code whose hash is given, looked at or used up.
     virtual Acknowledgement settle(const QString& hash, Use use) = 0;
-    // Stores the hash of a new token ("link") or reply code ("reply") of a delivery.
-    virtual void store(const QString& hash, std::int64_t delivery, const char* kind, std::int64_t expiresMs) = 0;
+    // One commit: the hash of a new credential of a delivery among the tokens, and its clear text
+    // with the delivery.
+    virtual void store(const Credential& credential, std::int64_t delivery, std::int64_t expiresMs) = 0;
     struct Recipient {
         std::int64_t delivery = 0;
         QString address;
@@ -88,6 +101,10 @@ protected:
     virtual bool known(const QString& hash) = 0;
     virtual std::int64_t nowMs() const = 0;
 };
+
+// The idempotency key of step `step`'s delivery to its recipient at `position` (from 1):
+// "KEY.e1.2", beside the request's own "KEY.1", "KEY.2".
+QString escalationDeliveryKey(const QString& requestKey, int step, int position);
 
 // Opens the escalation store beside the outbox the settings name, one connection for the calling
 // thread, and makes its tables. Throws a Failure naming it when it cannot.

@@ -25,7 +25,7 @@ namespace tavro::notify {
 namespace {
 
 // How soon a request the outbox could not store is tried again.
-constexpr std::chrono::seconds storeRetry{1};
+constexpr std::chrono::milliseconds storeRetry{1000};
 // The most messages one transaction takes: a burst is stored in a few commits, and the first
 // variables of a long one are emptied without waiting for the last.
 constexpr size_t largestBatch = 500;
@@ -123,10 +123,10 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         };
     std::vector<std::unique_ptr<DeliverySender>> mails, texts;
     for (int i = 0; i < config_.mail.connections; ++i)
-        mails.push_back(std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds));
+        mails.push_back(std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds, clock_));
     for (int i = 0; i < config_.sms.connections; ++i) {
         if (!config_.sms.command.isEmpty())
-            texts.push_back(std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds));
+            texts.push_back(std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds, clock_));
         else
             texts.push_back(std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds));
     }
@@ -213,9 +213,10 @@ void Gateway::intake()
     while (!stopping_) {
         const bool holding =
             std::any_of(carried_.begin(), carried_.end(), [](const Received& r) { return !r.ownEmpty; });
-        if (incoming_.empty() && !(holding && std::chrono::steady_clock::now() >= retryAt_)) {
+        if (incoming_.empty() && !(holding && clock_.nowMs() >= retryAtMs_)) {
             if (holding)
-                changed_.wait_until(lock, retryAt_, [&] { return stopping_ || !incoming_.empty(); });
+                changed_.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(retryAtMs_ - clock_.nowMs(), 1)),
+                                  [&] { return stopping_ || !incoming_.empty(); });
             else
                 changed_.wait(lock, [&] { return stopping_ || !incoming_.empty(); });
             continue;
@@ -227,7 +228,7 @@ void Gateway::intake()
         }
         lock.unlock();
         if (!takeBatch(batch))
-            retryAt_ = std::chrono::steady_clock::now() + storeRetry;
+            retryAtMs_ = clock_.nowMs() + storeRetry.count();
         lock.lock();
     }
 }
@@ -307,7 +308,10 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
                 std::optional<std::int64_t> firstStep;
                 if (!chain.empty())
                     firstStep = clock_.nowMs() + static_cast<std::int64_t>(chain.front().afterSeconds * 1000);
-                return EscalationOpening{entry, p.deliveries.front().channel, p.deliveries.front().list, firstStep};
+                EscalationOpening opening{entry, p.deliveries.front().channel, p.deliveries.front().list,
+                                          firstStep};
+                opening.credentialSeconds = config_.acknowledgement.expirySeconds;
+                return opening;
             };
             t.request = intake_->take(
                 panel, variable, *step.text,
@@ -398,7 +402,7 @@ RequestPlan Gateway::plan(const QString& panel, const QString& designation, cons
         return p;
     }
     const QString summary = request->summary(designation);
-    const QString taken = QDateTime::fromMSecsSinceEpoch(clock_.nowMs(), QTimeZone::utc()).toString(Qt::ISODate);
+    const QString taken = QDateTime::fromMSecsSinceEpoch(clock_.wallMs(), QTimeZone::utc()).toString(Qt::ISODate);
     QString body = summary;
     if (mail) {
         body = QStringLiteral("Machine: %1\nPanel: %2\n").arg(designation, panel);
@@ -427,14 +431,14 @@ void Gateway::empty(const QString& panel, const QString& variable)
 Delivery Gateway::withAcknowledgement(EscalationStore& store, const Delivery& d) const
 {
     Delivery out = d;
-    const auto c = store.issue(d.id, d.plan.channel, config_.acknowledgement.expirySeconds);
+    const QString credential = store.credentialOf(d, config_.acknowledgement.expirySeconds);
     const std::int64_t hours = (std::int64_t{config_.acknowledgement.expirySeconds} + 3599) / 3600;
     if (d.plan.channel == Channel::Mail)
         out.plan.body += QStringLiteral("\nAcknowledge (the link works once, for %1 h):\n%2/ack/%3\n")
                              .arg(hours)
-                             .arg(config_.acknowledgement.url, c.token);
+                             .arg(config_.acknowledgement.url, credential);
     else
-        out.plan.body += QStringLiteral(" Reply %1 to acknowledge.").arg(c.replyCode);
+        out.plan.body += QStringLiteral(" Reply %1 to acknowledge.").arg(credential);
     return out;
 }
 

@@ -85,7 +85,7 @@ private:
     // topic. That is tried again each second, since the broker sends it again only on a new
     // connection, which may never come.
     std::vector<Received> carried_;
-    std::chrono::steady_clock::time_point retryAt_;
+    std::int64_t retryAtMs_ = 0;  // on the clock's timeline
     // Topics whose failure to be stored is logged already: once per topic until it is stored.
     QSet<QByteArray> unstored_;
     std::thread intakeThread_;

@@ -41,7 +41,7 @@ SendResult MailSender::send(const Delivery& d)
         return {SendResult::Outcome::Retry, QStringLiteral("cannot start a mail transfer")};
     // A reset keeps the open connection for the next mail to the same server.
     curl_easy_reset(curl_.get());
-    Upload upload{mailMessage(settings_, d, QDateTime::currentDateTime())};
+    Upload upload{mailMessage(settings_, d, QDateTime::fromMSecsSinceEpoch(clock_.wallMs()))};
     const QByteArray url = settings_.url.toUtf8(), from = ("<" + settings_.from + ">").toUtf8(),
                      to = ("<" + d.plan.recipient + ">").toUtf8(), user = settings_.username.toUtf8(),
                      password = settings_.password.toUtf8(), ca = settings_.caFile.toUtf8();

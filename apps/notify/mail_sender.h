@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/notify/clock.h"
 #include "apps/notify/delivery_sender.h"
 #include "apps/notify/gateway_config.h"
 
@@ -16,8 +17,9 @@ namespace tavro::notify {
 // mails; one sender serves one thread.
 class MailSender : public DeliverySender {
 public:
-    MailSender(MailSettings settings, int timeoutSeconds)
-        : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds)
+    // The mail's Date is the clock's wall time; the clock outlives the sender.
+    MailSender(MailSettings settings, int timeoutSeconds, const Clock& clock)
+        : settings_(std::move(settings)), timeoutSeconds_(timeoutSeconds), clock_(clock)
     {
     }
     SendResult send(const Delivery& delivery) override;
@@ -25,6 +27,7 @@ public:
 private:
     MailSettings settings_;
     int timeoutSeconds_;
+    const Clock& clock_;
     std::unique_ptr<CURL, void (*)(CURL*)> curl_{nullptr, curl_easy_cleanup};
 };
 

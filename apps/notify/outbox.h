@@ -39,6 +39,12 @@ struct TakenRequest {
 struct Delivery {
     std::int64_t id = 0;
     QString requestKey;
+    // The idempotency key of this one message, the same on every attempt: the request's key and
+    // the recipient's place, "KEY.2", or an escalation step's "KEY.e1.2".
+    QString key;
+    // The link token (mail) or reply code (SMS) that acknowledges it, fixed when it was made;
+    // empty without acknowledgements.
+    QString reply;
     QString panel;
     QString variable;
     DeliveryPlan plan;
@@ -54,6 +60,9 @@ struct EscalationOpening {
     Channel channel = Channel::Mail;
     QString list;
     std::optional<std::int64_t> firstDueMs;  // when the chain's first step is due; nullopt: no chain
+    // How long the link token or reply code that each of the request's deliveries gets with it
+    // works, in seconds.
+    int credentialSeconds = 0;
 };
 
 // Requests the gateway has taken and the deliveries still owed. Every change is committed

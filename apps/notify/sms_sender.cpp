@@ -1,6 +1,5 @@
 #include "apps/notify/sms_sender.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -92,12 +91,11 @@ SendResult HttpSmsSender::send(const Delivery& d)
     QJsonObject o;
     o.insert(QLatin1String("to"), d.plan.recipient);
     o.insert(QLatin1String("text"), d.plan.body);
-    o.insert(QLatin1String("id"), QStringLiteral("%1.%2").arg(d.requestKey).arg(d.plan.position));
+    o.insert(QLatin1String("id"), d.key);
     const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
     const QByteArray url = settings_.url.toUtf8(), ca = settings_.caFile.toUtf8();
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    headers = curl_slist_append(
-        headers, ("Idempotency-Key: " + d.requestKey.toUtf8() + "." + QByteArray::number(d.plan.position)).constData());
+    headers = curl_slist_append(headers, ("Idempotency-Key: " + d.key.toUtf8()).constData());
     if (!settings_.token.isEmpty())
         headers = curl_slist_append(headers, ("Authorization: Bearer " + settings_.token.toUtf8()).constData());
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
@@ -143,7 +141,7 @@ SendResult CommandSmsSender::send(const Delivery& d)
 {
     if (command_.isEmpty())
         return {SendResult::Outcome::Permanent, QStringLiteral("no SMS gateway configured")};
-    const QString id = QStringLiteral("%1.%2").arg(d.requestKey).arg(d.plan.position);
+    const QString& id = d.key;
     std::vector<QByteArray> arguments;
     for (const QString& a : command_)
         arguments.push_back(expandPlaceholders(a, d.plan.recipient, d.plan.body, id).toLocal8Bit());
@@ -161,8 +159,7 @@ SendResult CommandSmsSender::send(const Delivery& d)
     if (rc != 0)
         return {SendResult::Outcome::Retry, QStringLiteral("cannot run the SMS command %1: %2")
                                                 .arg(command_.front(), QString::fromLocal8Bit(strerror(rc)))};
-    QElapsedTimer clock;
-    clock.start();
+    const std::int64_t started = clock_.nowMs();
     int status = 0;
     while (true) {
         const pid_t done = waitpid(child, &status, WNOHANG);
@@ -170,7 +167,7 @@ SendResult CommandSmsSender::send(const Delivery& d)
             break;
         if (done < 0)
             return {SendResult::Outcome::Retry, QStringLiteral("lost the SMS command %1").arg(command_.front())};
-        if (clock.elapsed() > timeoutSeconds_ * 1000LL) {
+        if (clock_.nowMs() - started > timeoutSeconds_ * 1000LL) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             // It had the whole SMS and may have handed it on before it hung.

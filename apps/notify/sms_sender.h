@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/notify/clock.h"
 #include "apps/notify/delivery_sender.h"
 #include "apps/notify/gateway_config.h"
 
@@ -36,8 +37,9 @@ private:
 // any other end is retried. The command's output is not read: it may hold the number.
 class CommandSmsSender : public DeliverySender {
 public:
-    CommandSmsSender(QStringList command, int timeoutSeconds)
-        : command_(std::move(command)), timeoutSeconds_(timeoutSeconds)
+    // The time-out runs on the clock's timeline; the clock outlives the sender.
+    CommandSmsSender(QStringList command, int timeoutSeconds, const Clock& clock)
+        : command_(std::move(command)), timeoutSeconds_(timeoutSeconds), clock_(clock)
     {
     }
     SendResult send(const Delivery& delivery) override;
@@ -45,6 +47,7 @@ public:
 private:
     QStringList command_;
     int timeoutSeconds_;
+    const Clock& clock_;
 };
 
 }  // namespace tavro::notify

@@ -44,7 +44,7 @@ SqliteEscalationStore::~SqliteEscalationStore()
 void SqliteEscalationStore::exec(const char* sql) { execute(db_, sql, file_); }
 
 void SqliteEscalationStore::open(sqlite3* db, const QString& file, std::int64_t request,
-                                 const EscalationOpening& opening)
+                                 const EscalationOpening& opening, std::int64_t nowMs)
 {
     Statement s(db, "INSERT INTO escalations (request, entry, channel, list, due) VALUES (?1, ?2, ?3, ?4, ?5)", file);
     s.bind(1, request).bind(2, opening.entry).bind(3, QString::fromLatin1(channelName(opening.channel)));
@@ -52,6 +52,28 @@ void SqliteEscalationStore::open(sqlite3* db, const QString& file, std::int64_t 
     if (opening.firstDueMs)
         s.bind(5, *opening.firstDueMs);
     s.step();
+    if (opening.credentialSeconds <= 0)
+        return;
+    std::vector<std::pair<std::int64_t, Channel>> deliveries;
+    {
+        Statement d(db, "SELECT id, channel FROM deliveries WHERE request = ?1", file);
+        d.bind(1, request);
+        while (d.step())
+            deliveries.emplace_back(d.number(0), d.text(1) == QLatin1String("sms") ? Channel::Sms : Channel::Mail);
+    }
+    for (const auto& [delivery, channel] : deliveries)
+        keep(db, file, newCredential(delivery, channel), delivery,
+             nowMs + static_cast<std::int64_t>(opening.credentialSeconds) * 1000);
+}
+
+void SqliteEscalationStore::keep(sqlite3* db, const QString& file, const Credential& c, std::int64_t delivery,
+                                 std::int64_t expiresMs)
+{
+    Statement s(db, "INSERT INTO acknowledgement_tokens (hash, delivery, kind, expires) VALUES (?1, ?2, ?3, ?4)",
+                file);
+    s.bind(1, c.hash).bind(2, delivery).bind(3, QString::fromLatin1(c.kind)).bind(4, expiresMs).step();
+    Statement kept(db, "UPDATE deliveries SET reply = ?2 WHERE id = ?1", file);
+    kept.bind(1, delivery).bind(2, c.clear).step();
 }
 
 std::vector<EscalationStore::Due> SqliteEscalationStore::due()
@@ -81,7 +103,7 @@ std::optional<std::int64_t> SqliteEscalationStore::nextDue()
 std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due& e, int step,
                                                                        const QStringList& recipients,
                                                                        std::optional<std::int64_t> nextDueMs,
-                                                                       const QString& reason)
+                                                                       const QString& reason, int validSeconds)
 {
     Transaction t(db_, file_);
     {
@@ -97,14 +119,18 @@ std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due
             return std::nullopt;
         const QString subject = first.text(0), body = first.text(1);
         const QString list = QStringLiteral("%1 escalation %2").arg(e.list).arg(step);
+        const std::int64_t now = clock_.nowMs();
         for (qsizetype i = 0; i < recipients.size(); ++i) {
             Statement add(db_,
-                          "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due)"
-                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                          "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key)"
+                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                           file_);
             add.bind(1, e.request).bind(2, QString::fromLatin1(channelName(e.channel))).bind(3, list);
             add.bind(4, static_cast<std::int64_t>(i + 1)).bind(5, recipients[i]).bind(6, subject).bind(7, body);
-            add.bind(8, clock_.nowMs()).step();
+            add.bind(8, now).bind(9, escalationDeliveryKey(e.key, step, static_cast<int>(i + 1))).step();
+            const std::int64_t delivery = sqlite3_last_insert_rowid(db_);
+            keep(db_, file_, newCredential(delivery, e.channel), delivery,
+                 now + static_cast<std::int64_t>(validSeconds) * 1000);
         }
     }
     Statement next(db_, "UPDATE escalations SET step = ?2, due = ?3 WHERE request = ?1", file_);
@@ -117,12 +143,11 @@ std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due
     return owed;
 }
 
-void SqliteEscalationStore::store(const QString& hash, std::int64_t delivery, const char* kind,
-                                  std::int64_t expiresMs)
+void SqliteEscalationStore::store(const Credential& credential, std::int64_t delivery, std::int64_t expiresMs)
 {
-    Statement s(db_, "INSERT INTO acknowledgement_tokens (hash, delivery, kind, expires) VALUES (?1, ?2, ?3, ?4)",
-                file_);
-    s.bind(1, hash).bind(2, delivery).bind(3, QString::fromLatin1(kind)).bind(4, expiresMs).step();
+    Transaction t(db_, file_);
+    keep(db_, file_, credential, delivery, expiresMs);
+    t.commit();
 }
 
 EscalationStore::Acknowledgement SqliteEscalationStore::settle(const QString& hash, Use use)
@@ -178,10 +203,12 @@ EscalationStore::Acknowledgement SqliteEscalationStore::settle(const QString& ha
                       " ORDER BY d.id LIMIT 1 ON CONFLICT (request) DO UPDATE SET state = 'acknowledged',"
                       " acknowledged_by = ?2, acknowledged_at = ?3, due = NULL",
                       file_);
-        ack.bind(1, request).bind(2, who).bind(3, now).step();
+        // When, for the people who read it: the wall clock's time.
+        const std::int64_t at = clock_.wallMs();
+        ack.bind(1, request).bind(2, who).bind(3, at).step();
         a.result = Acknowledgement::Result::Acknowledged;
         a.by = who;
-        a.atMs = now;
+        a.atMs = at;
         a.owed = owed_->owe(RequestReport{a.panel, a.variable, a.key, QStringLiteral("acknowledged"), {}, who, now});
     }
     t.commit();

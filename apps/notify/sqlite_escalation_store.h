@@ -23,24 +23,30 @@ public:
     static void makeTables(sqlite3* db, const QString& file);
     // Stores the escalation of a request the outbox is taking, on the outbox's connection inside
     // its transaction.
-    static void open(sqlite3* db, const QString& file, std::int64_t request, const EscalationOpening& opening);
+    // With credentialSeconds, every delivery of the request gets its link token or reply code.
+    static void open(sqlite3* db, const QString& file, std::int64_t request, const EscalationOpening& opening,
+                     std::int64_t nowMs);
 
     std::vector<Due> due() override;
     std::optional<std::int64_t> nextDue() override;
     std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step, const QStringList& recipients,
-                                                    std::optional<std::int64_t> nextDueMs,
-                                                    const QString& reason) override;
+                                                    std::optional<std::int64_t> nextDueMs, const QString& reason,
+                                                    int validSeconds) override;
     std::optional<Acknowledgement> acknowledged(const QString& key) override;
 
 protected:
     Acknowledgement settle(const QString& hash, Use use) override;
-    void store(const QString& hash, std::int64_t delivery, const char* kind, std::int64_t expiresMs) override;
+    void store(const Credential& credential, std::int64_t delivery, std::int64_t expiresMs) override;
     std::vector<Recipient> replyRecipients(std::int64_t expiringAfterMs) override;
     bool known(const QString& hash) override;
     std::int64_t nowMs() const override { return clock_.nowMs(); }
 
 private:
     void exec(const char* sql);
+    // The credential's hash among the tokens and its clear text with the delivery, on a
+    // connection inside its transaction.
+    static void keep(sqlite3* db, const QString& file, const Credential& credential, std::int64_t delivery,
+                     std::int64_t expiresMs);
 
     QString file_;
     const Clock& clock_;

@@ -19,12 +19,13 @@ struct SqliteOutbox::Statements {
                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                         file, kept),
           insertDelivery(db,
-                         "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due)"
-                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                         "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key)"
+                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                          file, kept),
           due(db,
               "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
-              " d.body, d.attempts, d.unconfirmed FROM deliveries d JOIN requests r ON r.id = d.request"
+              " d.body, d.attempts, d.unconfirmed, COALESCE(d.key, r.key || '.' || d.position), COALESCE(d.reply, '')"
+              " FROM deliveries d JOIN requests r ON r.id = d.request"
               " WHERE d.state = 'pending' AND d.channel = ?3 AND d.due <= ?1 ORDER BY d.due, d.id LIMIT ?2",
               file, kept),
           nextDue(db, "SELECT MIN(due) FROM deliveries WHERE state = 'pending' AND channel = ?1", file, kept),
@@ -64,19 +65,22 @@ SqliteOutbox::SqliteOutbox(const QString& file, const Clock& clock) : file_(file
                 " id INTEGER PRIMARY KEY, request INTEGER NOT NULL REFERENCES requests(id), channel TEXT NOT NULL,"
                 " list TEXT NOT NULL, position INTEGER NOT NULL, recipient TEXT NOT NULL, subject TEXT NOT NULL,"
                 " body TEXT NOT NULL, state TEXT NOT NULL DEFAULT 'pending', attempts INTEGER NOT NULL DEFAULT 0,"
-                " due INTEGER NOT NULL, error TEXT, unconfirmed INTEGER NOT NULL DEFAULT 0)",
+                " due INTEGER NOT NULL, error TEXT, unconfirmed INTEGER NOT NULL DEFAULT 0, key TEXT, reply TEXT)",
                 file_);
-        // An outbox from before unconfirmed attempts were counted gains the column; its
-        // deliveries had none.
-        bool counted = false;
-        {
-            Statement columns(db_, "SELECT COUNT(*) FROM pragma_table_info('deliveries') WHERE name = 'unconfirmed'",
-                              file_);
-            columns.step();
-            counted = columns.number(0) > 0;
-        }
-        if (!counted)
-            execute(db_, "ALTER TABLE deliveries ADD COLUMN unconfirmed INTEGER NOT NULL DEFAULT 0", file_);
+        // An outbox of an earlier version gains the columns it lacks: it counted no unconfirmed
+        // attempts; its deliveries' keys were the request's key and the recipient's place, which
+        // the due deliveries read where the key is missing, so that their next attempts keep
+        // them; and its deliveries' acknowledgement credentials were made at each attempt.
+        const auto addColumn = [&](const char* name, const char* definition) {
+            Statement columns(db_, "SELECT COUNT(*) FROM pragma_table_info('deliveries') WHERE name = ?1", file_);
+            columns.bind(1, name).step();
+            if (columns.number(0) == 0)
+                execute(db_, (QByteArray("ALTER TABLE deliveries ADD COLUMN ") + name + " " + definition).constData(),
+                        file_);
+        };
+        addColumn("unconfirmed", "INTEGER NOT NULL DEFAULT 0");
+        addColumn("key", "TEXT");
+        addColumn("reply", "TEXT");
         // Every statement of the outbox finds its rows through an index, however many deliveries
         // it holds: the pending ones of a channel by when they are due, those of a request by it.
         execute(db_, "DROP INDEX IF EXISTS deliveries_due", file_);
@@ -150,11 +154,11 @@ TakenRequest SqliteOutbox::take(const QString& panel, const QString& variable, c
         Query add(s.insertDelivery);
         add->bind(1, request).bind(2, channelName(d.channel)).bind(3, d.list);
         add->bind(4, static_cast<std::int64_t>(d.position)).bind(5, d.recipient).bind(6, d.subject).bind(7, d.body);
-        add->bind(8, now).step();
+        add->bind(8, now).bind(9, QStringLiteral("%1.%2").arg(key).arg(d.position)).step();
     }
     if (escalation)
         if (const auto opening = escalation(p))
-            SqliteEscalationStore::open(db_, file_, request, *opening);
+            SqliteEscalationStore::open(db_, file_, request, *opening, now);
     if (own)
         own->commit();
     return {key, true};
@@ -184,6 +188,8 @@ std::vector<Delivery> SqliteOutbox::due(Channel channel, int limit)
         d.plan.body = s->text(9);
         d.attempts = static_cast<int>(s->number(10));
         d.unconfirmed = static_cast<int>(s->number(11));
+        d.key = s->text(12);
+        d.reply = s->text(13);
         out.push_back(std::move(d));
     }
     return out;

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,6 +103,29 @@ void BrokerProcess::stop()
 {
     if (process_)
         process_->stop();
+}
+
+void BrokerProcess::crash()
+{
+    if (process_)
+        process_->kill();
+}
+
+bool BrokerProcess::save()
+{
+    if (!process_)
+        return false;
+    const auto saves = [&] { return process_->log().count(QLatin1String("Saving in-memory database")); };
+    const qsizetype before = saves();
+    process_->signal(SIGUSR1);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        if (saves() > before)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 QString BrokerProcess::log() const { return process_ ? process_->log() : QString(); }

@@ -25,6 +25,10 @@ public:
     bool start();
     // Ends it (SIGTERM: it saves its retained messages first).
     void stop();
+    // Ends it as a crash would (SIGKILL): what it took since its last save is gone.
+    void crash();
+    // Has it save its retained messages now (SIGUSR1), as its autosave would; waits until it has.
+    bool save();
     std::uint16_t port() const { return port_; }
     QString address() const;
     QString log() const;

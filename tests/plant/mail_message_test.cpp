@@ -44,6 +44,7 @@ Delivery delivery(const QString& subject, const QString& body)
 {
     Delivery d;
     d.requestKey = QStringLiteral("k1");
+    d.key = QStringLiteral("k1.2");
     d.plan = DeliveryPlan{Channel::Mail, QStringLiteral("Mail 1"), 2, QStringLiteral("a@plant.test"), subject, body};
     return d;
 }

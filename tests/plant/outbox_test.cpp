@@ -158,7 +158,7 @@ DeliveryDispatcher::Report recordStatuses(std::vector<StatusReport>& reports)
 // refuses connections until it is started, as a mail server that is down.
 struct Deliveries {
     explicit Deliveries(RetrySettings retry)
-        : mail(MailSettings{smtp.url(), QStringLiteral("panels@plant.test")}, retry.timeoutSeconds),
+        : mail(MailSettings{smtp.url(), QStringLiteral("panels@plant.test")}, retry.timeoutSeconds, clock),
           text(SmsSettings{sms.url()}, retry.timeoutSeconds),
           mailDispatcher(outbox, Channel::Mail, {&mail}, retry, clock, recordReport()),
           smsDispatcher(outbox, Channel::Sms, {&text}, retry, clock, recordReport())

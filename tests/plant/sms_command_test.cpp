@@ -20,6 +20,7 @@ Delivery smsTo(const QString& recipient, const QString& text)
 {
     Delivery d;
     d.requestKey = QStringLiteral("k7");
+    d.key = QStringLiteral("k7.2");
     d.plan = DeliveryPlan{Channel::Sms, QStringLiteral("SMS 1"), 2, recipient, text, text};
     return d;
 }
@@ -29,7 +30,8 @@ QStringList runProbe(const QStringList& arguments, const Delivery& delivery, Sen
 {
     QTemporaryDir dir;
     const QString report = dir.filePath(QStringLiteral("probe.txt"));
-    CommandSmsSender sender(QStringList{QStringLiteral(TAVRO_SMS_PROBE), report} + arguments, 10);
+    const SystemClock clock;
+    CommandSmsSender sender(QStringList{QStringLiteral(TAVRO_SMS_PROBE), report} + arguments, 10, clock);
     const SendResult r = sender.send(delivery);
     if (result)
         *result = r;

@@ -227,11 +227,21 @@ void HttpSink::session(int fd)
             break;
         buffer.append(chunk, n);
     }
+    int status = status_;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back(Request{head, buffer.left(length)});
+        const Request request{head, buffer.left(length)};
+        requests_.push_back(request);
+        const QString key = request.header("Idempotency-Key");
+        if (honourKeys_ && !key.isEmpty()) {
+            const auto known = keyed_.find(key);
+            if (known == keyed_.end())
+                keyed_.emplace(key, request.body);
+            else if (known->second != request.body)
+                status = 422;
+        }
     }
-    send(fd, "HTTP/1.1 " + QByteArray::number(status_) + " Done\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    send(fd, "HTTP/1.1 " + QByteArray::number(status) + " Done\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 }  // namespace tavro::testing

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -98,14 +99,20 @@ public:
     explicit HttpSink(int status = 200) : status_(status) {}
     ~HttpSink() override;
     void answer(int status) { status_ = status; }
+    // From now on it keeps the body of each Idempotency-Key it is sent, whatever it answers, and
+    // answers 422 to a request that brings a key it knows with another body, as a provider
+    // following the idempotency-key draft does.
+    void honourKeys() { honourKeys_ = true; }
     QString url() const;
     std::vector<Request> requests() const;
 
 private:
     void session(int fd) override;
     std::atomic<int> status_;
+    std::atomic<bool> honourKeys_{false};
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
+    std::map<QString, QByteArray> keyed_;
 };
 
 }  // namespace tavro::testing

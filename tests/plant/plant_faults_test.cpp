@@ -1,0 +1,273 @@
+// The plant's faults, one row each: what a plant administrator did to the gateway on a real
+// mosquitto with the SMTP and SMS sinks, and what came of it, counted the way a provider that
+// honours idempotency keys counts: each message delivered, each copy that came again under a key
+// it knew (dropped as a duplicate), each copy that came under a key of its own (a duplicate the
+// recipient sees), each message lost. A row passes when every message arrived, none twice under
+// different keys, and nothing reached the gateway that it should never have been sent.
+#include "apps/notify/gateway.h"
+#include "tests/plant/plant_fixture.h"
+#include "tests/plant/stepped_clock.h"
+
+#include "platform/hmi/variable_topics.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QProcess>
+
+#include <curl/curl.h>
+
+#include <iostream>
+
+namespace tavro::testing {
+namespace {
+
+// What came of a row. Each message is told by what it is (its recipient and its text, without an
+// acknowledgement's link or code), the copies of one message by their idempotency keys.
+struct Tally {
+    int delivered = 0;
+    int duplicatesSameKey = 0;
+    int duplicatesNewKey = 0;
+    int lost = 0;
+    // Messages the broker sent the gateway that it never needed (machine values).
+    int unwanted = 0;
+};
+
+struct Arrival {
+    QString what;  // recipient and text
+    QString key;
+    QString content;  // the whole text as sent, link or code included
+};
+
+std::ostream& operator<<(std::ostream& out, const Tally& t)
+{
+    return out << "delivered " << t.delivered << " / duplicates (same key) " << t.duplicatesSameKey
+               << " / duplicates (new key) " << t.duplicatesNewKey << " / lost " << t.lost << " / unwanted "
+               << t.unwanted;
+}
+
+// A plant whose gateway runs in the test's process, on a clock the test may step.
+struct FaultPlant : Plant {
+    SteppedClock clock;
+    std::unique_ptr<notify::Gateway> here;
+
+    FaultPlant() { sms.honourKeys(); }
+    ~FaultPlant() { here.reset(); }
+
+    void startGatewayHere() { here = std::make_unique<notify::Gateway>(notify::readGatewayConfig(writeGatewayConfig()), clock); }
+
+    // Every mail and SMS that reached the sinks, in the order they came.
+    std::vector<Arrival> arrivals() const
+    {
+        std::vector<Arrival> out;
+        for (const SmtpSink::Mail& m : smtp.mails()) {
+            QString body = m.body();
+            out.push_back({m.recipients.value(0) + u' ' + m.subject(), m.header("Message-ID"), body});
+        }
+        for (const HttpSink::Request& r : sms.requests()) {
+            const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+            const QString text = o.value(QLatin1String("text")).toString();
+            out.push_back({o.value(QLatin1String("to")).toString() + u' ' + text.section(QLatin1String(" Reply "), 0, 0),
+                           r.header("Idempotency-Key"), text});
+        }
+        return out;
+    }
+
+    // Waits until the expected messages have come (or the time is up), gives a wrong retry or
+    // duplicate time to show itself, and counts.
+    Tally tally(const QHash<QString, int>& expected, int timeoutMs = 20000)
+    {
+        const auto count = [&] {
+            QHash<QString, int> accepted;
+            QHash<QString, QString> known;  // key -> what and content first sent under it
+            Tally t;
+            for (const Arrival& a : arrivals()) {
+                const QString content = a.what + u'\n' + a.content;
+                const auto k = known.constFind(a.key);
+                if (k == known.constEnd()) {
+                    known.insert(a.key, content);
+                    ++accepted[a.what];
+                } else if (*k == content) {
+                    ++t.duplicatesSameKey;
+                }
+                // The same key with another content is refused: it counts for nothing.
+            }
+            for (auto it = expected.begin(); it != expected.end(); ++it) {
+                const int got = accepted.value(it.key());
+                t.delivered += std::min(got, it.value());
+                t.lost += std::max(0, it.value() - got);
+            }
+            for (auto it = accepted.begin(); it != accepted.end(); ++it)
+                t.duplicatesNewKey += std::max(0, it.value() - expected.value(it.key()));
+            return t;
+        };
+        eventually([&] { return count().lost == 0; }, timeoutMs);
+        QThread::msleep(1500);
+        return count();
+    }
+
+    std::string logs() const
+    {
+        QString arrived;
+        for (const Arrival& a : arrivals())
+            arrived += a.key + QStringLiteral(": ") + a.what + u'\n';
+        return QStringLiteral("--- arrived:\n%1--- broker:\n%2").arg(arrived, broker.log().right(3000)).toStdString();
+    }
+};
+
+QJsonArray list(std::initializer_list<const char*> items)
+{
+    QJsonArray a;
+    for (const char* i : items)
+        a.append(QLatin1String(i));
+    return a;
+}
+
+const QString mailRequest = QStringLiteral("12|Alarm:7 Oil pressure low");
+const QString mailSubject = QStringLiteral("M1 Alarm:7 Oil pressure low");
+
+// Machine M1 mails to the shift, machine M2 sends an SMS to one number; with escalation, each
+// chain's steps follow one second apart.
+void configureMachines(FaultPlant& plant, bool escalation)
+{
+    QJsonObject m1{{QStringLiteral("Mail 1"), list({"shift@plant.test"})}};
+    QJsonObject m2{{QStringLiteral("SMS 1"), list({"+491700001"})}};
+    if (escalation) {
+        m1.insert(QStringLiteral("escalation"),
+                  QJsonArray{QJsonObject{{QStringLiteral("after"), 1}, {QStringLiteral("Mail"), list({"lead@plant.test"})}},
+                             QJsonObject{{QStringLiteral("after"), 1}, {QStringLiteral("Mail"), list({"boss@plant.test"})}}});
+        m2.insert(QStringLiteral("escalation"),
+                  QJsonArray{QJsonObject{{QStringLiteral("after"), 1}, {QStringLiteral("SMS"), list({"+491700009"})}}});
+    }
+    plant.gatewayChanges.insert(QStringLiteral("machines"),
+                                QJsonObject{{QStringLiteral("M1"), m1}, {QStringLiteral("M2"), m2}});
+    plant.gatewayChanges.insert(
+        QStringLiteral("acknowledgement"),
+        QJsonObject{{QStringLiteral("listen"), QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort())}});
+}
+
+QString mailTo(const char* recipient, const QString& subject = mailSubject)
+{
+    return QStringLiteral("<%1> %2").arg(QLatin1String(recipient), subject);
+}
+
+Tally escalationStepsHaveKeysOfTheirOwn(FaultPlant& plant)
+{
+    configureMachines(plant, true);
+    EXPECT_TRUE(plant.smtp.start());
+    plant.startGatewayHere();
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(mailRequest));
+    p1->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("11|Alarm:3 Press stopped")));
+    return plant.tally({{mailTo("shift@plant.test"), 1},
+                        {mailTo("lead@plant.test"), 1},
+                        {mailTo("boss@plant.test"), 1},
+                        {QStringLiteral("+491700001 M2 Alarm:3 Press stopped"), 1},
+                        {QStringLiteral("+491700009 M2 Alarm:3 Press stopped"), 1}});
+}
+
+Tally anSmsRetriedSendsTheSameText(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    plant.sms.answer(503);
+    plant.startGatewayHere();
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("11|Alarm:3 Press stopped")));
+    EXPECT_TRUE(eventually([&] { return !plant.sms.requests().empty(); }));
+    plant.sms.answer(200);
+    return plant.tally({{QStringLiteral("+491700001 M2 Alarm:3 Press stopped"), 1}});
+}
+
+Tally aRequestWaitingWhenTheBrokerCrashesIsNotLost(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    // Written while no gateway runs; the broker crashes before it saves it.
+    p1->write(requestVariable(QStringLiteral("M1")), Value(mailRequest));
+    EXPECT_TRUE(p1->connection().waitPublished(5000));
+    plant.broker.crash();
+    EXPECT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
+    EXPECT_TRUE(eventually([&] { return p1->connection().waitSynchronised(100); }));
+    plant.startGatewayHere();
+    return plant.tally({{mailTo("shift@plant.test"), 1}});
+}
+
+Tally aRequestTakenBeforeABrokerCrashIsNotMailedAgainWhenItComesBack(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(mailRequest));
+    EXPECT_TRUE(p1->connection().waitPublished(5000));
+    // The broker's autosave keeps the request; then the gateway takes it and empties the variable,
+    // and the broker crashes before its next save.
+    EXPECT_TRUE(plant.broker.save()) << plant.broker.log().toStdString();
+    plant.startGatewayHere();
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")) && plant.smtp.mails().size() == 1; }));
+    QThread::msleep(500);
+    plant.broker.crash();
+    EXPECT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
+    // The request is back on the broker; the gateway finds it again and empties it once more.
+    EXPECT_TRUE(eventually([&] { return p1->connection().waitSynchronised(100); }));
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")); }));
+    QThread::msleep(1500);
+    return plant.tally({{mailTo("shift@plant.test"), 1}});
+}
+
+Tally theSameTextWrittenAgainIsANewRequest(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    plant.startGatewayHere();
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(mailRequest));
+    EXPECT_TRUE(eventually([&] { return Plant::taken(*p1, QStringLiteral("M1")) && plant.smtp.mails().size() == 1; }));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(mailRequest));
+    return plant.tally({{mailTo("shift@plant.test"), 2}});
+}
+
+struct FaultCase {
+    const char* name;
+    Tally (*run)(FaultPlant&);
+};
+
+const FaultCase faults[] = {
+    {"escalationStepsOfAMailAndAnSmsHaveKeysOfTheirOwn", escalationStepsHaveKeysOfTheirOwn},
+    {"anSmsRetriedAfterARefusalSendsTheSameTextUnderItsKey", anSmsRetriedSendsTheSameText},
+    {"aRequestWaitingWhenTheBrokerCrashesIsNotLost", aRequestWaitingWhenTheBrokerCrashesIsNotLost},
+    {"aRequestTakenBeforeABrokerCrashIsNotMailedAgainWhenItComesBack",
+     aRequestTakenBeforeABrokerCrashIsNotMailedAgainWhenItComesBack},
+    {"theSameTextWrittenAgainIsANewRequest", theSameTextWrittenAgainIsANewRequest},
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class PlantFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(PlantFaults, everyMessageArrivesOnceUnderItsOwnKey)
+{
+    FaultPlant plant;
+    const Tally t = GetParam().run(plant);
+    std::cout << "| " << GetParam().name << " | " << t << " |" << std::endl;
+    RecordProperty("tally", ::testing::PrintToString(t.delivered) + "/" + ::testing::PrintToString(t.duplicatesSameKey) +
+                                "/" + ::testing::PrintToString(t.lost));
+    EXPECT_EQ(t.lost, 0) << t << "\n" << plant.logs();
+    EXPECT_EQ(t.duplicatesNewKey, 0) << t << "\n" << plant.logs();
+    EXPECT_EQ(t.unwanted, 0) << t << "\n" << plant.logs();
+}
+
+INSTANTIATE_TEST_SUITE_P(Plant, PlantFaults, ::testing::ValuesIn(faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro::testing
+
+int main(int argc, char** argv)
+{
+    // The gateway's acknowledgement endpoint runs an event loop of its own, for which Qt wants an
+    // application.
+    QCoreApplication application(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
