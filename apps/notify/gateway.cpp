@@ -314,7 +314,7 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
                 return opening;
             };
             t.request = intake_->take(
-                panel, variable, *step.text,
+                panel, variable, *step.text, step.received->message.identity,
                 [&] {
                     t.plan = plan(panel, step.designation, *step.text);
                     return t.plan;

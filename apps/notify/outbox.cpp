@@ -2,7 +2,17 @@
 
 #include "apps/notify/sqlite_outbox.h"
 
+#include <QUuid>
+
 namespace tavro::notify {
+
+QString requestKey(const QString& panel, const QString& variable, const QString& text, const QByteArray& identity)
+{
+    // A name-based UUID (version 5) in a namespace of the gateway's own.
+    static const QUuid requests(QStringLiteral("6b1f3c2e-8d4a-4f0e-9a57-2c9e1d7b4a10"));
+    const QByteArray name = panel.toUtf8() + '\0' + variable.toUtf8() + '\0' + text.toUtf8() + '\0' + identity;
+    return QUuid::createUuidV5(requests, name).toString(QUuid::WithoutBraces);
+}
 
 std::unique_ptr<Outbox> openOutbox(const OutboxSettings& settings, const Clock& clock)
 {

@@ -31,6 +31,10 @@ struct RequestPlan {
     std::vector<DeliveryPlan> deliveries;
 };
 
+// The key of a request with the identity its writer gave: the same for the same write of the
+// same text to the same variable of the same panel, on every gateway.
+QString requestKey(const QString& panel, const QString& variable, const QString& text, const QByteArray& identity);
+
 struct TakenRequest {
     QString key;  // the idempotency key of the request
     bool isNew = false;
@@ -99,14 +103,19 @@ public:
 
     virtual ~Outbox() = default;
 
-    // Stores the request a panel's variable holds, unless it is the very request already taken
-    // from that variable and not yet seen emptied (the broker sent it again): then it is only
-    // found again, with its key. The plan is asked for new requests only; escalation, when given,
-    // says for a new request's plan whether an escalation opens with it, stored in the same
-    // transaction.
+    // Stores the request a panel's variable holds, unless it is a request taken before: then it
+    // is only found again, with its key. A request is known by its key, which comes from the
+    // request itself (requestKey): panel, variable, text and the write's identity, so that the
+    // same write is the same request whenever the broker sends it again (a reconnection, a
+    // restart from its last save), and a new write of the same text a new one. A write without an
+    // identity (a writer that gives none) is known again only while it is the variable's last
+    // request and not yet seen emptied, and gets a key of its own. The plan is asked for new
+    // requests only; escalation, when given, says for a new request's plan whether an escalation
+    // opens with it, stored in the same transaction.
     using OpensEscalation = std::function<std::optional<EscalationOpening>(const RequestPlan&)>;
     virtual TakenRequest take(const QString& panel, const QString& variable, const QString& text,
-                              const std::function<RequestPlan()>& plan, const OpensEscalation& escalation = {}) = 0;
+                              const QByteArray& identity, const std::function<RequestPlan()>& plan,
+                              const OpensEscalation& escalation = {}) = 0;
     // The variable has been seen empty: its last request is taken for good.
     virtual void markEmptied(const QString& panel, const QString& variable) = 0;
 

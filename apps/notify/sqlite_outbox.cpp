@@ -117,29 +117,38 @@ void SqliteOutbox::commit()
 void SqliteOutbox::rollback() noexcept { transaction_.reset(); }
 
 TakenRequest SqliteOutbox::take(const QString& panel, const QString& variable, const QString& text,
-                          const std::function<RequestPlan()>& plan, const OpensEscalation& escalation)
+                                const QByteArray& identity, const std::function<RequestPlan()>& plan,
+                                const OpensEscalation& escalation)
 {
     // Within the caller's transaction, or in one of its own.
     std::optional<Transaction> own;
     if (!inTransaction())
         own.emplace(*this);
     Statements& s = *statements_;
-    {
+    const auto foundAgain = [&](const QString& key) {
+        if (own)
+            own->commit();
+        return TakenRequest{key, false};
+    };
+    QString key;
+    if (!identity.isEmpty()) {
+        key = requestKey(panel, variable, text, identity);
+        Query known(s.request);
+        known->bind(1, key);
+        if (known->step())
+            return foundAgain(key);
+    } else {
         Query waiting(s.waiting);
         waiting->bind(1, panel).bind(2, variable);
-        if (waiting->step() && waiting->text(1) == text) {
-            TakenRequest again{waiting->text(0), false};
-            if (own)
-                own->commit();
-            return again;
-        }
+        if (waiting->step() && waiting->text(1) == text)
+            return foundAgain(waiting->text(0));
+        key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
-    // A different text while an earlier one was never seen emptied: the panel overwrote it, so
-    // the earlier one is taken for good as well.
+    // A new request while an earlier one was never seen emptied: the panel overwrote it, so the
+    // earlier one is taken for good as well.
     markEmptied(panel, variable);
 
     const RequestPlan p = plan();
-    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const char* state = p.state == RequestPlan::State::Pending    ? "pending"
                         : p.state == RequestPlan::State::Rejected ? "rejected"
                                                                   : "failed";

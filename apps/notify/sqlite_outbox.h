@@ -18,7 +18,7 @@ public:
     SqliteOutbox(const SqliteOutbox&) = delete;
     SqliteOutbox& operator=(const SqliteOutbox&) = delete;
 
-    TakenRequest take(const QString& panel, const QString& variable, const QString& text,
+    TakenRequest take(const QString& panel, const QString& variable, const QString& text, const QByteArray& identity,
                       const std::function<RequestPlan()>& plan, const OpensEscalation& escalation = {}) override;
     void markEmptied(const QString& panel, const QString& variable) override;
     std::vector<Delivery> due(Channel channel, int limit) override;

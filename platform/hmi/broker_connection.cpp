@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace tavro::hmi {
@@ -52,7 +54,7 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
     mosquitto_connect_v5_callback_set(client_, &BrokerConnection::onConnect);
     mosquitto_disconnect_callback_set(client_, &BrokerConnection::onDisconnect);
     mosquitto_subscribe_v5_callback_set(client_, &BrokerConnection::onSubscribe);
-    mosquitto_message_callback_set(client_, &BrokerConnection::onMessage);
+    mosquitto_message_v5_callback_set(client_, &BrokerConnection::onMessage);
     mosquitto_publish_v5_callback_set(client_, &BrokerConnection::onPublish);
     // The network thread is this connection's own (run), so that a refused login, which the
     // library's own thread would end with, is tried again like a lost connection.
@@ -174,17 +176,18 @@ BrokerConnection::~BrokerConnection()
     mosquitto_destroy(client_);
 }
 
-int BrokerConnection::publish(const QByteArray& topic, const QByteArray& payload, bool retain)
+int BrokerConnection::publish(const QByteArray& topic, const QByteArray& payload, bool retain,
+                              const QByteArray& identity)
 {
     std::lock_guard lock(mutex_);
-    return send(topic, payload, retain, false);
+    return send(topic, payload, retain, false, identity);
 }
 
 bool BrokerConnection::publishAcknowledged(const QByteArray& topic, const QByteArray& payload, bool retain,
-                                           int timeoutMs)
+                                           int timeoutMs, const QByteArray& identity)
 {
     std::unique_lock lock(mutex_);
-    const int mid = send(topic, payload, retain, true);
+    const int mid = send(topic, payload, retain, true, identity);
     const bool answered =
         changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return answers_.contains(mid); });
     awaited_.erase(mid);
@@ -201,12 +204,18 @@ bool BrokerConnection::publishAcknowledged(const QByteArray& topic, const QByteA
     return true;
 }
 
-int BrokerConnection::send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited)
+int BrokerConnection::send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited,
+                           const QByteArray& identity)
 {
     int mid = 0;
-    const int rc = connected_ ? mosquitto_publish(client_, &mid, topic.constData(), static_cast<int>(payload.size()),
-                                                  payload.constData(), 1, retain)
+    mosquitto_property* properties = nullptr;
+    if (!identity.isEmpty())
+        mosquitto_property_add_string_pair(&properties, MQTT_PROP_USER_PROPERTY, writeIdentityProperty,
+                                           identity.constData());
+    const int rc = connected_ ? mosquitto_publish_v5(client_, &mid, topic.constData(), static_cast<int>(payload.size()),
+                                                     payload.constData(), 1, retain, properties)
                               : MOSQ_ERR_NO_CONN;
+    mosquitto_property_free_all(&properties);
     if (rc != MOSQ_ERR_SUCCESS)
         throw Failure(
             BrokerNotReachable,
@@ -249,6 +258,7 @@ void BrokerConnection::onConnect(mosquitto* client, void* self, int rc, int, con
         return;
     }
     me.refusedLogin_ = 0;
+    ++me.connections_;
     std::vector<char*> filters;
     for (QByteArray& f : me.filters_)
         filters.push_back(f.data());
@@ -303,20 +313,43 @@ void BrokerConnection::onSubscribe(mosquitto* client, void* self, int mid, int c
                       1, false);
 }
 
-void BrokerConnection::onMessage(mosquitto*, void* self, const mosquitto_message* message)
+void BrokerConnection::onMessage(mosquitto*, void* self, const mosquitto_message* message,
+                                 const mosquitto_property* properties)
 {
     auto& me = *static_cast<BrokerConnection*>(self);
     const QByteArray topic(message->topic);
     const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
     if (topic == me.syncTopic_) {
-        std::lock_guard lock(me.mutex_);
-        if (payload == QByteArray::number(me.syncGeneration_)) {
-            me.synchronised_ = true;
-            me.changed_.notify_all();
+        bool synchronised = false;
+        {
+            std::lock_guard lock(me.mutex_);
+            if (payload == QByteArray::number(me.syncGeneration_) && !me.synchronised_) {
+                synchronised = me.synchronised_ = true;
+                me.changed_.notify_all();
+            }
         }
+        // Outside the lock: the callback may publish.
+        if (synchronised && me.options_.onSynchronised)
+            me.options_.onSynchronised(me.connections_);
         return;
     }
-    me.handler_(Message{topic, payload, message->retain});
+    Message m{topic, payload, message->retain, QByteArray(), me.connections_};
+    // The first identity the writer gave; another user property is someone else's business.
+    bool skipFirst = false;
+    for (const mosquitto_property* p = properties; p;) {
+        char* name = nullptr;
+        char* value = nullptr;
+        p = mosquitto_property_read_string_pair(p, MQTT_PROP_USER_PROPERTY, &name, &value, skipFirst);
+        skipFirst = true;
+        const bool ours = p && name && std::strcmp(name, writeIdentityProperty) == 0;
+        if (ours)
+            m.identity = QByteArray(value);
+        std::free(name);
+        std::free(value);
+        if (ours)
+            break;
+    }
+    me.handler_(m);
 }
 
 void BrokerConnection::onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*)

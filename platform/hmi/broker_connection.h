@@ -35,12 +35,24 @@ inline constexpr std::int32_t BrokerRefused = 70;
 // warning until the next successful one; a refused subscription or message one warning each.
 // The broker may send as many messages at once as it has for the connection, so that a burst is
 // never held in the broker's queue for the client, whose bound drops what does not fit.
+// The MQTT 5 user property under which a write carries its identity: a text of its writer's that
+// tells this write from every other, so that a retained value the broker sends again (after a
+// reconnection, or restored from its last save after a crash) is known as the same write, and a
+// new write of the same value as a new one.
+inline constexpr char writeIdentityProperty[] = "tavro-write";
+
 class BrokerConnection {
 public:
     struct Message {
         QByteArray topic;
         QByteArray payload;
         bool retained = false;
+        // The identity its writer gave this write (the MQTT 5 user property writeIdentityProperty),
+        // which the broker keeps with a retained message and sends again with it: empty when the
+        // writer gave none.
+        QByteArray identity;
+        // Which of this client's connections it came over, counted from 1.
+        std::uint64_t connection = 0;
     };
     using MessageHandler = std::function<void(const Message&)>;
 
@@ -55,6 +67,9 @@ public:
         // before any message of it is handed over: what was published on a connection that went
         // may never have reached the broker.
         std::function<void()> onConnected;
+        // Called on the network thread once the broker has sent every retained message of the
+        // filters after a connection was made, with that connection's number (as in Message).
+        std::function<void(std::uint64_t connection)> onSynchronised;
     };
 
     // Sets the connection up; start() begins connecting.
@@ -81,14 +96,16 @@ public:
     bool connected() const { return connected_; }
     const BrokerSettings& settings() const { return settings_; }
 
-    // Publishes with QoS 1 (the library resends it until the broker acknowledges it) and returns
-    // the message's id, which onAcknowledged names. Throws a Failure (BrokerNotReachable) naming
-    // the broker and the topic while there is no connection.
-    int publish(const QByteArray& topic, const QByteArray& payload, bool retain);
+    // Publishes with QoS 1 (the library resends it until the broker acknowledges it), with the
+    // write's identity when one is given, and returns the message's id, which onAcknowledged
+    // names. Throws a Failure (BrokerNotReachable) naming the broker and the topic while there is
+    // no connection.
+    int publish(const QByteArray& topic, const QByteArray& payload, bool retain, const QByteArray& identity = {});
     // Publishes like publish() and waits for the broker's answer. Throws a Failure
     // (BrokerRefused) naming the broker, the topic and the broker's reason when it refuses the
     // message. False when no answer came within the time: the library still sends it.
-    bool publishAcknowledged(const QByteArray& topic, const QByteArray& payload, bool retain, int timeoutMs);
+    bool publishAcknowledged(const QByteArray& topic, const QByteArray& payload, bool retain, int timeoutMs,
+                             const QByteArray& identity = {});
 
     // Waits until the connection is up, the filters are subscribed and every retained message
     // the broker held for them at that moment has been handed to the handler. False when that
@@ -102,13 +119,13 @@ private:
     static void onConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property*);
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted, const mosquitto_property*);
-    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property* properties);
     static void onPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property*);
     // The network thread: runs the library's loop, and after a lost or refused connection
     // connects again after the back-off, until the connection is destroyed.
     void run();
     // Sends under the lock and returns the message id; awaited: its answer is kept for the caller.
-    int send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited);
+    int send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited, const QByteArray& identity);
 
     BrokerSettings settings_;
     QByteArray clientId_;
@@ -129,6 +146,8 @@ private:
     int subscribeMid_ = -1;
     int syncMid_ = -1;
     std::uint64_t syncGeneration_ = 0;
+    // The number of the current connection; written on the network thread only.
+    std::atomic<std::uint64_t> connections_{0};
     // The topic of each message the broker has not answered yet.
     std::map<int, QByteArray> unacknowledged_;
     // The broker's reason code for each awaited message it has answered, until the caller takes it.

@@ -4,6 +4,8 @@
 #include "src/shared/notification_outcome.h"
 #include "platform/hmi/variable_topics.h"
 
+#include <QUuid>
+
 #include <unistd.h>
 
 namespace tavro::hmi {
@@ -26,10 +28,12 @@ BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& 
     // it is not.
     const QString online = gatewayOnlineVariable();
     entries_.insert(online.toLower(), Entry{online, Value(false), QString()});
+    BrokerConnection::Options options;
+    options.onSynchronised = [this](std::uint64_t connection) { writeAgainWhatTheBrokerLost(connection); };
     connection_ = std::make_unique<BrokerConnection>(
         settings, clientId,
         std::vector<QByteArray>{panelVariablesFilter(panel), panelOutcomesFilter(panel), gatewayPresenceTopic()},
-        [this](const BrokerConnection::Message& m) { receive(m); });
+        [this](const BrokerConnection::Message& m) { receive(m); }, std::move(options));
     connection_->start();
 }
 
@@ -64,6 +68,15 @@ void BrokerVariables::receive(const BrokerConnection::Message& message)
     auto it = entries_.find(key);
     if (it == entries_.end())
         it = entries_.insert(key, Entry{address->name, Value(), QString()});
+    it->identity = message.identity;
+    it->heardOn = message.connection;
+    if (!it->ownIdentity.isEmpty()) {
+        // The write's own echo is later than anything the broker took before it.
+        if (message.identity == it->ownIdentity)
+            it->othersSince = 0;
+        else if (it->othersSince == 0)
+            it->othersSince = message.connection;
+    }
     try {
         it->value = decodeVariablePayload(message.payload, it->name);
         it->problem.clear();
@@ -106,20 +119,36 @@ void BrokerVariables::write(const QString& name, const Value& value)
     const QString key = name.toLower();
     QString stored = name;
     std::uint64_t before = 0;
+    const QByteArray identity = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     {
         std::lock_guard lock(mutex_);
-        const auto it = entries_.constFind(key);
-        if (it != entries_.constEnd())
-            stored = it->name;
+        auto it = entries_.find(key);
+        if (it == entries_.end())
+            it = entries_.insert(key, Entry{name, Value(), QString()});
+        stored = it->name;
         before = heard_;
+        // Known before the broker's echo can come back.
+        it->own = value;
+        it->ownIdentity = identity;
+        it->othersSince = 0;
     }
     try {
         // Not under the lock: the network thread hands over what the broker sends meanwhile.
         // Answered within the time or not, the value stands; a refusal (a login that may not
         // write this panel's variables) is the write's failure.
         connection_->publishAcknowledged(variableTopic(panel_, stored), encodeVariablePayload(value), true,
-                                         writeAnswerMs);
+                                         writeAnswerMs, identity);
     } catch (const Failure& f) {
+        {
+            // Not written: nothing of it is to be written again.
+            std::lock_guard lock(mutex_);
+            const auto it = entries_.find(key);
+            if (it != entries_.end() && it->ownIdentity == identity) {
+                it->ownIdentity.clear();
+                if (it->heardOn == 0)
+                    entries_.erase(it);
+            }
+        }
         throw Failure(f.number(), QStringLiteral("process variable %1 not written: %2").arg(name, f.description()),
                       QStringLiteral("Tavro.BrokerVariables"), lcHmi);
     }
@@ -135,7 +164,39 @@ void BrokerVariables::write(const QString& name, const Value& value)
     if (it == entries_.end())
         it = entries_.insert(key, Entry{stored, value, QString()});
     it->value = value;
+    it->identity = identity;
     it->problem.clear();
+}
+
+void BrokerVariables::writeAgainWhatTheBrokerLost(std::uint64_t connection)
+{
+    // On the network thread, once the broker has sent what it holds after a new connection.
+    std::vector<std::pair<QString, Entry>> lost;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            const Entry& e = it.value();
+            const bool claimed = !e.ownIdentity.isEmpty() && (e.othersSince == 0 || e.othersSince == connection);
+            const bool held = e.heardOn == connection && e.identity == e.ownIdentity;
+            if (claimed && !held)
+                lost.emplace_back(it.key(), e);
+        }
+    }
+    for (const auto& [key, e] : lost) {
+        qCWarning(lcHmi).noquote() << QStringLiteral("the broker at %1 lost %2 of panel %3: written again")
+                                          .arg(connection_->settings().address(), printable(e.name), printable(panel_));
+        try {
+            connection_->publish(variableTopic(panel_, e.name), encodeVariablePayload(e.own), true, e.ownIdentity);
+        } catch (const Failure& f) {
+            qCWarning(lcHmi).noquote() << f.description();
+        }
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.find(key);
+        if (it != entries_.end() && it->ownIdentity == e.ownIdentity) {
+            it->value = e.own;
+            it->problem.clear();
+        }
+    }
 }
 
 void BrokerVariableService::write(const QString& name, const Value& value)

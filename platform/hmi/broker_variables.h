@@ -27,10 +27,17 @@ public:
     BrokerConnection& connection() { return *connection_; }
 
     Value read(const QString& name) const;
-    // Publishes the value retained with QoS 1 and keeps it, unless the broker has meanwhile sent
+    // Publishes the value retained with QoS 1, under an identity of this write's own (the
+    // connection's writeIdentityProperty), and keeps it, unless the broker has meanwhile sent
     // the variable (its own echo of the write, or a newer value: another client's that followed
     // it). Throws a Failure naming the variable and the broker while the broker is not reachable;
     // the kept value stays.
+    //
+    // A broker that crashes loses what it took since its last save. So after every new
+    // connection the panel looks at what the broker sent back: a variable whose last word was
+    // this panel's write and that the broker no longer holds (it sent nothing of it, or a value
+    // from before the write) is written again, with the same identity, so that a request that
+    // waited is taken after all, and one the gateway took already is known to it as the same.
     void write(const QString& name, const Value& value);
     // Publishes a key operation as a momentary event (keyEventTopic), QoS 1, not retained.
     // Throws a Failure naming the broker while it is not reachable.
@@ -38,11 +45,19 @@ public:
 
 private:
     void receive(const BrokerConnection::Message& message);
+    void writeAgainWhatTheBrokerLost(std::uint64_t connection);
 
     struct Entry {
         QString name;
         Value value;
         QString problem;  // a payload that is not of the documented form
+        QByteArray identity;  // of the value the broker last sent
+        std::uint64_t heardOn = 0;  // the connection it came over; 0: not heard yet
+        // This panel's last write of the variable, and the connection over which a message of
+        // another writer was first heard after it (0: none), which ends the write's claim.
+        Value own;
+        QByteArray ownIdentity;
+        std::uint64_t othersSince = 0;
     };
     QString panel_;
     mutable std::mutex mutex_;

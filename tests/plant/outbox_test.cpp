@@ -51,18 +51,48 @@ TEST(Outbox, theSameRequestSeenAgainBeforeItWasEmptiedIsTakenOnce)
     };
     const ManualClock clock(start);
     SqliteOutbox outbox(file, clock);
-    const TakenRequest first = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
-    const TakenRequest again = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan);
+    const TakenRequest first = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), {}, plan);
+    const TakenRequest again = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), {}, plan);
     EXPECT_TRUE(first.isNew);
     EXPECT_FALSE(again.isNew);
     EXPECT_EQ(first.key, again.key);
     EXPECT_EQ(planned, 1);
     // Another panel's variable of the same name is its own request.
-    EXPECT_TRUE(outbox.take(QStringLiteral("P2"), QStringLiteral("v"), QStringLiteral("11|"), plan).isNew);
+    EXPECT_TRUE(outbox.take(QStringLiteral("P2"), QStringLiteral("v"), QStringLiteral("11|"), {}, plan).isNew);
     // Once emptied, the same text again is the operator asking again.
     outbox.markEmptied(QStringLiteral("P1"), QStringLiteral("v"));
-    EXPECT_TRUE(outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), plan).isNew);
+    EXPECT_TRUE(outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|"), {}, plan).isNew);
     EXPECT_EQ(outbox.deliveries(QStringLiteral("pending")), 3);
+}
+
+// With the identity its writer gave, a write is known whenever it comes back: after it was seen
+// emptied, after another request of the variable, after a reopen; another write of the same text
+// is a request of its own, and every gateway gives the same write the same key.
+TEST(Outbox, aWriteWithAnIdentityIsTheSameRequestWheneverItComesBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("outbox.sqlite"));
+    const ManualClock clock(start);
+    const QString panel = QStringLiteral("P1"), variable = QStringLiteral("v"), text = QStringLiteral("12|Alarm:1 x");
+    QString first;
+    {
+        SqliteOutbox outbox(file, clock);
+        const TakenRequest taken = outbox.take(panel, variable, text, "write-1", onePlan);
+        ASSERT_TRUE(taken.isNew);
+        first = taken.key;
+        EXPECT_EQ(first, requestKey(panel, variable, text, "write-1"));
+        outbox.markEmptied(panel, variable);
+        const TakenRequest back = outbox.take(panel, variable, text, "write-1", onePlan);
+        EXPECT_FALSE(back.isNew);
+        EXPECT_EQ(back.key, first);
+        const TakenRequest again = outbox.take(panel, variable, text, "write-2", onePlan);
+        EXPECT_TRUE(again.isNew);
+        EXPECT_NE(again.key, first);
+    }
+    SqliteOutbox reopened(file, clock);
+    EXPECT_FALSE(reopened.take(panel, variable, text, "write-1", onePlan).isNew);
+    EXPECT_EQ(reopened.deliveries(QStringLiteral("pending")), 2);
+    EXPECT_NE(requestKey(QStringLiteral("P2"), variable, text, "write-1"), first);
 }
 
 TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
@@ -73,7 +103,7 @@ TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
     QString key;
     {
         SqliteOutbox outbox(file, clock);
-        key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
+        key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), {}, onePlan).key;
         // Due as soon as it is taken.
         EXPECT_EQ(outbox.nextDue(Channel::Mail), 500);
         EXPECT_FALSE(outbox.nextDue(Channel::Sms));
@@ -96,7 +126,7 @@ TEST(Outbox, takenRequestsAndRetriesSurviveAReopen)
     EXPECT_EQ(reopened.requestState(key), QStringLiteral("sent"));
     EXPECT_FALSE(reopened.nextDue(Channel::Mail));
     EXPECT_FALSE(
-        reopened.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).isNew);
+        reopened.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), {}, onePlan).isNew);
 }
 
 TEST(Outbox, anOutboxWrittenBeforeUnconfirmedAttemptsWereCountedIsOpenedAndKeepsItsDeliveries)
@@ -107,7 +137,7 @@ TEST(Outbox, anOutboxWrittenBeforeUnconfirmedAttemptsWereCountedIsOpenedAndKeeps
     QString key;
     {
         SqliteOutbox outbox(file, clock);
-        key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), onePlan).key;
+        key = outbox.take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("12|Alarm:1 x"), {}, onePlan).key;
     }
     // The deliveries table as it was: the same columns without the count.
     sqlite3* db = nullptr;
@@ -176,7 +206,7 @@ struct Deliveries {
                                                    QStringLiteral("M1 Alarm:7 Chain torn"), QStringLiteral("body")});
         return outbox
             .take(QStringLiteral("P1"), QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>"),
-                  QStringLiteral("22|Alarm:7 Chain torn"), [&] { return plan; })
+                  QStringLiteral("22|Alarm:7 Chain torn"), {}, [&] { return plan; })
             .key;
     }
 
@@ -346,7 +376,7 @@ TEST(BackOff, anSmsConfirmedWhileTheDiskIsFullIsRecordedOnceThereIsSpaceAndNever
     plan.deliveries.push_back(DeliveryPlan{Channel::Sms, QStringLiteral("SMS 1"), 1, QStringLiteral("+4917000001"),
                                            QStringLiteral("M1 Alarm:7 Chain torn"), QStringLiteral("M1 Alarm:7")});
     const QString key = outbox
-                            .take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|Alarm:7 Chain torn"),
+                            .take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("11|Alarm:7 Chain torn"), {},
                                   [&] { return plan; })
                             .key;
     const QString filler = dir.filePath(QStringLiteral("disk/filler"));
