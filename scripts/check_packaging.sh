@@ -4,7 +4,7 @@
 # find_package(Tavro), checks that the installed tavro-panel reads the user's class registry,
 # registers the installed module and runs the consumer and the installed tavro-panel on it;
 # makes the Debian package and checks its contents, scripts and dependencies, and runs lintian on
-# it where lintian is installed: an error (E:) fails the check. Usage: scripts/check_packaging.sh BUILD_DIR (a build that is already built). Its
+# it where lintian is installed: an error (E:) or any tag on the copyright file fails the check. Usage: scripts/check_packaging.sh BUILD_DIR (a build that is already built). Its
 # output goes to BUILD_DIR/packaging.log, shown on failure.
 set -euo pipefail
 . "$(dirname "$0")/arguments.sh" "$@"
@@ -80,9 +80,13 @@ grep -q libqt6core6 <<<"$depends" || fail "the package's dependencies were not w
 grep -q fonts-dejavu-core <<<"$depends" || fail "the package does not depend on the default font"
 dpkg-deb --field "$deb" Recommends | grep -q gstreamer1.0-libav || fail "the package does not recommend the video codecs"
 if command -v lintian >/dev/null; then
-  findings=$(lintian --tag-display-limit 0 "$deb" 2>>"$log") || true
+  findings=$(lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>>"$log") || true
   echo "$findings" >>"$log"
   if grep -q '^E: ' <<<"$findings"; then fail "lintian finds errors in the package"; fi
-  [ -z "$findings" ] || echo "check_packaging: lintian's warnings are in $log" >&2
+  # The copyright file's tags (a licence or file paragraph lintian finds wrong or missing).
+  if grep -qiE '^[EWIP]: .*(copyright|licen[cs]e|dep5)' <<<"$findings"; then
+    fail "lintian finds a fault in the package's copyright file"
+  fi
+  if grep -q '^[EW]: ' <<<"$findings"; then echo "check_packaging: lintian's warnings are in $log" >&2; fi
 fi
 echo "check_packaging: $(basename "$deb") and the consumer build are fine"

@@ -18,6 +18,8 @@ packages=(
   # The shared outbox of several gateways (libpq; the server for the tests' throwaway clusters), and a
   # second MQTT 5 broker for the plant tests.
   postgresql-15 libpq-dev ejabberd
+  # The licence check of the tree (reuse lint) and of the package (licensecheck).
+  reuse licensecheck
   xvfb xauth xdotool
 )
 missing=()
