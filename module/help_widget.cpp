@@ -37,16 +37,29 @@ HelpWidget::~HelpWidget() { control_.reset(); }
 
 void HelpWidget::showEvent(QShowEvent* event)
 {
-    // The panel is worked by its keys alone: whoever shows the help, its window takes the
-    // keyboard at once, also where no window manager would hand it over.
-    if (isWindow())
-        activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    takeKeyboard();
     kit_.applyTabOrder();
     // Each time the host shows the control it is set up again (keys, first view, footer,
     // timer); a window the window system brings back from being minimised is not shown anew.
     if (!event->spontaneous())
         control_->help().UserControl_Show();
+}
+
+// The panel is worked by its keys alone, often with no window manager to hand the keyboard
+// over and no mouse to click with: whoever shows the help, in a window of its own or placed in
+// the host's window, that window takes the keyboard at once and the help the focus. A help
+// placed beside widgets of the host's own that hold the focus already leaves the focus with them,
+// unless it covers the whole window.
+void HelpWidget::takeKeyboard()
+{
+    QWidget* window = this->window();
+    QWidget* holder = window->focusWidget();
+    const bool focusElsewhere = holder && holder != this && !isAncestorOf(holder);
+    const bool coversWindow = window == this || QRect(mapTo(window, QPoint()), size()).contains(window->rect());
+    if (focusElsewhere && !coversWindow)
+        return;
+    window->activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void HelpWidget::resizeEvent(QResizeEvent* event)

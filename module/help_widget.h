@@ -31,6 +31,8 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void takeKeyboard();
+
     MadeControls made_;
     QtKit kit_;
     std::unique_ptr<HelpControl> control_;

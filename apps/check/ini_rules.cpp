@@ -4,6 +4,7 @@
 
 #include "src/shared/failure.h"
 #include "src/shared/outside_file.h"
+#include "src/shared/settings_text.h"
 
 #include <QRegularExpression>
 
@@ -68,24 +69,17 @@ void checkFile(CheckContext& c, const QString& name, bool lineBuffer)
         return;
     }
 
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.count('\0') > bytes.size() / 4) {
+    // What the readers make of the file decides, not how it looks: both decode it the same way
+    // (UTF-16 with a byte-order mark, UTF-8, else Windows-1252), and a file that still holds NUL
+    // characters was saved as UTF-16 without its mark.
+    if (decodeSettingsText(bytes).contains(QChar(0))) {
         c.add(Severity::Error, QStringLiteral("ini-encoding"), where,
-              QStringLiteral("The file is saved as UTF-16, which the reader takes for 8-bit text and finds no entry "
-                             "in: save it as ANSI (Windows-1252) or UTF-8."));
+              QStringLiteral("The file is UTF-16 without a byte-order mark, which the reader takes for 8-bit text "
+                             "and finds no entry in: save it as UTF-8, as ANSI (Windows-1252) or as Unicode with "
+                             "its byte-order mark."));
         return;
     }
-    qsizetype loneLineFeeds = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            ++loneLineFeeds;
-    // The profile reader takes any line end; the line buffer ends lines at CR only.
-    if (lineBuffer && loneLineFeeds > 0)
-        c.add(
-            Severity::Error, QStringLiteral("ini-line-ends"), where,
-            QStringLiteral("The file has %1 Unix line ends (LF without CR), which the reader keeps inside the lines, "
-                           "so it misses the sections and entries after them: save it with Windows line ends (CR LF).")
-                .arg(loneLineFeeds));
-
+    // The profile reader takes any line end; the line buffer is checked on the lines it reads.
     if (!lineBuffer)
         return;
     MService& ini = s.module().ini;
@@ -101,12 +95,24 @@ void checkFile(CheckContext& c, const QString& name, bool lineBuffer)
                   QStringLiteral("The reader cannot read the file (%1): save it again.").arg(f.description()));
     }
     QStringList lines;
-    for (int i = 1; i <= ini.IniZeilenAnzahl; ++i)
+    qsizetype keptLineFeeds = 0;
+    for (int i = 1; i <= ini.IniZeilenAnzahl; ++i) {
         lines << ini.IniZeilen[static_cast<size_t>(i)];
+        keptLineFeeds += lines.back().count(u'\n');
+    }
     ini.CloseIni();
-    // With lone line feeds the lines are not what the file shows; that finding says enough.
-    if (loneLineFeeds == 0)
-        checkLines(c, where, lines);
+    // A file with CR ends its lines at CR (or CR LF) only: an LF alone stays inside a line, which
+    // then holds what the file shows as two. A file without any CR ends its lines at LF and
+    // reads as its editor shows it.
+    if (keptLineFeeds > 0) {
+        c.add(Severity::Error, QStringLiteral("ini-line-ends"), where,
+              QStringLiteral("The file mixes line ends: it ends lines with CR, so the reader keeps the %1 LF without "
+                             "CR inside lines and misses the sections and entries after them: save it with one kind "
+                             "of line end, Windows (CR LF) or Unix (LF).")
+                  .arg(keptLineFeeds));
+        return;
+    }
+    checkLines(c, where, lines);
 }
 
 }  // namespace

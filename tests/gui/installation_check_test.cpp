@@ -133,16 +133,17 @@ TEST(InstallationCheck, findsMistakesOfWholeFiles)
         const char* kind;
         const char* location;
     } variants[] = {
-        {"Unix line ends",
-         [&](const QDir& d) { write(d.filePath(ini), "[Machine1]\nF7=TRUE\n[Footer]\nF7=Tavro\\Machine_Cycle.gif\n"); },
+        {"mixed line ends",
+         [&](const QDir& d) {
+             write(d.filePath(ini), "[Machine1]\r\nF7=TRUE\n[Footer]\r\nF7=Tavro\\Machine_Cycle.gif\r\n");
+         },
          "ini-line-ends", "Tavro/Tavro.ini"},
         {"5001 lines", [&](const QDir& d) { write(d.filePath(ini), QByteArray(";\r\n").repeated(5001)); },
          "ini-too-long", "Tavro/Tavro.ini"},
-        {"UTF-16",
+        {"UTF-16 without a byte-order mark",
          [&](const QDir& d) {
              const QString text = QStringLiteral("[Machine1]\r\nF7=TRUE\r\n");
-             write(d.filePath(ini), QByteArray("\xFF\xFE", 2) +
-                                        QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+             write(d.filePath(ini), QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
          },
          "ini-encoding", "Tavro/Tavro.ini"},
         {"no language database",
@@ -159,6 +160,38 @@ TEST(InstallationCheck, findsMistakesOfWholeFiles)
                    f.severity == Severity::Error;
         });
         EXPECT_TRUE(found) << v.mistake << ": no " << v.kind;
+    }
+}
+
+QByteArray utf16WithMark(const QString& text)
+{
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// The check reads an INI file with the controls' own reader and judges the lines that reader
+// gives: Unix line ends and Notepad's "Unicode" are read as the file shows them, so the check
+// finds what is in the lines (here the F8 that is not TRUE) and nothing about the file's form.
+TEST(InstallationCheck, readsIniFilesAsTheControlsDo)
+{
+    const QString ini = QStringLiteral("Tavro/Tavro.ini");
+    const QString text = QStringLiteral("[Machine1]\nF7=TRUE\nF8=1\n[Footer]\nF7=Tavro\\Machine_Cycle.gif\n");
+    const struct {
+        const char* form;
+        QByteArray bytes;
+    } forms[] = {
+        {"Unix line ends", text.toUtf8()},
+        {"UTF-16 with its byte-order mark", utf16WithMark(QString(text).replace(u'\n', QStringLiteral("\r\n")))},
+    };
+    for (const auto& f : forms) {
+        QTemporaryDir dir;
+        tavro::testing::copyTree(mistakes, dir.path());
+        write(QDir(dir.path()).filePath(ini), f.bytes);
+        const Report report = checked(dir.path());
+        std::set<QString> kinds;
+        for (const Finding& finding : report.findings())
+            if (finding.location.startsWith(ini))
+                kinds.insert(finding.kind + u' ' + finding.location);
+        EXPECT_EQ(kinds, std::set<QString>{QStringLiteral("ini-value Tavro/Tavro.ini, line 3")}) << f.form;
     }
 }
 

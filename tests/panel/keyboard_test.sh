@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# A keyboard-only panel: tavro-panel in a window on a bare X server (no window manager, nobody
-# clicks), F2 and then F11 typed at it. The help must take the keyboard by itself: F2 shows the
-# picture view, F11 hands 1111 to the HMI, which closes the help; the dump says which view was
-# shown. Usage: keyboard_test.sh TAVRO_PANEL EXAMPLE_INSTALLATION
+# A keyboard-only panel: a host of the help in a window on a bare X server (no window manager,
+# nobody clicks), F2 and then F11 typed at it. The help must take the keyboard by itself,
+# whichever host shows it: F2 shows the picture view, F11 hands 1111 to the HMI, which closes the
+# help. Where the host writes a dump (@DUMP@ in its command line), the dump says which view F2
+# showed.
+# Usage: keyboard_test.sh WINDOW_TITLE HOST_COMMAND...
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/arguments.sh" "$@"
-panel=$1
-root=$2
+# The title is the script's argument; the host's command line after it is the host's own.
+. "$(dirname "$0")/../../scripts/arguments.sh" "${1:-}"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+title=$1
+shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$panel" --root "$root" --dump "$work/dump.json" >"$work/out" 2>"$work/err" &
+command=()
+dump=
+for a in "$@"; do
+  if [ "$a" = @DUMP@ ]; then dump=$work/dump.json; a=$dump; fi
+  command+=("$a")
+done
+"${command[@]}" >"$work/out" 2>"$work/err" &
 pid=$!
 # The window is there when X knows it by its title.
-if ! timeout 60 xdotool search --sync --name "Tavro help" >/dev/null; then
+if ! timeout 60 xdotool search --sync --name "$title" >/dev/null; then
   kill "$pid" 2>/dev/null || true
-  echo "keyboard_test: the help window did not appear" >&2
+  echo "keyboard_test: no window \"$title\" appeared" >&2
   cat "$work/err" >&2
   exit 1
 fi
@@ -32,12 +41,15 @@ for _ in $(seq 1 100); do
 done
 if kill -0 "$pid" 2>/dev/null; then
   kill "$pid"
-  echo "keyboard_test: F11 did not close the help: the window never had the keyboard" >&2
+  echo "keyboard_test: F11 did not close the help: its window never had the keyboard" >&2
+  cat "$work/err" >&2
   exit 1
 fi
-wait "$pid"
+wait "$pid" || { echo "keyboard_test: the host failed" >&2; cat "$work/err" >&2; exit 1; }
 grep -q '^key operation: 1111$' "$work/out" || { echo "keyboard_test: no key operation 1111" >&2; exit 1; }
-# View 3 is the picture view.
-modus=$(sed -n 's/.*"Modus": \([0-9]*\).*/\1/p' "$work/dump.json" | head -1)
-[ "$modus" = 3 ] || { echo "keyboard_test: F2 left the view at $modus, not the picture view (3)" >&2; exit 1; }
-echo "keyboard_test: F2 and F11 reached the help with no click"
+if [ -n "$dump" ]; then
+  # View 3 is the picture view.
+  modus=$(sed -n 's/.*"Modus": \([0-9]*\).*/\1/p' "$dump" | head -1)
+  [ "$modus" = 3 ] || { echo "keyboard_test: F2 left the view at $modus, not the picture view (3)" >&2; exit 1; }
+fi
+echo "keyboard_test: F2 and F11 reached the help in \"$title\" with no click"
