@@ -67,8 +67,8 @@ install(CODE "
   COMPONENT runtime)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/panel DESTINATION ${CMAKE_INSTALL_DATADIR}/tavro/examples
-  COMPONENT runtime)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/panel ${PROJECT_SOURCE_DIR}/examples/forms
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/tavro/examples COMPONENT runtime)
 # The broker's side of a plant with logins, access list and TLS, for /etc/mosquitto/conf.d/.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/mosquitto-tavro.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/tavro/examples/mosquitto
   RENAME tavro.conf COMPONENT runtime)
@@ -123,4 +123,20 @@ endforeach()
 file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "${TAVRO_PACKAGED_NOTIFY_CONFIG}\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/postinst ${PROJECT_BINARY_DIR}/debian/prerm
   ${PROJECT_BINARY_DIR}/debian/postrm ${PROJECT_BINARY_DIR}/debian/conffiles)
+# Hosts find the controls through the class registry, which an install does not write (the
+# package's own scripts do, into the system's): the last lines of `cmake --install` say how.
+install(CODE "
+  set(tavro_module \"\${CMAKE_INSTALL_PREFIX}/${TAVRO_INSTALL_MODULEDIR}/Tavro.so\")
+  set(tavro_panel \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavro-panel\")
+  message(STATUS \"Tavro: no host can create the controls before the module is registered. For yourself:\")
+  message(STATUS \"  \${tavro_panel} --register --module \${tavro_module}\")
+  message(STATUS \"Tavro: for every user of the machine, as root (the Debian package does this itself):\")
+  message(STATUS \"  TAVRO_REGISTRY=${TAVRO_SYSTEM_REGISTRY} \${tavro_panel} --register --module \${tavro_module}\")"
+  COMPONENT runtime)
+# A tree configured for another prefix makes its package from a tree for /usr beside it.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(TAVRO_DEBIAN_TREE ${PROJECT_BINARY_DIR}/debian-tree)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianTree.cmake.in ${PROJECT_BINARY_DIR}/DebianTree.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/DebianTree.cmake)
+endif()
 include(CPack)

@@ -11,7 +11,8 @@ namespace {
 
 class ClassFactory final : public ComObject<Implements<IClassFactory, IID_IClassFactory>>, private ModuleObject {
 public:
-    explicit ClassFactory(const ModuleClass& c) : class_(c) {}
+    explicit ClassFactory(const ModuleClass& c) : class_(&c) {}
+    explicit ClassFactory(ObjectCreator create) : create_(create) {}
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) noexcept override
     {
         if (!object)
@@ -19,7 +20,7 @@ public:
         *object = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        return class_.create(class_.description, riid, object);
+        return class_ ? class_->create(class_->description, riid, object) : create_(riid, object);
     }
     HRESULT LockServer(BOOL lock) noexcept override
     {
@@ -28,7 +29,8 @@ public:
     }
 
 private:
-    const ModuleClass& class_;
+    const ModuleClass* class_ = nullptr;
+    ObjectCreator create_ = nullptr;
 };
 
 }  // namespace
@@ -36,6 +38,11 @@ private:
 HRESULT createClassFactory(const ModuleClass& c, REFIID riid, void** object) noexcept
 {
     return answer(new (std::nothrow) ClassFactory(c), riid, object);
+}
+
+HRESULT createClassFactory(ObjectCreator create, REFIID riid, void** object) noexcept
+{
+    return answer(new (std::nothrow) ClassFactory(create), riid, object);
 }
 
 }  // namespace tavro::module

@@ -4,7 +4,12 @@
 
 namespace tavro::module {
 
+// Makes a new object of one class with one reference, answering riid.
+using ObjectCreator = HRESULT (*)(REFIID riid, void** object) noexcept;
+
 // The class factory of a class the module serves, with one reference, answering riid.
 HRESULT createClassFactory(const ModuleClass& c, REFIID riid, void** object) noexcept;
+// The class factory of a class the module serves beside its controls, whose objects create makes.
+HRESULT createClassFactory(ObjectCreator create, REFIID riid, void** object) noexcept;
 
 }  // namespace tavro::module

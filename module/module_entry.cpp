@@ -1,9 +1,11 @@
 // The module's four entry points: the only symbols it exports.
 #include "module/class_factory.h"
 #include "module/file_class_registry.h"
+#include "module/installation_texts_object.h"
 #include "module/module_file.h"
 #include "module/module_object.h"
 #include "src/packaging/registration.h"
+#include "tavro/installation_texts.h"
 
 using namespace tavro::com;
 
@@ -34,6 +36,9 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
     if (!object)
         return E_POINTER;
     *object = nullptr;
+    // The installation's project texts, for hosts' sites: served, not registered.
+    if (clsid == CLSID_TavroInstallationTexts)
+        return tavro::module::createInstallationTextsFactory(riid, object);
     const tavro::module::ModuleClass* c = tavro::module::findModuleClass(clsid);
     if (!c)
         return CLASS_E_CLASSNOTAVAILABLE;

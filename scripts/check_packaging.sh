@@ -21,9 +21,12 @@ fail() {
 
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "cmake --install failed"
-for f in bin/tavro-panel lib/tavro/Tavro.so lib/tavro/TavroWebEngine.so lib/tavro/TavroMedia.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h \
-  include/tavro/class_registry.h lib/libtavro-class-registry.a lib/cmake/Tavro/TavroConfig.cmake \
-  lib/cmake/Tavro/TavroTargets.cmake lib/cmake/Tavro/TavroConfigVersion.cmake \
+# The library folder the tree was configured with: lib under /usr/local, the multiarch folder
+# under /usr.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+for f in bin/tavro-panel $libdir/tavro/Tavro.so $libdir/tavro/TavroWebEngine.so $libdir/tavro/TavroMedia.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h \
+  include/tavro/class_registry.h $libdir/libtavro-class-registry.a $libdir/cmake/Tavro/TavroConfig.cmake \
+  $libdir/cmake/Tavro/TavroTargets.cmake $libdir/cmake/Tavro/TavroConfigVersion.cmake \
   share/tavro/examples/panel/variables.json share/tavro/examples/mosquitto/tavro.conf share/doc/tavro/README.md \
   share/doc/tavro/copyright \
   share/man/man1/tavro-panel.1.gz share/man/man1/tavro-check.1.gz share/man/man1/tavro-notify.1.gz \
@@ -44,13 +47,13 @@ rm -rf "$home"
   fail "the installed tavro-panel does not read the user's class registry"
 export TAVRO_REGISTRY=$build/stage-classes.reg
 rm -f "$TAVRO_REGISTRY"
-"$stage/bin/tavro-panel" --register --module "$stage/lib/tavro/Tavro.so" >>"$log" 2>&1 ||
+"$stage/bin/tavro-panel" --register --module "$stage/$libdir/tavro/Tavro.so" >>"$log" 2>&1 ||
   fail "the installed tavro-panel cannot register the installed module"
-"$consumer/tavro_consumer" "$stage/share/tavro/examples/panel" >>"$log" 2>&1 ||
+QT_QPA_PLATFORM=offscreen "$consumer/tavro_consumer" "$stage/share/tavro/examples/panel" --screenshot "$build/consumer.png" >>"$log" 2>&1 ||
   fail "the consumer, a complete host, cannot show the installed example with the installed module"
 "$stage/bin/tavro-panel" --headless --strict --root "$stage/share/tavro/examples/panel" >>"$log" 2>&1 ||
   fail "the installed tavro-panel does not show the installed example"
-"$stage/bin/tavro-panel" --unregister --module "$stage/lib/tavro/Tavro.so" >>"$log" 2>&1 ||
+"$stage/bin/tavro-panel" --unregister --module "$stage/$libdir/tavro/Tavro.so" >>"$log" 2>&1 ||
   fail "the installed tavro-panel cannot unregister the installed module"
 unset TAVRO_REGISTRY
 
@@ -58,9 +61,14 @@ rm -f "$build"/tavro_*.deb
 (cd "$build" && cpack -G DEB) >>"$log" 2>&1 || fail "cpack -G DEB failed"
 deb=$(ls "$build"/tavro_*.deb)
 contents=$(dpkg-deb --contents "$deb")
-for f in ./usr/bin/tavro-panel ./usr/lib/tavro/Tavro.so ./usr/lib/tavro/TavroWebEngine.so ./usr/lib/tavro/TavroMedia.so \
-  ./usr/include/tavro/tavro.h \
-  ./usr/lib/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json \
+# Debian's layout, whatever prefix the tree was configured for: /usr, the multiarch folder, /var
+# and /etc.
+multiarch=$(gcc -print-multiarch)
+if grep -q ' \./usr/local/' <<<"$contents"; then fail "the package installs under /usr/local"; fi
+for f in ./usr/bin/tavro-panel ./usr/lib/$multiarch/tavro/Tavro.so ./usr/lib/$multiarch/tavro/TavroWebEngine.so \
+  ./usr/lib/$multiarch/tavro/TavroMedia.so ./usr/include/tavro/tavro.h ./usr/lib/$multiarch/libtavro-class-registry.a \
+  ./usr/lib/$multiarch/cmake/Tavro/TavroConfig.cmake ./usr/share/tavro/examples/panel/variables.json \
+  ./usr/share/tavro/examples/forms/help.ui \
   ./usr/share/tavro/examples/mosquitto/tavro.conf \
   ./usr/share/doc/tavro/copyright ./usr/share/man/man1/tavro-notify.1.gz ./usr/lib/systemd/system/tavro-notify.service \
   ./etc/tavro/notify.json; do
@@ -73,6 +81,18 @@ if grep -q 'in-process' <<<"$contents"; then fail "the package holds an in-proce
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tf -)
 grep -q '^\./prerm$' <<<"$control" || fail "the package does not unregister the module"
 grep -q '^\./postrm$' <<<"$control" || fail "purging the package leaves its class registry behind"
+for script in postinst prerm postrm; do
+  body=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./$script)
+  if grep -q /usr/local <<<"$body"; then fail "the package's $script names /usr/local"; fi
+done
+dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./postinst | grep -q 'TAVRO_REGISTRY="/var/lib/tavro/classes.reg" /usr/bin/tavro-panel --register --module /usr/lib/'"$multiarch"'/tavro/Tavro.so' ||
+  fail "the package does not register its module in /var/lib/tavro/classes.reg"
+# The programs and the host helper look for the system's registry where the package keeps it.
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+grep -qaF /var/lib/tavro/classes.reg "$unpacked/usr/bin/tavro-panel" || fail "the packaged tavro-panel does not read /var/lib/tavro/classes.reg"
+if grep -qaF /usr/local "$unpacked/usr/bin/tavro-panel"; then fail "the packaged tavro-panel names /usr/local"; fi
+rm -rf "$unpacked"
 [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = /etc/tavro/notify.json ] ||
   fail "the gateway's configuration is not a conffile"
 depends=$(dpkg-deb --field "$deb" Depends)

@@ -2,7 +2,6 @@
 
 #include "platform/db/access_import_cache.h"
 #include "platform/db/file_database_engine.h"
-#include "platform/hmi/project_texts.h"
 #include "tavro/key_operation.h"
 #include "apps/panel/panel_broker.h"
 #include "apps/panel/panel_site.h"
@@ -27,7 +26,6 @@ namespace {
 using namespace tavro::com;
 
 // The panel application's project, whose texts the HMI shows in its display language.
-const QString panelProjectFile = QStringLiteral("C:\\Kestrano\\Program\\Kestrano.vws");
 
 QStringList controlMessages(const QJsonObject& control)
 {
@@ -155,16 +153,18 @@ void PanelHost::setVariable(const QString& name, const QJsonValue& value)
         store(name, Value(value.toString()));
 }
 
-std::shared_ptr<const hmi::ProjectTextFile> PanelHost::loadTexts()
+com::ComPtr<com::ITavroInstallationTexts> PanelHost::loadTexts()
 {
-    db::FileDatabaseEngine engine;
-    try {
-        return std::make_shared<hmi::ProjectTextFile>(engine, platform_.projectFilePath(panelProjectFile));
-    } catch (const Failure& f) {
+    std::string problem;
+    com::ComPtr<com::ITavroInstallationTexts> texts;
+    if (com::FAILED(com::openInstallationTexts(QFile::encodeName(platform_.installation.root()).toStdString(),
+                                               options_.language, texts.put(), &problem,
+                                               QFile::encodeName(platform_.projectFile).toStdString()))) {
         // Without project texts every key shows as written.
-        qCWarning(lcDb).noquote() << QStringLiteral("project texts: ") + f.description();
-        return nullptr;
+        qCWarning(lcDb).noquote() << QStringLiteral("project texts: ") + QString::fromLocal8Bit(problem);
+        return {};
     }
+    return texts;
 }
 
 SiteSettings PanelHost::siteSettings() const
@@ -175,7 +175,7 @@ SiteSettings PanelHost::siteSettings() const
 void PanelHost::createHelp()
 {
     destroyHelp();
-    const auto site = makePanelSite(platform_, siteSettings(), loadTexts(), options_.language, nullptr);
+    const auto site = makePanelSite(platform_, siteSettings(), loadTexts(), nullptr);
     auto control = createRegisteredControl(QStringLiteral("Tavro.Help"));
     if (const HRESULT hr = control->SetSite(site.get()); FAILED(hr))
         throw Failure(CannotCreateObject,
@@ -197,7 +197,7 @@ void PanelHost::createForm(const QString& file)
     form_ = forms::loadForm(
         file,
         [&](const QString&, QWidget* placeholder) {
-            return makePanelSite(platform_, siteSettings(), texts, options_.language, placeholder);
+            return makePanelSite(platform_, siteSettings(), texts, placeholder);
         },
         nullptr, &problem);
     if (!form_)

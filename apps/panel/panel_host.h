@@ -3,7 +3,6 @@
 #include "tavro/com_ptr.h"
 #include "tavro/diagnostics.h"
 #include "platform/hmi/panel_platform.h"
-#include "platform/hmi/project_texts.h"
 #include "apps/panel/host_options.h"
 #include "apps/panel/panel_site.h"
 #include "tavro/form_loader.h"
@@ -64,7 +63,7 @@ public:
 private:
     // The control's own part of the state, as its diagnostics describe it.
     QJsonObject describeControl() const;
-    std::shared_ptr<const hmi::ProjectTextFile> loadTexts();
+    com::ComPtr<com::ITavroInstallationTexts> loadTexts();
     SiteSettings siteSettings() const;
     // A set of the command line or a scenario: into the store, or onto the broker.
     void store(const QString& name, const Value& value);

@@ -1,7 +1,6 @@
 #include "apps/panel/panel_site.h"
 
-#include "src/shared/failure.h"
-#include "src/shared/variant.h"
+#include "src/shared/exception_info.h"
 #include "tavro/com_object.h"
 
 #include <new>
@@ -11,37 +10,6 @@ namespace tavro::panel {
 namespace {
 
 using namespace tavro::com;
-
-// A failure of the HMI as the caller reads it from its EXCEPINFO.
-HRESULT failed(EXCEPINFO* info, std::int32_t number, const QString& description, const QString& source) noexcept
-{
-    if (info) {
-        *info = EXCEPINFO{};
-        if (number > 0 && number <= 0xFFFF)
-            info->wCode = static_cast<WORD>(number);
-        else
-            info->scode = number;
-        info->bstrDescription = toBstr(description);
-        info->bstrSource = toBstr(source);
-    }
-    return DISP_E_EXCEPTION;
-}
-
-// Runs one of the HMI's operations; what it throws goes back as the call's result.
-template <class F>
-HRESULT guarded(EXCEPINFO* info, F&& operation) noexcept
-{
-    try {
-        operation();
-        return S_OK;
-    } catch (const Failure& f) {
-        return failed(info, f.number(), f.description(), f.source());
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const std::exception&) {
-        return E_FAIL;
-    }
-}
 
 // Hands out a new object that make() creates; a platform that cannot make the service behind
 // it answers the failure as an HRESULT.
@@ -99,67 +67,6 @@ public:
 
 private:
     std::unique_ptr<ApplicationService> service_;
-};
-
-class ProjectTextsObject : public ComObject<Implements<ITavroProjectTexts, IID_ITavroProjectTexts>> {
-public:
-    explicit ProjectTextsObject(std::unique_ptr<ProjectTexts> texts) : texts_(std::move(texts)) {}
-    HRESULT OpenProject(BSTR projectFile, EXCEPINFO* failure) noexcept override
-    {
-        return guarded(failure, [&] { texts_->openProject(fromBstr(projectFile)); });
-    }
-    HRESULT FollowUp(EXCEPINFO* failure) noexcept override
-    {
-        return guarded(failure, [&] { texts_->followUp(); });
-    }
-    HRESULT TextByKey(LONG language, BSTR key, LONG option, BSTR* text, EXCEPINFO* failure) noexcept override
-    {
-        if (!text)
-            return E_POINTER;
-        *text = nullptr;
-        return guarded(failure, [&] { *text = toBstr(texts_->textByKey(language, fromBstr(key), option)); });
-    }
-    HRESULT CloseProject(EXCEPINFO* failure) noexcept override
-    {
-        return guarded(failure, [&] { texts_->closeProject(); });
-    }
-
-private:
-    std::unique_ptr<ProjectTexts> texts_;
-};
-
-class LanguageObject : public ComObject<Implements<ITavroLanguage, IID_ITavroLanguage>> {
-public:
-    LanguageObject(std::shared_ptr<const hmi::ProjectTextFile> texts, std::int32_t language)
-        : texts_(std::move(texts)), language_(language)
-    {
-    }
-    HRESULT CurrentLanguage(LONG* language) noexcept override
-    {
-        if (!language)
-            return E_POINTER;
-        *language = language_;
-        return S_OK;
-    }
-    HRESULT TextForKey(BSTR key, BSTR* text) noexcept override
-    {
-        if (!text)
-            return E_POINTER;
-        *text = nullptr;
-        try {
-            const auto found = texts_ ? texts_->text(language_, fromBstr(key)) : std::nullopt;
-            if (!found)
-                return S_FALSE;
-            *text = toBstr(*found);
-            return *text ? S_OK : E_OUTOFMEMORY;
-        } catch (const std::exception&) {
-            return E_FAIL;
-        }
-    }
-
-private:
-    std::shared_ptr<const hmi::ProjectTextFile> texts_;
-    std::int32_t language_;
 };
 
 // The HMI's error sink, whose two operations the controls call by name.
@@ -277,10 +184,9 @@ private:
 
 class PanelSite : public ComObject<Implements<ITavroSite, IID_ITavroSite>> {
 public:
-    PanelSite(hmi::PanelPlatform& platform, SiteSettings settings, std::shared_ptr<const hmi::ProjectTextFile> texts,
-              std::int32_t language, QWidget* parent)
-        : platform_(platform), settings_(std::move(settings)), texts_(std::move(texts)), language_(language),
-          parent_(parent)
+    PanelSite(hmi::PanelPlatform& platform, SiteSettings settings, ComPtr<ITavroInstallationTexts> texts,
+              QWidget* parent)
+        : platform_(platform), settings_(std::move(settings)), texts_(std::move(texts)), parent_(parent)
     {
     }
 
@@ -296,13 +202,20 @@ public:
     {
         return handOut(sink, [this] { return new ErrorSinkObject(platform_.createErrorSink()); });
     }
+    // The installation's project texts, read by the module's own reader as any host's are.
     HRESULT CreateProjectTexts(ITavroProjectTexts** texts) noexcept override
     {
-        return handOut(texts, [this] { return new ProjectTextsObject(platform_.createProjectTexts()); });
+        if (!texts)
+            return E_POINTER;
+        *texts = nullptr;
+        return texts_ ? texts_->CreateProjectTexts(texts) : E_NOTIMPL;
     }
     HRESULT GetLanguage(ITavroLanguage** language) noexcept override
     {
-        return handOut(language, [this] { return new LanguageObject(texts_, language_); });
+        if (!language)
+            return E_POINTER;
+        *language = nullptr;
+        return texts_ ? texts_->GetLanguage(language) : E_NOTIMPL;
     }
     HRESULT GetParentWidget(void** widget) noexcept override
     {
@@ -339,18 +252,16 @@ public:
 private:
     hmi::PanelPlatform& platform_;
     SiteSettings settings_;
-    std::shared_ptr<const hmi::ProjectTextFile> texts_;
-    std::int32_t language_;
+    ComPtr<ITavroInstallationTexts> texts_;
     QWidget* parent_;
 };
 
 }  // namespace
 
 ComPtr<ITavroSite> makePanelSite(hmi::PanelPlatform& platform, SiteSettings settings,
-                                 std::shared_ptr<const hmi::ProjectTextFile> texts, std::int32_t language,
-                                 QWidget* parent)
+                                 ComPtr<ITavroInstallationTexts> texts, QWidget* parent)
 {
-    return ComPtr<ITavroSite>::adopt(new PanelSite(platform, std::move(settings), std::move(texts), language, parent));
+    return ComPtr<ITavroSite>::adopt(new PanelSite(platform, std::move(settings), std::move(texts), parent));
 }
 
 }  // namespace tavro::panel

@@ -5,13 +5,11 @@
 
 #include "tavro/com_ptr.h"
 #include "platform/hmi/panel_platform.h"
-#include "platform/hmi/project_texts.h"
+#include "tavro/installation_texts.h"
 #include "tavro/site.h"
 
 #include <QString>
 
-#include <cstdint>
-#include <memory>
 
 class QWidget;
 
@@ -25,10 +23,10 @@ struct SiteSettings {
 };
 
 // A new site (the caller's reference) over the platform, which must outlive it. The site
-// places its control in parent, or in a window of its own for null. texts are the project's
-// texts, shown in the display language; null when the project has none.
+// places its control in parent, or in a window of its own for null. texts are the
+// installation's project texts in the display language (tavro/installation_texts.h); null when
+// they cannot be read, and every key then shows as written.
 com::ComPtr<com::ITavroSite> makePanelSite(hmi::PanelPlatform& platform, SiteSettings settings,
-                                           std::shared_ptr<const hmi::ProjectTextFile> texts, std::int32_t language,
-                                           QWidget* parent);
+                                           com::ComPtr<com::ITavroInstallationTexts> texts, QWidget* parent);
 
 }  // namespace tavro::panel

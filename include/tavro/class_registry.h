@@ -49,4 +49,10 @@ std::optional<RegisteredClass> findClass(std::string_view progIdOrClsid, std::st
 // findClass refuses, loadModule's for a module that cannot be loaded, or the module's own.
 HRESULT createInstance(std::string_view progIdOrClsid, REFIID riid, void** object, std::string* problem) noexcept;
 
+// A new object of a class that the module of a registered class serves without registering it
+// (CLSID_TavroInstallationTexts, tavro/installation_texts.h), made as createInstance makes one:
+// the module of progIdOrClsid, its class factory for *served. With served null, createInstance.
+HRESULT createModuleObject(std::string_view progIdOrClsid, const CLSID* served, REFIID riid, void** object,
+                           std::string* problem) noexcept;
+
 }  // namespace tavro::com

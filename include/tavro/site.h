@@ -56,7 +56,16 @@ protected:
     ~ITavroApplicationService() = default;
 };
 
-// The HMI's project text service: one object per use, opened on a project file.
+// The HMI's project text service: one object per use, opened on a project file. The
+// notification control looks up the fault text of its request here: OpenProject receives the
+// panel's Windows path "C:\Kestrano\Program\Kestrano.vws" as it stands (no name of the
+// installation: installationPath refuses it, being absolute; in an installation it is the file
+// "Program\Kestrano.vws"), TextByKey the language 1033 whatever the display language, the
+// heading's text key with its "@" ("@Alarms.M1.7", "@Warnings.M1.3", "@MaterialChange.M1.2")
+// and the option 0. A lookup that fails leaves the request without its text, and the control
+// reports nothing of it, as the panels' HMI has it; a project that cannot be opened is reported.
+// openInstallationTexts (tavro/installation_texts.h) gives the installation's, as tavro-panel
+// has them.
 // {DDFF6982-B850-4C41-AA7E-03AB7BFA4D0A}
 inline constexpr IID IID_ITavroProjectTexts{
     0xDDFF6982, 0xB850, 0x4C41, {0xAA, 0x7E, 0x03, 0xAB, 0x7B, 0xFA, 0x4D, 0x0A}};
@@ -73,7 +82,11 @@ protected:
 };
 
 // The display language of the HMI, which the toolkit's text controls and language selector
-// follow: a displayed text that begins with "@" is a key shown in this language.
+// follow: a displayed text that begins with "@" is a key shown in this language. TextForKey
+// receives the key without its "@": the heading's "Alarms.M1.7", the detail groups' captions
+// "Tavro.10" to "Tavro.15", the notification outcome's "Tavro.Notify.Sent" and the like. A key
+// without a text (S_FALSE) shows as written, with its "@". openInstallationTexts
+// (tavro/installation_texts.h) gives the installation's, as tavro-panel has them.
 // {949CC30B-E6EB-4D21-9360-4B4F0D2C9820}
 inline constexpr IID IID_ITavroLanguage{0x949CC30B, 0xE6EB, 0x4D21, {0x93, 0x60, 0x4B, 0x4F, 0x0D, 0x2C, 0x98, 0x20}};
 class ITavroLanguage : public IUnknown {

@@ -127,6 +127,12 @@ std::optional<RegisteredClass> findClass(std::string_view progIdOrClsid, std::st
 
 HRESULT createInstance(std::string_view progIdOrClsid, REFIID riid, void** object, std::string* problem) noexcept
 {
+    return createModuleObject(progIdOrClsid, nullptr, riid, object, problem);
+}
+
+HRESULT createModuleObject(std::string_view progIdOrClsid, const CLSID* served, REFIID riid, void** object,
+                           std::string* problem) noexcept
+{
     if (!object)
         return E_POINTER;
     *object = nullptr;
@@ -138,21 +144,21 @@ HRESULT createInstance(std::string_view progIdOrClsid, REFIID riid, void** objec
         LoadedModule module;
         if (const HRESULT hr = loadModule(registered->module, &module, problem); FAILED(hr))
             return hr;
+        const CLSID& wanted = served ? *served : registered->clsid;
         char clsid[39];
-        formatGuid(registered->clsid, clsid);
-        const std::string name(progIdOrClsid);
+        formatGuid(wanted, clsid);
+        const std::string name = served ? std::string("the class ") + clsid : std::string(progIdOrClsid) + " " + clsid;
         ComPtr<IClassFactory> factory;
-        if (const HRESULT hr = module.getClassObject(registered->clsid, IID_IClassFactory, factory.putVoid());
-            FAILED(hr) || !factory) {
+        if (const HRESULT hr = module.getClassObject(wanted, IID_IClassFactory, factory.putVoid()); FAILED(hr) || !factory) {
             if (problem)
-                *problem = "the module " + registered->module + " has no class factory for " + name + " " + clsid +
-                           " (" + hex(hr) + ")";
+                *problem = "the module " + registered->module + " has no class factory for " + name + " (" + hex(hr) + ")";
             return FAILED(hr) ? hr : E_UNEXPECTED;
         }
         if (const HRESULT hr = factory->CreateInstance(nullptr, riid, object); FAILED(hr) || !*object) {
             *object = nullptr;
             if (problem)
-                *problem = "the class factory of " + name + " in " + registered->module + " failed (" + hex(hr) + ")";
+                *problem = "the class factory of " + (served ? name : std::string(progIdOrClsid)) + " in " +
+                           registered->module + " failed (" + hex(hr) + ")";
             return FAILED(hr) ? hr : E_UNEXPECTED;
         }
         return S_OK;

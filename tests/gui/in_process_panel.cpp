@@ -2,9 +2,9 @@
 
 #include "apps/panel/panel_site.h"
 #include "platform/db/file_database_engine.h"
-#include "platform/hmi/project_texts.h"
 #include "platform/hmi/variable_store.h"
-#include "src/smsmail/smsmail.h"
+#include "module/installation_texts_object.h"
+#include "src/shared/variant.h"
 
 namespace tavro::testing {
 
@@ -37,14 +37,19 @@ void InProcessPanel::createHelp()
 {
     view_.reset();
     instance_.reset();
-    db::FileDatabaseEngine engine;
-    std::shared_ptr<const hmi::ProjectTextFile> texts;
-    try {
-        texts = std::make_shared<hmi::ProjectTextFile>(engine, platform_.projectFilePath(SMSMail::projectFile()));
-    } catch (const Failure&) {
-    }
+    // The installation's project texts from the module's own class, as tavro-panel has them.
+    com::ComPtr<com::IClassFactory> factory;
+    com::ComPtr<com::ITavroInstallationTexts> texts;
+    module::createInstallationTextsFactory(com::IID_IClassFactory, factory.putVoid());
+    factory->CreateInstance(nullptr, com::IID_ITavroInstallationTexts, texts.putVoid());
+    com::BSTR root = toBstr(platform_.installation.root());
+    com::BSTR projectFile = toBstr(platform_.projectFile);
+    if (com::FAILED(texts->Open(root, projectFile, language_, nullptr)))
+        texts.reset();
+    com::SysFreeString(root);
+    com::SysFreeString(projectFile);
     panel::SiteSettings settings{QStringLiteral("DejaVu Sans"), false, QString()};
-    const auto site = panel::makePanelSite(platform_, std::move(settings), std::move(texts), language_, nullptr);
+    const auto site = panel::makePanelSite(platform_, std::move(settings), std::move(texts), nullptr);
     instance_ = module::ModuleInstance::acquire(site.get(), QStringLiteral(TAVRO_MODULE_FILE));
     view_ = std::make_unique<module::HelpView>(*instance_, module::SiteAccess(site.get()));
 }

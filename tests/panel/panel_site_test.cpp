@@ -16,9 +16,13 @@ struct SiteOnExample {
     hmi::PanelPlatform platform{QStringLiteral(TAVRO_EXAMPLE)};
     ComPtr<ITavroSite> site;
 
+    // The example's project texts in German, from the module the build registered.
     explicit SiteOnExample(SiteSettings settings = {})
     {
-        site = makePanelSite(platform, std::move(settings), nullptr, 1031, nullptr);
+        ComPtr<ITavroInstallationTexts> texts;
+        std::string problem;
+        EXPECT_EQ(openInstallationTexts(TAVRO_EXAMPLE, 1031, texts.put(), &problem), S_OK) << problem;
+        site = makePanelSite(platform, std::move(settings), texts, nullptr);
     }
     ComPtr<ITavroVariableService> variables()
     {
@@ -165,13 +169,52 @@ TEST(PanelSite, ambientSettingsLanguageAndNullPointers)
     EXPECT_EQ(current, 1031);
     Text key(QStringLiteral("0"));
     BSTR text = nullptr;
-    EXPECT_EQ(language->TextForKey(key.b, &text), S_FALSE);  // a site without project texts
+    EXPECT_EQ(language->TextForKey(key.b, &text), S_FALSE);  // a key the project lacks
     EXPECT_EQ(text, nullptr);
 
     EXPECT_EQ(s.site->GetVariableService(nullptr), E_POINTER);
     EXPECT_EQ(s.site->GetAmbientProperty(nullptr, &unknown), E_POINTER);
     EXPECT_EQ(s.variables()->Read(key.b, nullptr, nullptr), E_POINTER);
     EXPECT_EQ(language->TextForKey(key.b, nullptr), E_POINTER);
+}
+
+// What each text service receives: the language the caption's key without its "@", the project
+// text service the panel's own project path and the heading's key with it.
+TEST(PanelSite, theProjectTextsAnswerAsTheControlsAsk)
+{
+    SiteOnExample s;
+    ComPtr<ITavroLanguage> language;
+    ASSERT_EQ(s.site->GetLanguage(language.put()), S_OK);
+    Text caption(QStringLiteral("Tavro.15"));
+    BSTR text = nullptr;
+    ASSERT_EQ(language->TextForKey(caption.b, &text), S_OK);
+    EXPECT_EQ(fromBstr(text), QStringLiteral("Nocke"));
+    SysFreeString(text);
+
+    ComPtr<ITavroProjectTexts> project;
+    ASSERT_EQ(s.site->CreateProjectTexts(project.put()), S_OK);
+    Text panelPath(QStringLiteral("C:\\Kestrano\\Program\\Kestrano.vws"));
+    ASSERT_EQ(project->OpenProject(panelPath.b, nullptr), S_OK);
+    EXPECT_EQ(project->FollowUp(nullptr), S_OK);
+    Text heading(QStringLiteral("@Alarms.M1.7"));
+    ASSERT_EQ(project->TextByKey(1033, heading.b, 0, &text, nullptr), S_OK);
+    EXPECT_EQ(fromBstr(text), QStringLiteral("Alarm 7: Oil pressure low"));
+    SysFreeString(text);
+    Text missing(QStringLiteral("@Alarms.M1.999"));
+    ASSERT_EQ(project->TextByKey(1033, missing.b, 0, &text, nullptr), S_OK);
+    EXPECT_EQ(fromBstr(text), QString());
+    SysFreeString(text);
+    EXPECT_EQ(project->CloseProject(nullptr), S_OK);
+}
+
+// A folder that is no installation is said in words that name it.
+TEST(PanelSite, projectTextsOfAMissingInstallationNameIt)
+{
+    ComPtr<ITavroInstallationTexts> texts;
+    std::string problem;
+    EXPECT_EQ(openInstallationTexts("/nonexistent/panel", 1033, texts.put(), &problem), DISP_E_EXCEPTION);
+    EXPECT_FALSE(texts);
+    EXPECT_NE(problem.find("/nonexistent/panel"), std::string::npos) << problem;
 }
 
 }  // namespace

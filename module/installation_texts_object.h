@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tavro/com.h"
+
+namespace tavro::module {
+
+using namespace tavro::com;
+
+// The class factory of the installation's project texts (CLSID_TavroInstallationTexts,
+// tavro/installation_texts.h), which the module serves beside its controls without registering
+// it, with one reference, answering riid.
+HRESULT createInstallationTextsFactory(REFIID riid, void** object) noexcept;
+
+}  // namespace tavro::module
