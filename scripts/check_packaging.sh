@@ -90,8 +90,10 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./postinst | grep -q 'TAVRO_REGISTRY
 # The programs and the host helper look for the system's registry where the package keeps it.
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
-grep -qaF /var/lib/tavro/classes.reg "$unpacked/usr/bin/tavro-panel" || fail "the packaged tavro-panel does not read /var/lib/tavro/classes.reg"
-if grep -qaF /usr/local "$unpacked/usr/bin/tavro-panel"; then fail "the packaged tavro-panel names /usr/local"; fi
+# (Its texts are Qt's, in UTF-16: strings -el reads them.)
+texts=$( (strings -a "$unpacked/usr/bin/tavro-panel"; strings -a -el "$unpacked/usr/bin/tavro-panel"))
+grep -qF /var/lib/tavro/classes.reg <<<"$texts" || fail "the packaged tavro-panel does not read /var/lib/tavro/classes.reg"
+if grep -qF /usr/local <<<"$texts"; then fail "the packaged tavro-panel names /usr/local"; fi
 rm -rf "$unpacked"
 [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = /etc/tavro/notify.json ] ||
   fail "the gateway's configuration is not a conffile"
