@@ -3,6 +3,7 @@
 # the way an install is built (-DBUILD_TESTING=OFF) would let ./test pass by running few of them.
 # Usage: scripts/check_build_has_tests.sh BUILD_DIR; exit 1 with what to do when its tests are off.
 set -euo pipefail
+. "$(dirname "$0")/arguments.sh" "$@"
 dir=$1
 name=$(basename "$dir")
 if ! grep -iqE '^BUILD_TESTING:BOOL=(on|1|true|yes|y)$' "$dir/CMakeCache.txt"; then

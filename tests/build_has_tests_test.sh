@@ -2,6 +2,7 @@
 # ./test refuses a build folder configured without its tests and takes one with them, whichever
 # way the option was written. Usage: build_has_tests_test.sh CHECK_SCRIPT
 set -euo pipefail
+. "$(dirname "$0")/../scripts/arguments.sh" "$@"
 check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,7 @@
 # picture below the header band (whose clock may have moved on between the two).
 # Usage: screenshot_test.sh TAVRO_CONSUMER TAVRO_PANEL INSTALLATION
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/arguments.sh" "$@"
 consumer=$1
 panel=$2
 root=$3
