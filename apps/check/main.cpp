@@ -166,7 +166,8 @@ int main(int argc, char** argv)
         return ExitClean;
     }
     if (parser.isSet(QStringLiteral("version"))) {
-        print(QStringLiteral("tavro-check %1\n").arg(QCoreApplication::applicationVersion()));
+        print(QStringLiteral("tavro-check %1 (Qt %2)\n")
+                  .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(qVersion())));
         return ExitClean;
     }
     // --import-translations takes every file named after it, --compare the new installation.

@@ -96,11 +96,14 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          [{"date": "YYYY-MM-DD", "from", "to", "Mail", "SMS"}]:
                          replaces the shifts while it holds; naming nobody is
                          a day off
-  acknowledgement.listen the HTTP endpoint for acknowledgements, IP:PORT or
+  acknowledgement.listen
+                         the HTTP endpoint for acknowledgements, IP:PORT or
                          localhost:PORT [no acknowledgements]
-  acknowledgement.url    how recipients reach it, the links' base
+  acknowledgement.url
+                         how recipients reach it, the links' base
                          [http://LISTEN]
-  acknowledgement.expiry seconds a link or reply code works [86400]
+  acknowledgement.expiry
+                         seconds a link or reply code works [86400]
   acknowledgement.webhook_token
                          the SMS gateway's inbound webhook sends it as
                          "Authorization: Bearer TOKEN" [replies refused]

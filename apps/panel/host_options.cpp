@@ -43,14 +43,6 @@ hmi::PanelKeyMap HostOptions::keys() const
     return hmi::changedPanelKeys(hmi::defaultPanelKeys(), keyChanges, bad).value_or(hmi::defaultPanelKeys());
 }
 
-QString moduleVersion()
-{
-    return QStringLiteral("%1.%2.%3")
-        .arg(TAVRO_VERSION_MAJOR)
-        .arg(TAVRO_VERSION_MINOR, 2, 10, QLatin1Char('0'))
-        .arg(TAVRO_VERSION_TWEAK, 4, 10, QLatin1Char('0'));
-}
-
 const std::vector<HostOption>& hostOptionTable()
 {
     static const std::vector<HostOption> table = {
@@ -209,8 +201,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(version)) {
         result.outcome = CommandLine::Outcome::Version;
-        result.text = QStringLiteral("tavro-panel %1 (module Tavro %1, Qt %2)\n")
-                          .arg(moduleVersion(), QString::fromLatin1(qVersion()));
+        result.text = QStringLiteral("tavro-panel %1 (Qt %2)\n")
+                          .arg(QStringLiteral(TAVRO_VERSION), QString::fromLatin1(qVersion()));
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

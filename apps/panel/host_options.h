@@ -70,7 +70,5 @@ struct CommandLine {
 // QCoreApplication (for the program name); parsing itself does not.
 CommandLine parseCommandLine(const QStringList& arguments);
 
-// "2.01.0001": the module's version as its version resource states it.
-QString moduleVersion();
 
 }  // namespace tavro::panel

@@ -48,13 +48,11 @@ TEST(CommandLine, helpPrintsTheOptionsAndExitsZero)
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
-TEST(CommandLine, versionNamesModuleAndQtAndExitsZero)
+TEST(CommandLine, versionIsTheProjectsAndExitsZero)
 {
     const HostRun r = runHost({QStringLiteral("--version")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(
-        r.out,
-        QStringLiteral("tavro-panel 2.01.0001 (module Tavro 2.01.0001, Qt %1)\n").arg(QString::fromLatin1(qVersion())));
+    EXPECT_EQ(r.out, QStringLiteral("tavro-panel %1 (Qt %2)\n").arg(QStringLiteral(TAVRO_VERSION), QString::fromLatin1(qVersion())));
 }
 
 TEST(CommandLine, aWrongOptionIsAUsageErrorWithExitTwo)

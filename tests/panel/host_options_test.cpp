@@ -129,13 +129,11 @@ TEST(HostOptions, helpListsEveryOptionOfTheTable)
     EXPECT_TRUE(c.text.contains(QStringLiteral("--version")));
 }
 
-TEST(HostOptions, versionNamesTheModuleAndQt)
+TEST(HostOptions, versionIsTheProjectsAndNamesQt)
 {
     const CommandLine c = parse({"--version"});
     ASSERT_EQ(c.outcome, CommandLine::Outcome::Version);
-    EXPECT_EQ(moduleVersion(), QStringLiteral("2.01.0001"));
-    EXPECT_TRUE(c.text.contains(QStringLiteral("2.01.0001")));
-    EXPECT_TRUE(c.text.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
+    EXPECT_EQ(c.text, QStringLiteral("tavro-panel %1 (Qt %2)\n").arg(QStringLiteral(TAVRO_VERSION), QString::fromLatin1(qVersion())));
 }
 
 }  // namespace
