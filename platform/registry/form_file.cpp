@@ -269,11 +269,15 @@ QByteArray screened(const QByteArray& bytes, const QString& folder)
                 QString property;
                 for (auto it = properties.rbegin(); it != properties.rend() && property.isEmpty(); ++it)
                     property = *it;
-                if (property == QLatin1String("styleSheet")) {
-                    RichTexts::screenStyleSheet(text);
-                    out.writeCharacters(text);
-                } else
-                    out.writeCharacters(texts.confined(text));
+                try {
+                    if (property == QLatin1String("styleSheet")) {
+                        RichTexts::screenStyleSheet(text);
+                        out.writeCharacters(text);
+                    } else
+                        out.writeCharacters(texts.confined(text));
+                } catch (const Refusal& refusal) {
+                    throw at(refusal.why);
+                }
                 inString = false;
             }
             properties.pop_back();

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QProcessEnvironment>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct HostRun {
@@ -260,6 +262,122 @@ TEST(FormRun, aFormThatCannotBeBroughtToLifeIsOneLineAndExitOne)
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tavro-panel: the form ") + c.form)) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].contains(c.says)) << lines[0].toStdString();
     }
+}
+
+// A form as a hostile form maker writes it: a label beside a Help control, with what the case
+// puts in the label's place.
+QByteArray hostileForm(const QString& label)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"4.0\">\n<class>F</class>\n"
+               "<widget class=\"QWidget\" name=\"F\">\n<property name=\"geometry\"><rect><x>0</x><y>0</y>"
+               "<width>1280</width><height>1024</height></rect></property>\n%1\n"
+               "<widget class=\"Help\" name=\"help\"><property name=\"geometry\"><rect><x>400</x><y>0</y>"
+               "<width>800</width><height>600</height></rect></property></widget>\n</widget>\n"
+               "<customwidgets><customwidget><class>Help</class><extends>QWidget</extends><header>h.h</header>"
+               "</customwidget></customwidgets>\n</ui>\n")
+        .arg(label)
+        .toUtf8();
+}
+
+QString labelWithText(const QString& richText)
+{
+    return QStringLiteral("<widget class=\"QLabel\" name=\"label\"><property name=\"geometry\"><rect><x>0</x>"
+                          "<y>0</y><width>400</width><height>300</height></rect></property><property name=\"text\">"
+                          "<string>%1</string></property></widget>")
+        .arg(richText.toHtmlEscaped());
+}
+
+struct HostileFormCase {
+    const char* name;
+    QByteArray form;
+    const char* says;
+};
+
+const HostileFormCase hostileForms[] = {
+    {"pictureOfDevZero", hostileForm(labelWithText(QStringLiteral("<img src=/dev/zero>"))),
+     "a rich text names \"/dev/zero\", which is no file of the form's folder"},
+    {"pictureThatIsAFifo", hostileForm(labelWithText(QStringLiteral("<p><IMG SRC = 'pipe'></p>"))),
+     "the picture is not a regular file"},
+    {"pictureThroughALinkOut", hostileForm(labelWithText(QStringLiteral("<img src=\"link.png\">"))),
+     "the picture leads outside"},
+    {"pictureBesideTheFolder", hostileForm(labelWithText(QStringLiteral("<img src=../outside.png>"))),
+     "\"../outside.png\", which is no file of the form's folder"},
+    {"pictureAsAFileUrl", hostileForm(labelWithText(QStringLiteral("<img src=file:///etc/passwd>"))),
+     "\"file:///etc/passwd\", which is no file"},
+    {"pictureNamedWithEntities", hostileForm(labelWithText(QStringLiteral("<img src=&#47;dev&#47;zero>"))),
+     "an entity or an escape inside the tag"},
+    {"backgroundInAStyle",
+     hostileForm(labelWithText(QStringLiteral("<p style=\"background-image: url(/dev/zero)\">x</p>"))),
+     "names \"/dev/zero\""},
+    {"styleSheetThatNamesAFile",
+     hostileForm(QStringLiteral("<widget class=\"QLabel\" name=\"l\"><property name=\"styleSheet\"><string>"
+                                "QLabel { border-image: url(/dev/zero) }</string></property></widget>")),
+     "a style sheet holds \"url\""},
+    {"pixmapProperty",
+     hostileForm(QStringLiteral("<widget class=\"QLabel\" name=\"l\"><property name=\"pixmap\"><pixmap>/dev/zero"
+                                "</pixmap></property></widget>")),
+     "a <pixmap> reads a file by name"},
+    {"textBrowserShowingAFile",
+     hostileForm(QStringLiteral("<widget class=\"QTextBrowser\" name=\"b\"><property name=\"source\"><url><string>"
+                                "file:///etc/passwd</string></url></property></widget>")),
+     "it holds a QTextBrowser, which is no class a panel form holds"},
+    {"twentyThousandLevels",
+     hostileForm(QStringLiteral("<widget class=\"QFrame\" name=\"f\">").repeated(20000) +
+                 QStringLiteral("</widget>").repeated(20000)),
+     "its elements nest more than 64 deep"},
+    {"entitiesOfItsOwn",
+     QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE ui [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
+                "<ui version=\"4.0\"><widget class=\"QLabel\" name=\"l\"><property name=\"text\"><string>&b;"
+                "</string></property></widget></ui>\n"),
+     "it declares a document type"},
+};
+
+class HostileForm : public ::testing::TestWithParam<HostileFormCase> {};
+
+TEST_P(HostileForm, isRefusedInOneLineNamingWhatAndWhereAndExitsOne)
+{
+    const HostileFormCase& c = GetParam();
+    QTemporaryDir outside;
+    const QString folder = outside.filePath(QStringLiteral("forms"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600), 0);
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(outside.filePath(QStringLiteral("outside.png"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("outside.png")), folder + QStringLiteral("/link.png")));
+    const QString file = folder + QStringLiteral("/hostile.ui");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.form);
+    out.close();
+    const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"), QStringLiteral(TAVRO_EXAMPLE),
+                               QStringLiteral("--form"), file});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("QStandardPaths")); });
+    ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tavro-panel: the form ") + file)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String(c.says))) << lines[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HostileForm, ::testing::ValuesIn(hostileForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormRun, aLabelShowsAPictureOfTheFormsFolder)
+{
+    QTemporaryDir folder;
+    QImage red(50, 50, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("red.png"))));
+    const QString file = folder.filePath(QStringLiteral("picture.ui"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(hostileForm(labelWithText(QStringLiteral("<img src=\"red.png\">"))));
+    out.close();
+    const HeadlessResult r = runHeadless({QStringLiteral("--form"), file});
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    EXPECT_EQ(r.screenshot.pixel(25, 150), qRgb(255, 0, 0));
 }
 
 }  // namespace
