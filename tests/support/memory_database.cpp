@@ -88,9 +88,19 @@ public:
         }
         requireParameters(text, conditions.size(), parameters);
 
-        // The selected columns.
-        std::vector<std::pair<size_t, size_t>> selected;
-        for (const QString& item : m.captured(1).split(u',')) {
+        // The selected columns, each as it stands or as the first characters of a text
+        // (substr(column, 1, n) AS name) or its length (length(column) AS name).
+        struct Selected {
+            std::pair<size_t, size_t> at;
+            enum class Shown { AsItIs, Prefix, Length } shown = Shown::AsItIs;
+            qsizetype count = 0;
+            MemoryTable::Column column;
+        };
+        static const QRegularExpression function(
+            QStringLiteral("^(substr|length)\\(\\s*(\\w+)\\s*(?:,\\s*1\\s*,\\s*(\\d+)\\s*)?\\)\\s+AS\\s+(\\w+)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        std::vector<Selected> selected;
+        for (const QString& item : splitSelected(m.captured(1))) {
             const QString i = item.trimmed();
             if (i == QLatin1String("*") || i.endsWith(QLatin1String(".*"))) {
                 const QString owner = i == QLatin1String("*") ? QString() : i.chopped(2);
@@ -99,19 +109,28 @@ public:
                     if (owner.isEmpty() || names_[t] == owner.toLower()) {
                         any = true;
                         for (size_t c = 0; c < tables_[t]->columns.size(); ++c)
-                            selected.emplace_back(t, c);
+                            selected.push_back(Selected{{t, c}, Selected::Shown::AsItIs, 0, tables_[t]->columns[c]});
                     }
                 if (!any)
                     cannotRun(text, QStringLiteral("no table %1 in the query").arg(owner));
+            } else if (const auto f = function.match(i); f.hasMatch()) {
+                const bool prefix = f.captured(1).compare(QLatin1String("substr"), Qt::CaseInsensitive) == 0;
+                if (prefix == f.captured(3).isEmpty())
+                    cannotRun(text, QStringLiteral("unsupported column %1").arg(i));
+                const auto at = column(QString(), f.captured(2), text);
+                selected.push_back(Selected{at, prefix ? Selected::Shown::Prefix : Selected::Shown::Length,
+                                            f.captured(3).toLongLong(),
+                                            {f.captured(4), prefix ? int(dbText) : int(dbLong)}});
             } else {
                 const qsizetype dot = i.indexOf(u'.');
-                selected.push_back(dot < 0 ? column(QString(), i, text) : column(i.left(dot), i.mid(dot + 1), text));
+                const auto at = dot < 0 ? column(QString(), i, text) : column(i.left(dot), i.mid(dot + 1), text);
+                selected.push_back(Selected{at, Selected::Shown::AsItIs, 0, tables_[at.first]->columns[at.second]});
             }
         }
 
         ResultSet out;
-        for (const auto& [t, c] : selected)
-            out.columns.push_back(tables_[t]->columns[c]);
+        for (const Selected& s : selected)
+            out.columns.push_back(s.column);
         for (const auto& row : joined) {
             bool meets = true;
             for (size_t k = 0; k < conditions.size() && meets; ++k)
@@ -119,14 +138,36 @@ public:
             if (!meets)
                 continue;
             std::vector<Value> values;
-            for (const auto& at : selected)
-                values.push_back(value(row, at));
+            for (const Selected& s : selected) {
+                const Value v = value(row, s.at);
+                if (s.shown == Selected::Shown::AsItIs || v.isNull())
+                    values.push_back(v);
+                else if (s.shown == Selected::Shown::Prefix)
+                    values.push_back(Value(v.toText().left(s.count)));
+                else
+                    values.push_back(Value(static_cast<std::int32_t>(v.toText().size())));
+            }
             out.rows.push_back(std::move(values));
         }
         return out;
     }
 
 private:
+    // The items of a select list, split at the commas outside parentheses.
+    static QStringList splitSelected(const QString& list)
+    {
+        QStringList items{QString()};
+        int depth = 0;
+        for (const QChar c : list) {
+            depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+            if (c == u',' && depth == 0)
+                items << QString();
+            else
+                items.last() += c;
+        }
+        return items;
+    }
+
     [[noreturn]] void cannotRun(const QString& text, const QString& why) const
     {
         throw Failure(QueryFailed, QStringLiteral("cannot run the query \"%1\" on %2: %3").arg(text, origin_, why),
