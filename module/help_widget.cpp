@@ -20,15 +20,13 @@ HelpWidget::HelpWidget(PanelContext& context, Module& module, const hmi::PanelKe
     control_ = std::make_unique<HelpControl>(module, kit_);
     // The control holds the keyboard itself; the tab key goes from it through its keys.
     setFocusPolicy(Qt::TabFocus);
-    for (const auto& [sequence, key] : keys) {
+    const auto pressedBy = [this](const QKeySequence& sequence, const hmi::PanelKey& key) {
         auto* shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, this, [this, key = key] { pressKey(made_, key); });
-    }
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (made_.video && made_.video->coversTheControl())
-            made_.video->leaveFullScreen();
-    });
+        connect(shortcut, &QShortcut::activated, this, [this, key] { pressKey(made_, key); });
+    };
+    for (const auto& [sequence, key] : keys)
+        pressedBy(sequence, key);
+    pressedBy(QKeySequence(Qt::Key_Escape), {hmi::PanelKey::Target::Escape, 0});
 }
 
 // The control goes before its widgets: its termination still reaches the browser, the player

@@ -23,6 +23,12 @@ bool click(QAbstractButton* button)
 
 bool pressKey(qt::MadeControls& made, const hmi::PanelKey& key)
 {
+    if (key.target == hmi::PanelKey::Target::Escape) {
+        if (!made.video || !made.video->coversTheControl())
+            return false;
+        made.video->leaveFullScreen();
+        return true;
+    }
     if (key.target == hmi::PanelKey::Target::Notification) {
         const auto it = made.notificationKeys.find(key.number);
         return it != made.notificationKeys.end() && click(it->second->button());

@@ -15,13 +15,7 @@ class SiteLanguageTexts : public LanguageTexts {
 public:
     explicit SiteLanguageTexts(SiteAccess site) : site_(std::move(site)) {}
     std::int32_t language() const override { return site_.language(); }
-    QString textForKey(const QString& key) const override { return site_.textForKey(key).value_or(key); }
-    QString display(const QString& text) const override
-    {
-        if (!text.startsWith(u'@'))
-            return text;
-        return site_.textForKey(text.mid(1)).value_or(text);
-    }
+    std::optional<QString> findText(const QString& key) const override { return site_.textForKey(key); }
 
 private:
     SiteAccess site_;

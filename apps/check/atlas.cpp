@@ -77,7 +77,7 @@ void writeIndex(InstallationSurvey& s, const Report& findings, const AtlasSettin
 
     for (const auto& [key, topic] : s.topics) {
         if (settings.only && std::none_of(screens.begin(), screens.end(),
-                                          [&](const RenderedScreen& r) { return r.screen.topic == key; }))
+                                          [&key = key](const RenderedScreen& r) { return r.screen.topic == key; }))
             continue;
         out += QStringLiteral("<section id=\"%1\"><h2>%2 %3 %4</h2>\n<div class=\"row\"><table><tr><th></th>")
                    .arg(topicFolder(key), html(key.designation), kindName(key.art))

@@ -2,6 +2,7 @@
 
 #include "module/in_process_module.h"
 #include "platform/db/access_import_cache.h"
+#include "src/help/topic_query.h"
 #include "src/shared/failure.h"
 #include "src/smsmail/smsmail.h"
 
@@ -337,10 +338,7 @@ void InstallationSurvey::readHelpTexts(Report& report, int art)
 
     // The viewer's own query, per machine type and language; the first record of a number is
     // the one it shows.
-    const QString query = QStringLiteral("SELECT %1Text.*, %1Definition.* FROM %1Definition INNER JOIN %1Text "
-                                         "ON %1Definition.%1ID = %1Text.%1_ID "
-                                         "WHERE %1Definition.MachineType = ? AND %1Text.Language = ?")
-                              .arg(kind);
+    const QString query = topicQuery(kind);
     bool typesChecked = false;
     for (const QString& designation : designations)
         for (const Language& language : languages) {

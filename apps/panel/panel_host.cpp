@@ -2,6 +2,7 @@
 
 #include "platform/db/access_import_cache.h"
 #include "platform/db/file_database_engine.h"
+#include "platform/hmi/json_value.h"
 #include "tavro/key_operation.h"
 #include "apps/panel/panel_broker.h"
 #include "apps/panel/panel_site.h"
@@ -140,17 +141,8 @@ void PanelHost::setVariable(const QString& name, const QString& value)
 
 void PanelHost::setVariable(const QString& name, const QJsonValue& value)
 {
-    if (value.isBool())
-        store(name, Value(value.toBool()));
-    else if (value.isDouble()) {
-        // Whole numbers stay integers, as in the seed file.
-        const double d = value.toDouble();
-        const bool whole = d == std::floor(d) && std::fabs(d) < 9.0e15;
-        store(name, whole ? Value(static_cast<long long>(d)) : Value(d));
-    } else if (value.isNull())
-        store(name, Value::null());
-    else
-        store(name, Value(value.toString()));
+    // What is no process value (an array, an object) is a text, as it always was: the empty one.
+    store(name, hmi::valueFromJson(value).value_or(Value(value.toString())));
 }
 
 com::ComPtr<com::ITavroInstallationTexts> PanelHost::loadTexts()

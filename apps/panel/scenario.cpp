@@ -1,6 +1,7 @@
 #include "apps/panel/scenario.h"
 
-#include <QFile>
+#include "src/shared/outside_file.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -8,10 +9,12 @@ namespace tavro::panel {
 
 std::pair<std::optional<Scenario>, QString> loadScenario(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("cannot read scenario %1: %2").arg(path, file.errorString())};
-    return parseScenario(file.readAll(), path);
+    // A scenario is a configuration of the run, read the way every file from outside is.
+    OutsideFile file(path, FileKind::ConfigurationFile);
+    const QByteArray json = file.readAll();
+    if (!file.isOpen())
+        return {std::nullopt, QStringLiteral("cannot read scenario %1: %2").arg(path, file.why())};
+    return parseScenario(json, path);
 }
 
 std::pair<std::optional<Scenario>, QString> parseScenario(const QByteArray& json, const QString& name)

@@ -50,9 +50,13 @@ FileDatabaseEngine::Format formatOf(OutsideFile& file)
 // looks for or makes a -wal or -shm file beside it. A file in WAL mode is read from the
 // database file itself, which holds everything once its writer has closed it; so it reads on
 // a read-only folder too.
-QByteArray immutableUri(const QString& realPath)
+// The open file the reader checked, by its descriptor, so that SQLite reads what was checked
+// whatever its name leads to by now; immutable, so that SQLite never opens it (or a journal
+// beside it) again by a name.
+QByteArray immutableUri(const OutsideFile& file)
 {
-    return QUrl::fromLocalFile(realPath).toEncoded() + "?mode=ro&immutable=1";
+    return QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(file.descriptor())).toEncoded() +
+           "?mode=ro&immutable=1";
 }
 
 }  // namespace
@@ -84,7 +88,7 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
     case Format::Sqlite: break;
     }
     sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(immutableUri(file.realPath()).constData(), &opened,
+    const int rc = sqlite3_open_v2(immutableUri(file).constData(), &opened,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     SqliteHandle handle(opened);
     if (rc != SQLITE_OK)

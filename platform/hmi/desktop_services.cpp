@@ -19,7 +19,8 @@ bool NormalFileQuery::isNormalFile(const QString& fullPath)
 
 Picture ImagePictureLoader::load(const QString& fullPath, const QString& folder)
 {
-    OutsideFile file(fullPath, FileKind::Picture, folder);
+    auto checked = std::make_shared<OutsideFile>(fullPath, FileKind::Picture, folder);
+    const OutsideFile& file = *checked;
     QFile stream;
     if (!file.isOpen() || !stream.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(file.isOpen() ? fullPath : file.why()),
@@ -33,7 +34,7 @@ Picture ImagePictureLoader::load(const QString& fullPath, const QString& folder)
     if (!size.isValid() || !reader.canRead())
         throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1").arg(fullPath),
                       QStringLiteral("Tavro.Pictures"), lcMedia);
-    return Picture{fullPath, size};
+    return Picture{fullPath, size, std::move(checked)};
 }
 
 QString ModuleFileName::fileName()

@@ -10,9 +10,10 @@
 namespace tavro::hmi {
 
 // A keyboard key that presses a key of the help, as the function keys under a panel's screen
-// do: footer key 1 to 11, or notification key 1 to 4.
+// do: footer key 1 to 11, or notification key 1 to 4; or Escape, which only brings the footer
+// back from a video that covers the screen.
 struct PanelKey {
-    enum class Target { Footer, Notification } target = Target::Footer;
+    enum class Target { Footer, Notification, Escape } target = Target::Footer;
     int number = 0;
     friend bool operator==(const PanelKey&, const PanelKey&) = default;
 };

@@ -44,21 +44,9 @@ std::vector<ProjectTextFile::Entry> ProjectTextFile::entries() const
     return std::vector<Entry>(texts_.cbegin(), texts_.cend());
 }
 
-QString TextCatalogue::textForKey(const QString& key) const
+std::optional<QString> TextCatalogue::findText(const QString& key) const
 {
-    if (file_)
-        if (auto text = file_->text(language_, key))
-            return *text;
-    return key;
-}
-
-QString TextCatalogue::display(const QString& text) const
-{
-    if (!text.startsWith(u'@') || !file_)
-        return text;
-    if (auto found = file_->text(language_, text.mid(1)))
-        return *found;
-    return text;
+    return file_ ? file_->text(language_, key) : std::nullopt;
 }
 
 QString projectFileInInstallation(const Installation& installation, const QString& panelPath)

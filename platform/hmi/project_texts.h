@@ -44,9 +44,8 @@ private:
     QHash<QString, Entry> texts_;  // "language|lower-case key" to its text
 };
 
-// Texts by key in the host's current language, for the text controls and the language
-// selector. A text that begins with "@" is a key; a key without a text shows as written, so a
-// missing translation is visible rather than blank.
+// Texts by key in the host's current language from the project file, for the text controls and
+// the language selector.
 class TextCatalogue : public LanguageTexts {
 public:
     explicit TextCatalogue(std::shared_ptr<const ProjectTextFile> file, std::int32_t language = 1033)
@@ -55,8 +54,7 @@ public:
     }
     std::int32_t language() const override { return language_; }
     void setLanguage(std::int32_t language) { language_ = language; }
-    QString textForKey(const QString& key) const override;
-    QString display(const QString& text) const override;
+    std::optional<QString> findText(const QString& key) const override;
 
 private:
     std::shared_ptr<const ProjectTextFile> file_;

@@ -1,5 +1,6 @@
 #include "platform/hmi/variable_store.h"
 
+#include "platform/hmi/json_value.h"
 #include "src/shared/file_failure.h"
 
 #include <QJsonDocument>
@@ -20,21 +21,12 @@ void VariableStore::loadJson(const QString& file, const QString& folder)
         throw Failure(TypeMismatch, QStringLiteral("the variables file must hold an object: %1").arg(file));
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const QJsonValue v = it.value();
-        Value value;
-        if (v.isBool())
-            value = Value(v.toBool());
-        else if (v.isDouble())
-            value = Value::number(v.toDouble());
-        else if (v.isString())
-            value = Value(v.toString());
-        else if (v.isNull())
-            value = Value();
-        else
+        const std::optional<Value> value = valueFromJson(it.value());
+        if (!value)
             throw Failure(
                 TypeMismatch,
                 QStringLiteral("variable %1 in %2 is neither a number, a text nor a boolean").arg(it.key(), file));
-        entries_.insert(it.key().toLower(), {it.key(), value});
+        entries_.insert(it.key().toLower(), {it.key(), *value});
     }
 }
 

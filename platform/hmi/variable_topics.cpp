@@ -1,12 +1,12 @@
 #include "platform/hmi/variable_topics.h"
 
+#include "platform/hmi/json_value.h"
 #include "src/shared/failure.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 
-#include <cmath>
 
 namespace tavro::hmi {
 
@@ -174,13 +174,8 @@ Value decodeVariablePayload(const QByteArray& payload, const QString& name)
         return Value(v.toBool());
     if (type == QLatin1String("text") && v.isString())
         return Value(v.toString());
-    if (type == QLatin1String("number") && v.isDouble()) {
-        // Whole numbers stay integers, as in the seed file.
-        const double d = v.toDouble();
-        if (d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return Value(static_cast<long long>(d));
-        return Value(d);
-    }
+    if (type == QLatin1String("number") && v.isDouble())
+        return *valueFromJson(v);
     throw bad(QStringLiteral("the payload is not {\"type\": number, text, boolean, empty or null, \"value\": ...}"));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_key.h"
 
+#include "platform/qt/checked_picture.h"
 #include "src/shared/colours.h"
 
 namespace tavro::qt {
@@ -20,7 +21,7 @@ void QtKey::setPicture(const Picture& p)
 {
     picture_ = p.file;
     if (button_)
-        button_->setImage(p.isEmpty() ? QImage() : QImage(p.file));
+        button_->setImage(p.isEmpty() ? QImage() : decodeCheckedPicture(p, context_.installationRoot));
 }
 
 void QtKey::setEnabled(bool e)

@@ -25,7 +25,7 @@ std::vector<QWidget*> QtKit::tabChain() const
         if (!widget)
             continue;
         const auto nested = std::find_if(nested_.begin(), nested_.end(),
-                                         [&](const auto& kit) { return &kit->widget_ == widget.data(); });
+                                         [&widget = widget](const auto& kit) { return &kit->widget_ == widget.data(); });
         if (nested != nested_.end()) {
             const auto inner = (*nested)->tabChain();
             chain.insert(chain.end(), inner.begin(), inner.end());

@@ -1,9 +1,9 @@
 #include "platform/qt/qt_picture_box.h"
 
+#include "platform/qt/checked_picture.h"
 #include "src/shared/failure.h"
 #include "src/shared/layout.h"
 
-#include <QImageReader>
 
 namespace tavro::qt {
 
@@ -16,27 +16,6 @@ QtPictureBox::QtPictureBox(PanelContext& context, QWidget* parent, const ChildSp
         view_->setBack(toQColor(*spec.backColor));
 }
 
-namespace {
-
-// Decodes a picture no larger than it can be shown: a box never grows beyond the control it
-// stands on, so a photo of 8000 by 8000 pixels is read at that size (JPEG decodes scaled down
-// from the start) instead of overrunning the decoder's memory limit and showing nothing.
-QImage decodeToFit(const QString& file, QSize bound)
-{
-    QImageReader reader(file);
-    const QSize natural = reader.size();
-    if (natural.isValid() && !natural.isEmpty() &&
-        (natural.width() > bound.width() || natural.height() > bound.height()))
-        reader.setScaledSize(natural.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    QImage image = reader.read();
-    if (image.isNull())
-        throw Failure(481, QStringLiteral("Invalid picture: %1 (%2)").arg(file, reader.errorString()),
-                      QStringLiteral("Tavro.Pictures"), lcMedia);
-    return image;
-}
-
-}  // namespace
-
 void QtPictureBox::setPicture(const Picture& p)
 {
     QImage image;
@@ -46,7 +25,14 @@ void QtPictureBox::setPicture(const Picture& p)
         const QSize bound = control && !control->size().isEmpty()
                                 ? control->size()
                                 : QSize(context_.pixels(designScreenWidth), context_.pixels(designScreenHeight));
-        image = decodeToFit(p.file, bound);
+        // Decoded no larger than it can be shown: a box never grows beyond the control it
+        // stands on, so a photo of 8000 by 8000 pixels is read at that size instead of
+        // overrunning the decoder's memory limit and showing nothing.
+        QString why;
+        image = decodeCheckedPicture(p, context_.installationRoot, bound, &why);
+        if (image.isNull())
+            throw Failure(481, QStringLiteral("Invalid picture: %1 (%2)").arg(p.file, why),
+                          QStringLiteral("Tavro.Pictures"), lcMedia);
         natural = p.pixels.isValid() && !p.pixels.isEmpty() ? p.pixels : image.size();
     }
     picture_ = p.file;

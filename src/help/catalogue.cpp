@@ -1,5 +1,6 @@
 #include "src/shared/failure.h"
 #include "src/help/help.h"
+#include "src/help/topic_query.h"
 #include "src/shared/installation_database.h"
 #include "src/shared/procedure.h"
 
@@ -71,11 +72,8 @@ void Help::openTopicRecord(Procedure& p)
     p([&] {
         const Value designation =
             textColumn ? Value(s.MaschinenBezeichnung) : Value(Value(s.MaschinenBezeichnung).toDouble());
-        const QString query = QStringLiteral("SELECT %1Text.*, %1Definition.* FROM %1Definition INNER JOIN %1Text "
-                                             "ON %1Definition.%1ID = %1Text.%1_ID "
-                                             "WHERE %1Definition.MachineType = ? AND %1Text.Language = ?")
-                                  .arg(kind);
-        s.Datensatz = database().OpenRecordset(query, {designation, Value(languageSelector().currentLanguage())});
+        s.Datensatz =
+            database().OpenRecordset(topicQuery(kind), {designation, Value(languageSelector().currentLanguage())});
         recordset().FindFirst(u'[' + kind + QStringLiteral("No]=") + number);
         searched = true;
     });

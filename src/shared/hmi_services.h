@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <cstdint>
 
 namespace tavro {
@@ -54,9 +56,20 @@ class LanguageTexts {
 public:
     virtual ~LanguageTexts() = default;
     virtual std::int32_t language() const = 0;
-    virtual QString textForKey(const QString& key) const = 0;
-    // What a text control shows for its text.
-    virtual QString display(const QString& text) const = 0;
+    // The text of a key in the current language, if the HMI has one.
+    virtual std::optional<QString> findText(const QString& key) const = 0;
+
+    // The text of a key, or the key as written where there is none, so that a missing
+    // translation is visible rather than blank.
+    QString textForKey(const QString& key) const { return findText(key).value_or(key); }
+    // What a text control shows for its text: a text that begins with "@" is a key ("@Alarms.M1.7"),
+    // shown as its text, or as written where it has none; any other text as it is.
+    QString display(const QString& text) const
+    {
+        if (!text.startsWith(u'@'))
+            return text;
+        return findText(text.mid(1)).value_or(text);
+    }
 };
 
 }  // namespace tavro

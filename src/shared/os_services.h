@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/shared/outside_file.h"
+
 #include <QSize>
 #include <QString>
 
@@ -12,6 +14,9 @@ namespace tavro {
 struct Picture {
     QString file;
     QSize pixels;
+    // The open file the loader checked, which the toolkit decodes: what was checked is what is
+    // shown, whatever the name leads to by then. None for a picture made without a loader.
+    std::shared_ptr<OutsideFile> checked;
     bool isEmpty() const { return file.isEmpty(); }
 };
 

@@ -99,12 +99,14 @@ TEST_P(BoundarySweep, everyCallOfTheOperationFailsInTurn)
             if (e.description.contains(QLatin1String("injected failure")))
                 ++injected;
         }
-        if (!c.fromThenOn)
+        if (!c.fromThenOn) {
             EXPECT_LE(injected, 1);
+        }
         const bool exitKeyCanFail = QLatin1String(c.operation) == QLatin1String("KeyOperation") ||
                                     QLatin1String(c.operation) == QLatin1String("GetApplicationService");
-        if (!exitKeyCanFail)
+        if (!exitKeyCanFail) {
             EXPECT_TRUE(std::find(r.keyOperations.begin(), r.keyOperations.end(), 1111) != r.keyOperations.end());
+        }
     }
 }
 

@@ -454,7 +454,7 @@ TEST(BadFiles, failuresNameTheFile)
                                                          {"random.mdb", "not a database: "},
                                                          {"folder.mdb", "cannot open: "}};
     for (const auto& [name, start] : cases) {
-        const QString text = failureText([&] { ws.OpenDatabase(dir.filePath(name)); });
+        const QString text = failureText([&, name = name] { ws.OpenDatabase(dir.filePath(name)); });
         EXPECT_TRUE(text.startsWith(start) && text.contains(name)) << text.toStdString();
     }
     HelpTextDatabase file(false);

@@ -200,7 +200,9 @@ TEST(BrokerAccess, theGatewayTakesAPanelsRequestOverTlsWithItsOwnLogin)
 {
     GatewayOnSecurePlant g;
     ASSERT_TRUE(g.start());
-    auto& [plant, status, line1] = g;
+    SecurePlant& plant = g.plant;
+    StatusWatcher& status = g.status;
+    hmi::BrokerVariables& line1 = g.line1;
     line1.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:7 Oil pressure low")));
     ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() == 1; }))
         << plant.gateway->log().toStdString() << plant.broker.log().toStdString();
@@ -217,7 +219,9 @@ TEST(BrokerAccess, aRequestOfAMachineTheAccessListLacksIsReportedFailedAndItsRef
 {
     GatewayOnSecurePlant g;
     ASSERT_TRUE(g.start());
-    auto& [plant, status, line1] = g;
+    SecurePlant& plant = g.plant;
+    StatusWatcher& status = g.status;
+    hmi::BrokerVariables& line1 = g.line1;
     line1.write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("12|Alarm:3 Unknown machine")));
     const QString refused = QStringLiteral("refused the message to tavro/line1/var/Ch-1.M2_T_sms<.mM2_sms>");
     ASSERT_TRUE(eventually([&] { return plant.gateway->log().contains(refused); }))

@@ -175,7 +175,7 @@ struct KerningFont : LineMeasure {
 // every width, the lines of the downward search, for words and tokens full of kerned pairs.
 TEST(PrefixSearch, aKernedPairIsMeasuredAndNotReadFromTheLayout)
 {
-    for (const QString text :
+    for (const QString& text :
          {QString(QStringLiteral("AVAVVA")).repeated(60), QStringLiteral("AV VA AAV VAV ").repeated(30),
           QStringLiteral("AVA  VVAAV AV").repeated(25)}) {
         for (Twips w = 5; w <= 700; w += 1) {
