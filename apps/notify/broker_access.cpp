@@ -48,8 +48,8 @@ QString brokerAccessList(const GatewayConfig& config, const QString& file)
                        "# Every login: its own synchronisation topic.\n"
                        "pattern readwrite tavro-sync/%u/#\n\n")
             .arg(file);
-    const QString presence = QString::fromLatin1(hmi::gatewayPresenceTopic());
-    acl += QStringLiteral("# The gateway: says it is online (%2, also its last will), reads every panel's\n"
+    const QString presence = QString::fromLatin1(hmi::gatewayPresenceFilter());
+    acl += QStringLiteral("# The gateways: each says it is online (%2, also its last will), reads every panel's\n"
                           "# variables, empties the requests of the configured machines and reports their outcome.\n"
                           "user %1\n"
                           "topic readwrite %2\n"

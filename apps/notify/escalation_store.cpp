@@ -1,5 +1,6 @@
 #include "apps/notify/escalation_store.h"
 
+#include "apps/notify/postgres_escalation_store.h"
 #include "apps/notify/sqlite_escalation_store.h"
 
 #include <QCryptographicHash>
@@ -35,6 +36,8 @@ QString digitsOf(const QString& text)
 
 std::unique_ptr<EscalationStore> openEscalationStore(const OutboxSettings& settings, const Clock& clock)
 {
+    if (settings.shared())
+        return std::make_unique<PostgresEscalationStore>(settings, clock);
     return std::make_unique<SqliteEscalationStore>(settings.file, clock);
 }
 

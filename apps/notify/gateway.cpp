@@ -46,8 +46,9 @@ int endpointConnections(const GatewayConfig& config)
         return wanted;
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < static_cast<rlim_t>(kept + wanted)) {
         rlimit raised = files;
-        raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? static_cast<rlim_t>(kept + wanted)
-                                                          : std::min(files.rlim_max, static_cast<rlim_t>(kept + wanted));
+        raised.rlim_cur = files.rlim_max == RLIM_INFINITY
+                              ? static_cast<rlim_t>(kept + wanted)
+                              : std::min(files.rlim_max, static_cast<rlim_t>(kept + wanted));
         if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
             files = raised;
     }
@@ -139,6 +140,10 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
     // lacks the machine) leaves the request where it is, and the connection logs it.
     hmi::BrokerConnection::Options options;
     options.ownMessagesReturned = false;
+    // Gateways sharing an outbox share the requests: the broker hands each to one of them. Where
+    // it cannot, each takes every one, and the outbox lets the first to store a request have it.
+    if (config_.outbox.shared())
+        options.sharedGroup = QByteArrayLiteral("tavro-notify");
     options.onAcknowledged = [this](const QByteArray& topic, int id) {
         reporter_->acknowledged(id);
         const auto address = hmi::parseVariableTopic(topic);
@@ -147,18 +152,21 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
     };
     options.onConnected = [this] { reporter_->connected(); };
     connection_ = std::make_unique<hmi::BrokerConnection>(
-        config_.broker, QStringLiteral("tavro-notify-%1").arg(::getpid()),
+        config_.broker,
+        QStringLiteral("tavro-notify-%1-%2").arg(hmi::escapeTopicLevel(config_.outbox.gateway)).arg(::getpid()),
         std::vector<QByteArray>{hmi::allVariablesFilter()},
         [this](const auto& m) {
             receive(Received{m, false});
         },
         std::move(options));
-    connection_->announcePresence(hmi::gatewayPresenceTopic(), hmi::encodeVariablePayload(Value(true)),
-                                  hmi::encodeVariablePayload(Value(false)));
+    connection_->announcePresence(hmi::gatewayPresenceTopic(config_.outbox.gateway),
+                                  hmi::encodeVariablePayload(Value(true)), hmi::encodeVariablePayload(Value(false)));
     reporter_->start(*connection_);
     intakeThread_ = std::thread([this] { intake(); });
     try {
         connection_->start();
+        if (config_.outbox.shared())
+            watchOtherGateways();
         if (config_.acknowledgement.enabled()) {
             escalation_ = std::make_unique<Escalation>(
                 config_.outbox, config_, clock_, [this](Channel c) { (c == Channel::Mail ? mail_ : sms_)->wake(); },
@@ -172,7 +180,8 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         stopThreads();
         throw;
     }
-    logLine(QStringLiteral("tavro-notify: outbox %1, broker %2").arg(config_.outbox.file, config_.broker.address()));
+    logLine(QStringLiteral("tavro-notify: outbox %1, broker %2")
+                .arg(describeOutbox(config_.outbox), config_.broker.address()));
 }
 
 Gateway::~Gateway()
@@ -184,6 +193,8 @@ Gateway::~Gateway()
 
 void Gateway::stopThreads()
 {
+    // It tells the connection to read again.
+    others_.reset();
     acknowledgements_.reset();
     escalation_.reset();
     {
@@ -227,10 +238,61 @@ void Gateway::intake()
             incoming_.pop_front();
         }
         lock.unlock();
-        if (!takeBatch(batch))
+        // Only what panels wrote goes to the outbox: the rest says nothing of whether it can be written.
+        const bool written = std::any_of(batch.begin(), batch.end(), [](const Received& r) { return !r.ownEmpty; });
+        const bool stored = takeBatch(batch);
+        if (!stored)
             retryAtMs_ = clock_.nowMs() + storeRetry.count();
+        if (config_.outbox.shared() && written)
+            takePart(stored);
         lock.lock();
     }
+}
+
+void Gateway::takePart(bool stored)
+{
+    if (stored != withdrawn_)
+        return;
+    withdrawn_ = !stored;
+    if (withdrawn_) {
+        connection_->withdraw();
+        logLine(QStringLiteral("tavro-notify: the shared outbox cannot be written: out of the gateways' group on the "
+                               "broker until it can, so that the others take the requests"));
+    } else {
+        connection_->rejoin();
+        logLine(QStringLiteral("tavro-notify: the shared outbox can be written again: back in the gateways' group"));
+    }
+}
+
+void Gateway::watchOtherGateways()
+{
+    // What the broker handed a gateway that went away and that it had not stored yet is still
+    // retained on the broker, but no longer handed to anyone: the others read it again.
+    const QByteArray own = hmi::gatewayPresenceTopic(config_.outbox.gateway);
+    auto online = std::make_shared<QSet<QByteArray>>();
+    others_ = std::make_unique<hmi::BrokerConnection>(
+        config_.broker,
+        QStringLiteral("tavro-notify-%1-others-%2").arg(hmi::escapeTopicLevel(config_.outbox.gateway)).arg(::getpid()),
+        std::vector<QByteArray>{hmi::gatewayPresenceFilter()},
+        [this, own, online](const hmi::BrokerConnection::Message& m) {
+            if (m.topic == own)
+                return;
+            bool up = false;
+            try {
+                up = !m.payload.isEmpty() && hmi::decodeVariablePayload(m.payload, QStringLiteral("online")).toBool();
+            } catch (const Failure&) {
+            }
+            if (up) {
+                online->insert(m.topic);
+                return;
+            }
+            if (!online->remove(m.topic))
+                return;
+            logLine(QStringLiteral("tavro-notify: gateway %1 went away: reading the requests the broker retains again")
+                        .arg(QString::fromUtf8(m.topic.mid(m.topic.lastIndexOf('/') + 1))));
+            connection_->resynchronise();
+        });
+    others_->start();
 }
 
 bool Gateway::takeBatch(const std::vector<Received>& batch)

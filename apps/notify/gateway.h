@@ -56,6 +56,10 @@ private:
     // Stores what a batch brings in one transaction and then empties the variables of the
     // requests taken. False when the outbox could not store it: then nothing of it is stored.
     bool takeBatch(const std::vector<Received>& batch);
+    // With a shared outbox: out of the gateways' group on the broker while the intake cannot
+    // store, back in once it can.
+    void takePart(bool stored);
+    void watchOtherGateways();
     // Of what could not be stored, what is tried again: every acknowledged empty, and the latest
     // message of each topic (a newer one replaces what the panel wrote before), in their order.
     static std::vector<Received> stillOwed(const std::vector<Received>& batch);
@@ -88,8 +92,12 @@ private:
     std::int64_t retryAtMs_ = 0;  // on the clock's timeline
     // Topics whose failure to be stored is logged already: once per topic until it is stored.
     QSet<QByteArray> unstored_;
+    // Used on the intake thread only: out of the gateways' group.
+    bool withdrawn_ = false;
     std::thread intakeThread_;
     std::unique_ptr<hmi::BrokerConnection> connection_;
+    // With a shared outbox: the other gateways' presence.
+    std::unique_ptr<hmi::BrokerConnection> others_;
     std::unique_ptr<Escalation> escalation_;
     std::unique_ptr<AcknowledgementServer> acknowledgements_;
 };

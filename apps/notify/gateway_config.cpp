@@ -3,11 +3,14 @@
 #include "platform/hmi/json_configuration.h"
 #include "platform/hmi/variable_topics.h"
 #include "src/shared/failure.h"
+#include "apps/notify/postgres_connection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <initializer_list>
@@ -171,6 +174,45 @@ private:
     QStringList& lines_;
 };
 
+// The shared outbox's database: its connection string (the password never in it), the file that
+// holds the password, this gateway's name among the plant's, and the lease of a claim.
+void readSharedOutbox(OutboxSettings& outbox, const hmi::JsonConfiguration& db, const QString& file,
+                      const Problems& found)
+{
+    found.unknownKeys(db, {"postgresql", "password_file", "gateway", "lease"});
+    outbox.postgresql = found.take([&] { return db.text(QStringLiteral("postgresql")); });
+    if (outbox.postgresql.isEmpty())
+        found.add(db.failure(QStringLiteral("postgresql"), QStringLiteral("(the database's connection string) is "
+                                                                          "missing")));
+    else if (const auto problem = postgresProblem(outbox.postgresql))
+        found.add(db.failure(QStringLiteral("postgresql"), *problem));
+    QString passwordFile = found.take([&] { return db.text(QStringLiteral("password_file")); });
+    if (!passwordFile.isEmpty()) {
+        if (QFileInfo(passwordFile).isRelative())
+            passwordFile = QFileInfo(QFileInfo(file).absoluteDir(), passwordFile).absoluteFilePath();
+        QFile f(passwordFile);
+        if ((f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0)
+            found.add(
+                db.failure(QStringLiteral("password_file"),
+                           QStringLiteral("%1 may be read by others than its owner (chmod 600 it)").arg(passwordFile)));
+        else if (!f.open(QIODevice::ReadOnly))
+            found.add(db.failure(QStringLiteral("password_file"),
+                                 QStringLiteral("%1 cannot be read: %2").arg(passwordFile, f.errorString())));
+        else
+            outbox.password = QString::fromUtf8(f.readLine(4096)).trimmed();
+    }
+    // Each gateway's claims are told apart by its name: two of one name would send each other's.
+    outbox.gateway = found.take([&] { return db.text(QStringLiteral("gateway")); });
+    if (outbox.gateway.isEmpty())
+        found.add(db.failure(QStringLiteral("gateway"),
+                             QStringLiteral("(this gateway's name, its own among the plant's) is missing")));
+    else if (!isLoginName(outbox.gateway))
+        found.add(db.failure(QStringLiteral("gateway"),
+                             QStringLiteral("is not a name of 1 to 64 letters, digits, \".\", \"_\" or \"-\"")));
+    outbox.leaseSeconds =
+        found.take([&] { return db.wholeNumber(QStringLiteral("lease"), outbox.leaseSeconds, 5, 3600); });
+}
+
 }  // namespace
 
 bool isLoginName(const QString& name)
@@ -222,7 +264,7 @@ namespace {
 void checkLoginNames(const GatewayConfig& c, const QString& file, QStringList& problems)
 {
     const QString gateway = c.broker.username;
-    const QString presenceLevel = QString::fromLatin1(hmi::gatewayPresenceTopic()).section(u'/', 1, 1);
+    const QString presenceLevel = QString::fromLatin1(hmi::gatewayPresenceFilter()).section(u'/', 1, 1);
     QStringList panels;
     QHash<QString, QString> whereFrom;
     for (const QString& p : c.access.panels) {
@@ -245,7 +287,7 @@ void checkLoginNames(const GatewayConfig& c, const QString& file, QStringList& p
         if (p == presenceLevel)
             problem(QStringLiteral("the panel %1 of %2 is named like the gateway's presence topic %3: give the panel "
                                    "another name")
-                        .arg(p, whereFrom.value(p), QString::fromLatin1(hmi::gatewayPresenceTopic())));
+                        .arg(p, whereFrom.value(p), QString::fromLatin1(hmi::gatewayPresenceFilter())));
     }
     for (const QString& f : c.access.feeds) {
         if (panels.contains(f))
@@ -266,8 +308,8 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
     const auto root = found.take([&] { return std::optional(hmi::JsonConfiguration::read(file)); });
     if (!root)
         return c;
-    found.unknownKeys(*root, {"broker", "outbox", "mail", "sms", "retry", "machines", "access", "timezone", "rosters",
-                              "acknowledgement"});
+    found.unknownKeys(*root, {"broker", "outbox", "shared_outbox", "mail", "sms", "retry", "machines", "access",
+                              "timezone", "rosters", "acknowledgement"});
 
     const auto broker = found.take([&] { return std::optional(root->object(QStringLiteral("broker"))); });
     if (broker) {
@@ -283,10 +325,21 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
     const QJsonValue outbox = root->json().value(QStringLiteral("outbox"));
     QString& outboxFile = c.outbox.file;
     outboxFile = found.take([&] { return root->text(QStringLiteral("outbox")); });
-    if (outboxFile.isEmpty() && (outbox.isString() || outbox.isUndefined() || outbox.isNull()))
+    const bool shared = root->json().contains(QStringLiteral("shared_outbox"));
+    if (shared) {
+        if (const auto db = found.take([&] { return std::optional(root->object(QStringLiteral("shared_outbox"))); }))
+            readSharedOutbox(c.outbox, *db, file, found);
+        if (!outboxFile.isEmpty())
+            found.add(root->failure(QStringLiteral("outbox"),
+                                    QStringLiteral("is a SQLite file of one gateway, and shared_outbox the database "
+                                                   "of several: give one")));
+    }
+    if (c.outbox.gateway.isEmpty())
+        c.outbox.gateway = QSysInfo::machineHostName();
+    if (!shared && outboxFile.isEmpty() && (outbox.isString() || outbox.isUndefined() || outbox.isNull()))
         found.add(
             root->failure(QStringLiteral("outbox"), QStringLiteral("(the SQLite file of taken requests) is missing")));
-    else if (!outboxFile.isEmpty() && QFileInfo(outboxFile).isRelative())
+    else if (!shared && QFileInfo(outboxFile).isRelative())
         outboxFile = QFileInfo(QFileInfo(file).absoluteDir(), outboxFile).absoluteFilePath();
 
     if (const auto mail = found.take([&] { return std::optional(root->object(QStringLiteral("mail"))); })) {
@@ -385,7 +438,7 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
         if (a.url.isEmpty() && a.enabled())
             a.url = QStringLiteral("%1://%2:%3")
                         .arg(ack->json().value(QLatin1String("tls")).isObject() ? QStringLiteral("https")
-                                                                                 : QStringLiteral("http"),
+                                                                                : QStringLiteral("http"),
                              a.host)
                         .arg(a.port);
         while (a.url.endsWith(u'/'))
@@ -548,6 +601,14 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
                 .failure(QStringLiteral("listen"),
                          QStringLiteral("(HOST:PORT of the endpoint) is missing, and the escalation chains need it"));
         });
+    // A claim outlives the attempts under way, so that no other gateway takes a delivery that is
+    // still being sent.
+    if (c.outbox.shared() && c.outbox.leaseSeconds < 2 * c.retry.timeoutSeconds)
+        found.add(
+            root->object(QStringLiteral("shared_outbox"))
+                .failure(
+                    QStringLiteral("lease"),
+                    QStringLiteral("must be at least twice \"retry.timeout\" (%1 s)").arg(c.retry.timeoutSeconds)));
     return c;
 }
 

@@ -94,7 +94,11 @@ struct EscalationStep {
 
 // The configuration file of the gateway (JSON):
 //   "broker":   see readBrokerSettings
-//   "outbox":   the SQLite file of taken requests
+//   "outbox":   the SQLite file of taken requests, for a gateway of its own; or
+//   "shared_outbox": {"postgresql", "password_file", "gateway", "lease"}: the PostgreSQL database
+//               the plant's gateways share (a libpq connection string without the password; the
+//               file holding the password, readable by its owner only; this gateway's name, its
+//               own among the plant's; how long a claim lasts, in seconds, 60 by default)
 //   "mail":     {"url", "from", "username", "password", "starttls", "ca", "connections"}
 //   "sms":      {"url", "token", "ca", "connections"} or {"command": [program, arguments...], "connections"}
 //   "retry":    {"first", "max", "attempts", "timeout"} in seconds

@@ -1,5 +1,6 @@
 #include "apps/notify/outbox.h"
 
+#include "apps/notify/postgres_outbox.h"
 #include "apps/notify/sqlite_outbox.h"
 
 #include <QUuid>
@@ -14,8 +15,17 @@ QString requestKey(const QString& panel, const QString& variable, const QString&
     return QUuid::createUuidV5(requests, name).toString(QUuid::WithoutBraces);
 }
 
+QString describeOutbox(const OutboxSettings& settings)
+{
+    if (!settings.shared())
+        return settings.file;
+    return QStringLiteral("%1, shared, as gateway %2").arg(describePostgres(settings.postgresql), settings.gateway);
+}
+
 std::unique_ptr<Outbox> openOutbox(const OutboxSettings& settings, const Clock& clock)
 {
+    if (settings.shared())
+        return std::make_unique<PostgresOutbox>(settings, clock);
     return std::make_unique<SqliteOutbox>(settings.file, clock);
 }
 

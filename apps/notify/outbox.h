@@ -160,6 +160,10 @@ protected:
     virtual void rollback() noexcept = 0;
 };
 
+// What logs say of the outbox: its file, or its database (never the password) and this gateway's
+// name.
+QString describeOutbox(const OutboxSettings& settings);
+
 // Opens (or creates) the outbox the settings name, one connection for the calling thread.
 // Throws a Failure naming it when it cannot be used.
 std::unique_ptr<Outbox> openOutbox(const OutboxSettings& settings, const Clock& clock);

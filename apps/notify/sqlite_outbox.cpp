@@ -50,7 +50,8 @@ struct SqliteOutbox::Statements {
     Statement request, requestDeliveries, count;
 };
 
-SqliteOutbox::SqliteOutbox(const QString& file, const Clock& clock) : file_(file), clock_(clock), db_(openOutboxFile(file))
+SqliteOutbox::SqliteOutbox(const QString& file, const Clock& clock)
+    : file_(file), clock_(clock), db_(openOutboxFile(file))
 {
     try {
         execute(db_,
@@ -215,7 +216,8 @@ std::optional<std::int64_t> SqliteOutbox::nextDue(Channel channel)
 
 void SqliteOutbox::markSent(std::int64_t delivery) { Query(statements_->sent)->bind(1, delivery).step(); }
 
-void SqliteOutbox::markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs, const QString& error)
+void SqliteOutbox::markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs,
+                             const QString& error)
 {
     Query s(statements_->retry);
     s->bind(1, delivery).bind(2, static_cast<std::int64_t>(attempts)).bind(3, static_cast<std::int64_t>(unconfirmed));

@@ -29,6 +29,14 @@ void initialiseLibrary()
 QByteArray orNull(const QString& s) { return s.isEmpty() ? QByteArray() : s.toUtf8(); }
 const char* c(const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); }
 
+std::vector<char*> pointersOf(std::vector<QByteArray>& filters)
+{
+    std::vector<char*> out;
+    for (QByteArray& f : filters)
+        out.push_back(f.data());
+    return out;
+}
+
 }  // namespace
 
 BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clientId, std::vector<QByteArray> filters,
@@ -37,6 +45,9 @@ BrokerConnection::BrokerConnection(BrokerSettings settings, const QString& clien
       handler_(std::move(onMessage)), options_(std::move(options))
 {
     initialiseLibrary();
+    if (!options_.sharedGroup.isEmpty())
+        for (const QByteArray& f : filters_)
+            sharedFilters_.push_back("$share/" + options_.sharedGroup + "/" + f);
     // A topic only this connection uses: a marker sent there comes back after the retained
     // messages of the subscriptions made before it. Under its login's name, so that an access
     // list can give each login its own ("pattern readwrite tavro-sync/%u/#").
@@ -259,27 +270,87 @@ void BrokerConnection::onConnect(mosquitto* client, void* self, int rc, int, con
     }
     me.refusedLogin_ = 0;
     ++me.connections_;
-    std::vector<char*> filters;
-    for (QByteArray& f : me.filters_)
-        filters.push_back(f.data());
-    char* sync = me.syncTopic_.data();
     {
         std::lock_guard lock(me.mutex_);
         me.connected_ = true;
         me.synchronised_ = false;
-        if (!me.presenceTopic_.isEmpty())
-            mosquitto_publish(client, nullptr, me.presenceTopic_.constData(), static_cast<int>(me.online_.size()),
-                              me.online_.constData(), 1, true);
-        if (!filters.empty())
-            mosquitto_subscribe_multiple(client, &me.subscribeMid_, static_cast<int>(filters.size()), filters.data(), 1,
-                                         me.options_.ownMessagesReturned ? 0 : MQTT_SUB_OPT_NO_LOCAL, nullptr);
-        // Subscribed after the filters, and always to what this connection sends there itself: the
-        // marker comes back after the filters' retained messages.
-        mosquitto_subscribe_multiple(client, &me.syncMid_, 1, &sync, 1, 0, nullptr);
+        me.sharedTaken_ = false;
+        me.sayPresence(!me.withdrawn_);
+        if (!me.withdrawn_) {
+            // Shared first, so that nothing published meanwhile falls between them and the plain
+            // ones they replace. No Local is not allowed on a shared subscription.
+            if (!me.sharedFilters_.empty() && !me.sharedRefused_)
+                mosquitto_subscribe_multiple(client, &me.sharedMid_, static_cast<int>(me.sharedFilters_.size()),
+                                             pointersOf(me.sharedFilters_).data(), 1, 0, nullptr);
+            me.subscribePlainly();
+        }
     }
     // Outside the lock: the handler may publish.
     if (me.options_.onConnected)
         me.options_.onConnected();
+}
+
+void BrokerConnection::sayPresence(bool online)
+{
+    const QByteArray& payload = online ? online_ : offline_;
+    if (!presenceTopic_.isEmpty())
+        mosquitto_publish(client_, nullptr, presenceTopic_.constData(), static_cast<int>(payload.size()),
+                          payload.constData(), 1, true);
+}
+
+void BrokerConnection::subscribePlainly()
+{
+    if (!filters_.empty())
+        mosquitto_subscribe_multiple(client_, &subscribeMid_, static_cast<int>(filters_.size()),
+                                     pointersOf(filters_).data(), 1,
+                                     options_.ownMessagesReturned ? 0 : MQTT_SUB_OPT_NO_LOCAL, nullptr);
+    // Subscribed after the filters, and always to what this connection sends there itself: the
+    // marker comes back after the filters' retained messages.
+    char* sync = syncTopic_.data();
+    mosquitto_subscribe_multiple(client_, &syncMid_, 1, &sync, 1, 0, nullptr);
+}
+
+void BrokerConnection::resynchronise()
+{
+    std::lock_guard lock(mutex_);
+    if (!connected_ || withdrawn_)
+        return;
+    synchronised_ = false;
+    subscribePlainly();
+}
+
+void BrokerConnection::withdraw()
+{
+    std::lock_guard lock(mutex_);
+    if (withdrawn_)
+        return;
+    withdrawn_ = true;
+    if (!connected_)
+        return;
+    sayPresence(false);
+    if (!sharedFilters_.empty() && sharedTaken_)
+        mosquitto_unsubscribe_multiple(client_, nullptr, static_cast<int>(sharedFilters_.size()),
+                                       pointersOf(sharedFilters_).data(), nullptr);
+    if (!filters_.empty())
+        mosquitto_unsubscribe_multiple(client_, nullptr, static_cast<int>(filters_.size()), pointersOf(filters_).data(),
+                                       nullptr);
+    sharedTaken_ = false;
+}
+
+void BrokerConnection::rejoin()
+{
+    std::lock_guard lock(mutex_);
+    if (!withdrawn_)
+        return;
+    withdrawn_ = false;
+    if (!connected_)
+        return;
+    synchronised_ = false;
+    sayPresence(true);
+    if (!sharedFilters_.empty() && !sharedRefused_)
+        mosquitto_subscribe_multiple(client_, &sharedMid_, static_cast<int>(sharedFilters_.size()),
+                                     pointersOf(sharedFilters_).data(), 1, 0, nullptr);
+    subscribePlainly();
 }
 
 void BrokerConnection::onDisconnect(mosquitto*, void* self, int)
@@ -296,6 +367,24 @@ void BrokerConnection::onSubscribe(mosquitto* client, void* self, int mid, int c
 {
     auto& me = *static_cast<BrokerConnection*>(self);
     std::lock_guard lock(me.mutex_);
+    if (mid == me.sharedMid_) {
+        bool refused = false;
+        for (int i = 0; i < count; ++i)
+            if (granted[i] >= MQTT_RC_UNSPECIFIED && !refused) {
+                refused = true;
+                qCWarning(lcHmi).noquote()
+                    << QStringLiteral("the broker at %1 refused the shared subscription %2 (%3): the plain "
+                                      "subscription stays, and every client of the group gets every message")
+                           .arg(me.settings_.address(), printable(QString::fromUtf8(me.sharedFilters_[i])),
+                                QString::fromUtf8(mosquitto_reason_string(granted[i])));
+            }
+        me.sharedRefused_ = refused;
+        me.sharedTaken_ = !refused;
+        if (refused)
+            mosquitto_unsubscribe_multiple(client, nullptr, static_cast<int>(me.sharedFilters_.size()),
+                                           pointersOf(me.sharedFilters_).data(), nullptr);
+        return;
+    }
     if (mid == me.subscribeMid_) {
         // The filters in the order subscribed.
         for (int i = 0; i < count && i < static_cast<int>(me.filters_.size()); ++i)
@@ -326,6 +415,10 @@ void BrokerConnection::onMessage(mosquitto*, void* self, const mosquitto_message
             if (payload == QByteArray::number(me.syncGeneration_) && !me.synchronised_) {
                 synchronised = me.synchronised_ = true;
                 me.changed_.notify_all();
+                // The retained messages are in: from now on the shared subscriptions alone.
+                if (me.sharedTaken_ && !me.filters_.empty())
+                    mosquitto_unsubscribe_multiple(me.client_, nullptr, static_cast<int>(me.filters_.size()),
+                                                   pointersOf(me.filters_).data(), nullptr);
             }
         }
         // Outside the lock: the callback may publish.

@@ -70,6 +70,13 @@ public:
         // Called on the network thread once the broker has sent every retained message of the
         // filters after a connection was made, with that connection's number (as in Message).
         std::function<void(std::uint64_t connection)> onSynchronised;
+        // Set: the filters are also subscribed as shared subscriptions of this group
+        // ("$share/GROUP/FILTER"), so that the broker hands each message to one client of the
+        // group; plainly only until the broker has sent what it retained, which a shared
+        // subscription never gets. A broker that refuses shared subscriptions (ejabberd) is told
+        // once, and the filters stay plain: each client of the group then gets every message.
+        // What this connection publishes comes back through a shared subscription.
+        QByteArray sharedGroup;
     };
 
     // Sets the connection up; start() begins connecting.
@@ -107,6 +114,16 @@ public:
     bool publishAcknowledged(const QByteArray& topic, const QByteArray& payload, bool retain, int timeoutMs,
                              const QByteArray& identity = {});
 
+    // Has the broker send what it retains for the filters once more: with a shared group, they
+    // are subscribed plainly again until it has. For a group one of whose clients went away
+    // with messages in hand.
+    void resynchronise();
+    // Until rejoin(), across reconnections too: the filters are not subscribed and the presence
+    // says offline, so that the broker hands the group's messages to the other clients. For a
+    // client that cannot take what it would be sent.
+    void withdraw();
+    void rejoin();
+
     // Waits until the connection is up, the filters are subscribed and every retained message
     // the broker held for them at that moment has been handed to the handler. False when that
     // has not happened within the time.
@@ -124,12 +141,16 @@ private:
     // The network thread: runs the library's loop, and after a lost or refused connection
     // connects again after the back-off, until the connection is destroyed.
     void run();
+    // Under the lock, on a connection.
+    void sayPresence(bool online);
+    void subscribePlainly();
     // Sends under the lock and returns the message id; awaited: its answer is kept for the caller.
     int send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited, const QByteArray& identity);
 
     BrokerSettings settings_;
     QByteArray clientId_;
     std::vector<QByteArray> filters_;
+    std::vector<QByteArray> sharedFilters_;
     QByteArray syncTopic_;
     MessageHandler handler_;
     Options options_;
@@ -145,6 +166,11 @@ private:
     // The message ids of the filters' subscription and of the connection's own topic's.
     int subscribeMid_ = -1;
     int syncMid_ = -1;
+    int sharedMid_ = -1;
+    // The broker took the shared subscriptions on this connection; it refused them once.
+    bool sharedTaken_ = false;
+    bool sharedRefused_ = false;
+    bool withdrawn_ = false;
     std::uint64_t syncGeneration_ = 0;
     // The number of the current connection; written on the network thread only.
     std::atomic<std::uint64_t> connections_{0};

@@ -32,13 +32,32 @@ BrokerVariables::BrokerVariables(const BrokerSettings& settings, const QString& 
     options.onSynchronised = [this](std::uint64_t connection) { writeAgainWhatTheBrokerLost(connection); };
     connection_ = std::make_unique<BrokerConnection>(
         settings, clientId,
-        std::vector<QByteArray>{panelVariablesFilter(panel), panelOutcomesFilter(panel), gatewayPresenceTopic()},
+        std::vector<QByteArray>{panelVariablesFilter(panel), panelOutcomesFilter(panel), gatewayPresenceFilter()},
         [this](const BrokerConnection::Message& m) { receive(m); }, std::move(options));
     connection_->start();
 }
 
 void BrokerVariables::receive(const BrokerConnection::Message& message)
 {
+    if (message.topic.startsWith(gatewayPresenceFilter().chopped(1))) {
+        // Online while any gateway says it is: one that stops leaves the others' word standing. A
+        // presence removed from the broker, or one that cannot be read, is a gateway not online.
+        bool online = false;
+        try {
+            online =
+                !message.payload.isEmpty() && decodeVariablePayload(message.payload, gatewayOnlineVariable()).toBool();
+        } catch (const Failure&) {
+        }
+        const QString name = gatewayOnlineVariable();
+        std::lock_guard lock(mutex_);
+        if (online)
+            gatewaysOnline_.insert(message.topic);
+        else
+            gatewaysOnline_.remove(message.topic);
+        entries_.insert(name.toLower(), Entry{name, Value(!gatewaysOnline_.isEmpty()), QString()});
+        lastHeard_.insert(name.toLower(), ++heard_);
+        return;
+    }
     auto address = parseVariableTopic(message.topic);
     // An outcome is the gateway's word only: one written among the panel's own variables (which
     // anyone with the panel's login could) is not read.
@@ -46,15 +65,6 @@ void BrokerVariables::receive(const BrokerConnection::Message& message)
         return;
     if (!address)
         address = parseOutcomeTopic(message.topic);
-    if (message.topic == gatewayPresenceTopic()) {
-        // Removed from the broker or never there: no gateway is online.
-        address = VariableAddress{panel_, gatewayOnlineVariable()};
-        if (message.payload.isEmpty()) {
-            std::lock_guard lock(mutex_);
-            entries_.insert(address->name.toLower(), Entry{address->name, Value(false), QString()});
-            return;
-        }
-    }
     if (!address || address->panel != panel_)
         return;
     std::lock_guard lock(mutex_);

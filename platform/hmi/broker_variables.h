@@ -5,6 +5,7 @@
 #include "platform/hmi/variable_store.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -17,8 +18,8 @@ namespace tavro::hmi {
 // variable_topics.h). Every value the broker sends is kept, so reads are answered at once and
 // keep the last values while the broker is away. Names keep the spelling the broker first sent
 // and match without regard to case; a name the broker has never sent is a failure naming it.
-// The notification gateway's presence (gatewayPresenceTopic) reads as gatewayOnlineVariable(),
-// false until the broker says otherwise.
+// Whether any of the plant's notification gateways is online (their presence topics) reads as
+// gatewayOnlineVariable(), false until the broker says one is.
 class BrokerVariables {
 public:
     BrokerVariables(const BrokerSettings& settings, const QString& panel);
@@ -67,6 +68,8 @@ private:
     // nothing newer of that variable meanwhile.
     std::uint64_t heard_ = 0;
     QHash<QString, std::uint64_t> lastHeard_;
+    // The presence topics of the gateways that say they are online.
+    QSet<QByteArray> gatewaysOnline_;
     std::unique_ptr<BrokerConnection> connection_;
 };
 

@@ -87,7 +87,12 @@ QByteArray notificationStatusTopic(const QString& panel)
     return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/notify/status";
 }
 
-QByteArray gatewayPresenceTopic() { return "tavro/notify/online"; }
+QByteArray gatewayPresenceTopic(const QString& gateway)
+{
+    return "tavro/notify/online/" + escapeTopicLevel(gateway).toLatin1();
+}
+
+QByteArray gatewayPresenceFilter() { return "tavro/notify/online/+"; }
 
 QByteArray keyEventTopic(const QString& panel) { return "tavro/" + escapeTopicLevel(panel).toLatin1() + "/event/key"; }
 

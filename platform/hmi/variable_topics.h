@@ -31,10 +31,13 @@ QByteArray panelVariablesFilter(const QString& panel);
 QByteArray allVariablesFilter();
 // "tavro/<panel>/notify/status": what a notification gateway reports about a panel's requests.
 QByteArray notificationStatusTopic(const QString& panel);
-// "tavro/notify/online": the notification gateway's presence, retained, in the payload form of a
-// boolean variable: true while it is connected, false once it has gone (its last will when it
-// went without a word). Each panel's broker variables show it as gatewayOnlineVariable().
-QByteArray gatewayPresenceTopic();
+// "tavro/notify/online/<gateway>": the presence of one of the plant's notification gateways,
+// retained, in the payload form of a boolean variable: true while it is connected, false once it
+// has gone (its last will when it went without a word). Each panel's broker variables show
+// whether any gateway is online as gatewayOnlineVariable().
+QByteArray gatewayPresenceTopic(const QString& gateway);
+// "tavro/notify/online/+": every gateway's presence.
+QByteArray gatewayPresenceFilter();
 // "tavro/<panel>/event/key": the codes the panel hands to the HMI's key operation, one message
 // per press, not retained (a momentary event, gone for whoever was not listening):
 // {"code":1209}.

@@ -104,8 +104,9 @@ struct Plant {
 
     hmi::BrokerSettings settings() const { return testBrokerSettings(broker); }
 
-    // Recipients: machine M1 mails to two, machine M2 sends SMS to two.
-    QString writeGatewayConfig()
+    // Recipients: machine M1 mails to two, machine M2 sends SMS to two. In the file of that name;
+    // the entries of `more` after the test's changes, an entry that is null left out.
+    QString writeGatewayConfig(const QString& name = QStringLiteral("notify.json"), const QJsonObject& more = {})
     {
         QJsonObject machines{
             {QStringLiteral("M1"),
@@ -130,9 +131,14 @@ struct Plant {
                                                   {QStringLiteral("attempts"), 1000},
                                                   {QStringLiteral("timeout"), 10}}},
             {QStringLiteral("machines"), machines}};
-        for (auto it = gatewayChanges.begin(); it != gatewayChanges.end(); ++it)
-            config.insert(it.key(), it.value());
-        const QString file = dir.filePath(QStringLiteral("notify.json"));
+        for (const QJsonObject& changes : {gatewayChanges, more})
+            for (auto it = changes.begin(); it != changes.end(); ++it) {
+                if (it.value().isNull())
+                    config.remove(it.key());
+                else
+                    config.insert(it.key(), it.value());
+            }
+        const QString file = dir.filePath(name);
         QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write(QJsonDocument(config).toJson());

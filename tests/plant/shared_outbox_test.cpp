@@ -1,0 +1,225 @@
+// The outbox several gateways share, in a PostgreSQL cluster of the test's own: each request
+// stored once whichever gateways take it, each delivery claimed by one gateway until it is
+// settled or its lease runs out, every token taken once by any gateway, every escalation step
+// advanced once, and a database restart survived.
+#include "apps/notify/escalation_store.h"
+#include "apps/notify/outbox.h"
+#include "src/shared/failure.h"
+#include "tests/plant/manual_clock.h"
+#include "tests/plant/plant_fixture.h"
+#include "tests/plant/postgres_cluster.h"
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace tavro::testing {
+namespace {
+
+using namespace tavro::notify;
+
+RequestPlan mailPlan(const QString& subject)
+{
+    RequestPlan p;
+    p.deliveries.push_back(DeliveryPlan{Channel::Mail, QStringLiteral("Mail 1"), 1, QStringLiteral("a@b.test"), subject,
+                                        QStringLiteral("body")});
+    return p;
+}
+
+struct SharedDatabase {
+    QTemporaryDir dir;
+    PostgresCluster db{dir.path()};
+    SystemClock clock;
+    bool up = false;
+
+    SharedDatabase() { up = db.start(); }
+
+    // The settings of gateway `name`, logging in as a role of its own.
+    OutboxSettings gateway(const QString& name, int leaseSeconds = 60)
+    {
+        const QString role = QString(name).replace(u'-', u'_');
+        OutboxSettings s;
+        s.postgresql = db.connection(role);
+        s.password = QStringLiteral("pw-%1").arg(role);
+        db.addGateway(role, s.password);
+        s.gateway = name;
+        s.leaseSeconds = leaseSeconds;
+        return s;
+    }
+};
+
+TEST(SharedOutbox, aRequestTwoGatewaysTakeAtOnceIsStoredOnceUnderOneKey)
+{
+    SharedDatabase shared;
+    ASSERT_TRUE(shared.up) << shared.db.log().toStdString();
+    const OutboxSettings a = shared.gateway(QStringLiteral("gw-a")), b = shared.gateway(QStringLiteral("gw-b"));
+    constexpr int requests = 200;
+    std::vector<TakenRequest> byA(requests), byB(requests);
+    std::atomic<int> planned{0};
+    const auto takeAll = [&](const OutboxSettings& settings, std::vector<TakenRequest>& out) {
+        auto outbox = openOutbox(settings, shared.clock);
+        for (int i = 0; i < requests; ++i)
+            out[static_cast<size_t>(i)] =
+                outbox->take(QStringLiteral("P%1").arg(i), QStringLiteral("v"), QStringLiteral("22|Alarm:%1 x").arg(i),
+                             QByteArray("write-") + QByteArray::number(i), [&] {
+                                 ++planned;
+                                 return mailPlan(QStringLiteral("s%1").arg(i));
+                             });
+    };
+    std::thread first([&] { takeAll(a, byA); });
+    takeAll(b, byB);
+    first.join();
+    int fresh = 0;
+    for (int i = 0; i < requests; ++i) {
+        EXPECT_EQ(byA[i].key, byB[i].key) << i;
+        fresh += byA[i].isNew + byB[i].isNew;
+    }
+    EXPECT_EQ(fresh, requests);
+    EXPECT_EQ(planned.load(), requests);
+    EXPECT_EQ(openOutbox(a, shared.clock)->deliveries(QStringLiteral("pending")), requests);
+}
+
+TEST(SharedOutbox, aDeliveryIsClaimedByOneGatewayUntilItIsSettledOrItsLeaseRunsOut)
+{
+    SharedDatabase shared;
+    ASSERT_TRUE(shared.up) << shared.db.log().toStdString();
+    auto a = openOutbox(shared.gateway(QStringLiteral("gw-a"), 5), shared.clock);
+    auto b = openOutbox(shared.gateway(QStringLiteral("gw-b"), 5), shared.clock);
+    for (int i = 0; i < 4; ++i)
+        a->take(QStringLiteral("P%1").arg(i), QStringLiteral("v"), QStringLiteral("22|x"), QByteArray("w"),
+                [&] { return mailPlan(QStringLiteral("s%1").arg(i)); });
+    const std::vector<Delivery> claimed = a->due(Channel::Mail, 3);
+    ASSERT_EQ(claimed.size(), 3u);
+    // The other gateway gets only what is left, and is told when the claims run out.
+    const std::vector<Delivery> rest = b->due(Channel::Mail, 10);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_NE(rest.front().id, claimed.front().id);
+    b->markSent(rest.front().id);
+    ASSERT_TRUE(b->nextDue(Channel::Mail).has_value());
+    EXPECT_GT(*b->nextDue(Channel::Mail), shared.clock.nowMs());
+    // The claimant renews its claim by asking again, and settles one.
+    EXPECT_EQ(a->due(Channel::Mail, 10).size(), 3u);
+    a->markSent(claimed[0].id);
+    // Gateway a goes silent: its two claims pass to b once the lease has run out.
+    std::vector<Delivery> passed;
+    ASSERT_TRUE(eventually([&] {
+        passed = b->due(Channel::Mail, 10);
+        return !passed.empty();
+    }));
+    ASSERT_EQ(passed.size(), 2u);
+    EXPECT_EQ(passed[0].id, claimed[1].id);
+    EXPECT_EQ(passed[1].id, claimed[2].id);
+    // What a reports late of a delivery that is no longer its own changes nothing; what it sent is
+    // sent.
+    a->markFailed(claimed[1].id, 1, 0, QStringLiteral("late"));
+    EXPECT_EQ(b->deliveries(QStringLiteral("failed")), 0);
+    a->markSent(claimed[2].id);
+    b->markSent(passed[1].id);
+    EXPECT_EQ(b->deliveries(QStringLiteral("sent")), 3);
+    b->markSent(passed[0].id);
+    EXPECT_EQ(b->deliveries(QStringLiteral("sent")), 4);
+    EXPECT_FALSE(b->nextDue(Channel::Mail).has_value());
+}
+
+TEST(SharedOutbox, aRetryIsDueOnTheDatabasesClockForEveryGateway)
+{
+    SharedDatabase shared;
+    ASSERT_TRUE(shared.up) << shared.db.log().toStdString();
+    auto a = openOutbox(shared.gateway(QStringLiteral("gw-a")), shared.clock);
+    // Gateway b's clock is an hour behind a's: a delay still means the same instant to both.
+    ManualClock behind(shared.clock.nowMs() - 3'600'000);
+    auto b = openOutbox(shared.gateway(QStringLiteral("gw-b")), behind);
+    const QString key = a->take(QStringLiteral("P"), QStringLiteral("v"), QStringLiteral("22|x"), QByteArray("w"), [&] {
+                             return mailPlan(QStringLiteral("s"));
+                         }).key;
+    const Delivery d = a->due(Channel::Mail, 1).at(0);
+    a->markRetry(d.id, 1, 0, shared.clock.nowMs() + 600'000, QStringLiteral("busy"));
+    EXPECT_TRUE(b->due(Channel::Mail, 10).empty());
+    const auto next = b->nextDue(Channel::Mail);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_GT(*next - behind.nowMs(), 590'000);
+    EXPECT_LE(*next - behind.nowMs(), 600'000);
+    EXPECT_EQ(b->requestState(key), QStringLiteral("pending"));
+}
+
+TEST(SharedOutbox, aRestartOfTheDatabaseFailsWhatWasUnderWayAndTheNextStatementConnectsAgain)
+{
+    SharedDatabase shared;
+    ASSERT_TRUE(shared.up) << shared.db.log().toStdString();
+    auto a = openOutbox(shared.gateway(QStringLiteral("gw-a")), shared.clock);
+    a->take(QStringLiteral("P1"), QStringLiteral("v"), QStringLiteral("22|x"), QByteArray("w"),
+            [&] { return mailPlan(QStringLiteral("s")); });
+    shared.db.crash();
+    try {
+        a->deliveries(QStringLiteral("pending"));
+        ADD_FAILURE() << "the database was down";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.description().contains(QLatin1String("PostgreSQL tavro"))) << f.description().toStdString();
+        EXPECT_FALSE(f.description().contains(QLatin1String("pw-"))) << "no password in a failure";
+    }
+    ASSERT_TRUE(shared.db.start()) << shared.db.log().toStdString();
+    EXPECT_EQ(a->deliveries(QStringLiteral("pending")), 1);
+    EXPECT_TRUE(a->take(QStringLiteral("P2"), QStringLiteral("v"), QStringLiteral("22|y"), QByteArray("w"), [&] {
+                     return mailPlan(QStringLiteral("t"));
+                 }).isNew);
+}
+
+TEST(SharedOutbox, aTokenIsTakenOnceWhicheverGatewayIsAskedAndAStepIsAdvancedOnce)
+{
+    SharedDatabase shared;
+    ASSERT_TRUE(shared.up) << shared.db.log().toStdString();
+    const OutboxSettings a = shared.gateway(QStringLiteral("gw-a")), b = shared.gateway(QStringLiteral("gw-b"));
+    auto outbox = openOutbox(a, shared.clock);
+    const auto opening = [&](const RequestPlan&) {
+        return std::optional(EscalationOpening{QStringLiteral("M1"), Channel::Mail, QStringLiteral("Mail 1"),
+                                               shared.clock.nowMs() - 1, 3600});
+    };
+    const QString key = outbox
+                            ->take(
+                                QStringLiteral("P"), QStringLiteral("v"), QStringLiteral("22|x"), QByteArray("w"),
+                                [&] { return mailPlan(QStringLiteral("s")); }, opening)
+                            .key;
+    auto storeA = openEscalationStore(a, shared.clock), storeB = openEscalationStore(b, shared.clock);
+    // Both find the first step due; one advances it.
+    const auto dueA = storeA->due(), dueB = storeB->due();
+    ASSERT_EQ(dueA.size(), 1u);
+    ASSERT_EQ(dueB.size(), 1u);
+    bool advancedA = false, advancedB = false;
+    std::thread other([&] {
+        advancedA = storeA
+                        ->advance(dueA[0], 1, {QStringLiteral("chief@b.test")}, shared.clock.nowMs() + 60000,
+                                  QStringLiteral("escalation 1"), 3600)
+                        .has_value();
+    });
+    advancedB = storeB
+                    ->advance(dueB[0], 1, {QStringLiteral("chief@b.test")}, shared.clock.nowMs() + 60000,
+                              QStringLiteral("escalation 1"), 3600)
+                    .has_value();
+    other.join();
+    EXPECT_NE(advancedA, advancedB);
+    EXPECT_EQ(outbox->deliveries(QStringLiteral("pending")), 2);
+    EXPECT_TRUE(storeA->due().empty());
+
+    // Each delivery was given its link token when it was made; any gateway takes it, once.
+    const std::vector<Delivery> deliveries = outbox->due(Channel::Mail, 10);
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[1].key, key + QStringLiteral(".e1.1"));
+    const QString token = storeA->credentialOf(deliveries[0], 3600);
+    EXPECT_EQ(token, deliveries[0].reply);
+    EXPECT_FALSE(token.isEmpty());
+    using Result = EscalationStore::Acknowledgement::Result;
+    EXPECT_EQ(storeB->lookUp(token).result, Result::Acknowledged);
+    const auto acknowledged = storeB->acknowledgeByToken(token);
+    EXPECT_EQ(acknowledged.result, Result::Acknowledged);
+    EXPECT_FALSE(acknowledged.owed.empty());
+    EXPECT_EQ(storeA->acknowledgeByToken(token).result, Result::Used);
+    ASSERT_TRUE(storeA->acknowledged(key).has_value());
+    EXPECT_EQ(storeA->acknowledged(key)->by, QStringLiteral("Mail 1 #1"));
+    EXPECT_TRUE(storeB->due().empty());
+}
+
+}  // namespace
+}  // namespace tavro::testing
