@@ -10,6 +10,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 # The module and the plugins it opens beside itself, in a folder of their own.
 set(TAVRO_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/tavro)
+set(TAVRO_INSTALL_FORMSDIR ${CMAKE_INSTALL_DATADIR}/tavro/examples/forms)
 
 if(TARGET tavro_module)
   install(TARGETS tavro_module TavroWebEngine TavroMedia LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
@@ -79,7 +80,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TavroConfig.cmake.in
   ${PROJECT_BINARY_DIR}/TavroConfig.cmake
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavro
-  PATH_VARS CMAKE_INSTALL_INCLUDEDIR TAVRO_INSTALL_MODULEDIR)
+  PATH_VARS CMAKE_INSTALL_INCLUDEDIR TAVRO_INSTALL_MODULEDIR TAVRO_INSTALL_FORMSDIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/TavroConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/TavroConfig.cmake ${PROJECT_BINARY_DIR}/TavroConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Tavro COMPONENT development)

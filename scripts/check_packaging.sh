@@ -2,9 +2,9 @@
 # Checks what a build installs, as someone building on it would: installs the build into a
 # folder of its own, builds the consumer project of tests/consumer against that tree with
 # find_package(Tavro), checks that the installed tavro-panel reads the user's class registry,
-# registers the installed module and runs the consumer and the installed tavro-panel on it;
-# makes the Debian package and checks its contents, scripts and dependencies, and runs lintian on
-# it where lintian is installed: an error (E:) or any tag on the copyright file fails the check. Usage: scripts/check_packaging.sh BUILD_DIR (a build that is already built). Its
+# registers the installed module and runs the consumer, a form compiled with uic and the
+# installed tavro-panel on it; makes the Debian package and checks its layout, contents, scripts
+# and dependencies, and runs lintian on it where lintian is installed: an error (E:) or any tag on the copyright file fails the check. Usage: scripts/check_packaging.sh BUILD_DIR (a build that is already built). Its
 # output goes to BUILD_DIR/packaging.log, shown on failure.
 set -euo pipefail
 . "$(dirname "$0")/arguments.sh" "$@"
@@ -25,7 +25,7 @@ cmake --install "$build" --prefix "$stage" >>"$log" 2>&1 || fail "cmake --instal
 # under /usr.
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 for f in bin/tavro-panel $libdir/tavro/Tavro.so $libdir/tavro/TavroWebEngine.so $libdir/tavro/TavroMedia.so include/tavro/com.h include/tavro/tavro.h include/tavro/site.h \
-  include/tavro/class_registry.h $libdir/libtavro-class-registry.a $libdir/cmake/Tavro/TavroConfig.cmake \
+  include/tavro/class_registry.h include/tavro/form_controls.h include/tavro/installation_texts.h $libdir/libtavro-class-registry.a $libdir/cmake/Tavro/TavroConfig.cmake \
   $libdir/cmake/Tavro/TavroTargets.cmake $libdir/cmake/Tavro/TavroConfigVersion.cmake \
   share/tavro/examples/panel/variables.json share/tavro/examples/mosquitto/tavro.conf share/doc/tavro/README.md \
   share/doc/tavro/copyright \
@@ -51,6 +51,9 @@ rm -f "$TAVRO_REGISTRY"
   fail "the installed tavro-panel cannot register the installed module"
 QT_QPA_PLATFORM=offscreen "$consumer/tavro_consumer" "$stage/share/tavro/examples/panel" --screenshot "$build/consumer.png" >>"$log" 2>&1 ||
   fail "the consumer, a complete host, cannot show the installed example with the installed module"
+# A form from Qt Designer compiled with uic against the installed headers and example form.
+QT_QPA_PLATFORM=offscreen "$consumer/tavro_compiled_form" "$stage/share/tavro/examples/panel" --screenshot "$build/compiled_form.png" >>"$log" 2>&1 ||
+  fail "the installed example form, compiled with uic, does not show the installed example"
 "$stage/bin/tavro-panel" --headless --strict --root "$stage/share/tavro/examples/panel" >>"$log" 2>&1 ||
   fail "the installed tavro-panel does not show the installed example"
 "$stage/bin/tavro-panel" --unregister --module "$stage/$libdir/tavro/Tavro.so" >>"$log" 2>&1 ||

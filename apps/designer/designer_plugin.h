@@ -47,7 +47,8 @@ public:
     QString group() const override { return QStringLiteral("Tavro"); }
     QString toolTip() const override { return toolTip_; }
     QString whatsThis() const override { return toolTip_; }
-    QString includeFile() const override { return QStringLiteral("apps/designer/design_time_widget.h"); }
+    // What a form compiled with uic includes for the control: its placeholder class, installed.
+    QString includeFile() const override { return QStringLiteral("tavro/form_controls.h"); }
     QIcon icon() const override { return icon_; }
     bool isContainer() const override { return false; }
     QWidget* createWidget(QWidget* parent) override;

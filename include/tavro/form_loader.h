@@ -1,7 +1,8 @@
 #pragma once
 
 // A form made in Qt Designer with the controls placed in it, brought to life for a Qt host
-// (link Qt6::UiTools beside the class registry). The form is read and screened as
+// (link Qt6::UiTools beside the class registry), loaded at run time (loadForm) or compiled
+// with uic (bringToLife after setupUi; tavro/form_controls.h). The form is read and screened as
 // tavro/form_file.h says (the classes a panel form holds, no file read by name, its pictures
 // from its own folder only), then Qt's form loader reads the screened bytes; each
 // placed control becomes a plain widget with the object name and geometry the form gives it,
@@ -16,6 +17,7 @@
 
 #include "tavro/class_registry.h"
 #include "tavro/com_ptr.h"
+#include "tavro/form_controls.h"
 #include "tavro/form_file.h"
 #include "tavro/site.h"
 #include "tavro/tavro.h"
@@ -56,19 +58,16 @@ using MakeSite = std::function<com::ComPtr<com::ITavroSite>(const QString& progI
 
 namespace detail {
 
-// Qt's form loader, with a placeholder for each placed control.
+// Qt's form loader, with a placeholder for each placed control, as uic's setupUi makes one.
 class PlaceholderLoader : public QUiLoader {
 public:
-    std::vector<PlacedControl> placed;
-
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
     {
         const QString progId = progIdOf(className);
         if (progId.isEmpty())
             return QUiLoader::createWidget(className, parent, name);
-        auto* placeholder = new QWidget(parent);
+        auto* placeholder = new ControlPlaceholder(progId, parent);
         placeholder->setObjectName(name);
-        placed.push_back({progId, placeholder, {}});
         return placeholder;
     }
 };
@@ -109,10 +108,56 @@ inline QString putProperties(const PlacedControl& placed)
 
 }  // namespace detail
 
-// The form in file, in parent (null: a window of its own), its controls sited with makeSite.
-// Null when the form cannot be read, or a control cannot be made or refuses its site or a
-// property; then *problem (when not null) says so in one line naming the form and, for a
-// control, its ProgID (with createInstance's words when it cannot be made).
+// The controls of a form whose widgets are made (by setupUi of a form compiled with uic, or by
+// loadForm): in each placeholder of window (tavro/form_controls.h), in the order the form has
+// them, the control is created through the class registry and sited with makeSite; then each
+// is given the properties the form sets for it; then each is sized to its placeholder and
+// shown. Null when a control cannot be made or refuses its site or a property; then *problem
+// (when not null) says so in one line naming form and the control's ProgID (with
+// createInstance's words when it cannot be made).
+inline std::optional<std::vector<PlacedControl>> bringToLife(QWidget& window, const MakeSite& makeSite,
+                                                             std::string* problem,
+                                                             const QString& form = QStringLiteral("form"))
+{
+    const auto fail = [&](const QString& why) {
+        if (problem)
+            *problem = QStringLiteral("the form %1: %2").arg(form, why).toLocal8Bit().toStdString();
+        return std::nullopt;
+    };
+    std::vector<PlacedControl> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        auto* placeholder = dynamic_cast<ControlPlaceholder*>(widget);
+        if (!placeholder)
+            continue;
+        PlacedControl placed{placeholder->progId(), placeholder, {}};
+        std::string why;
+        if (com::FAILED(com::createInstance(placed.progId.toLocal8Bit().toStdString(), com::IID_ITavroControl,
+                                            placed.control.putVoid(), &why)))
+            return fail(QString::fromLocal8Bit(why));
+        const com::ComPtr<com::ITavroSite> site = makeSite(placed.progId, placed.placeholder);
+        if (const com::HRESULT hr = placed.control->SetSite(site.get()); com::FAILED(hr))
+            return fail(QStringLiteral("%1 refuses its site (0x%2)")
+                            .arg(placed.progId)
+                            .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0')));
+        controls.push_back(std::move(placed));
+    }
+    for (const PlacedControl& placed : controls)
+        if (const QString why = detail::putProperties(placed); !why.isEmpty())
+            return fail(why);
+    for (PlacedControl& placed : controls) {
+        const QWidget& place = *placed.placeholder;
+        const float twipsPerPixelX = 1440.0f / static_cast<float>(place.logicalDpiX());
+        const float twipsPerPixelY = 1440.0f / static_cast<float>(place.logicalDpiY());
+        placed.control->SetExtent(static_cast<float>(place.width()) * twipsPerPixelX,
+                                  static_cast<float>(place.height()) * twipsPerPixelY);
+        placed.control->Show();
+    }
+    return controls;
+}
+
+// The form in file, in parent (null: a window of its own), its controls brought to life with
+// makeSite. Null when the form cannot be read, or bringToLife fails; then *problem (when not
+// null) says why in one line naming the form.
 inline std::optional<LoadedForm> loadForm(const QString& file, const MakeSite& makeSite, QWidget* parent,
                                           std::string* problem)
 {
@@ -134,29 +179,10 @@ inline std::optional<LoadedForm> loadForm(const QString& file, const MakeSite& m
     form.window.reset(loader.load(&in, parent));
     if (!form.window)
         return fail(loader.errorString());
-    for (PlacedControl& placed : loader.placed) {
-        std::string why;
-        if (com::FAILED(com::createInstance(placed.progId.toLocal8Bit().toStdString(), com::IID_ITavroControl,
-                                            placed.control.putVoid(), &why)))
-            return fail(QString::fromLocal8Bit(why));
-        const com::ComPtr<com::ITavroSite> site = makeSite(placed.progId, placed.placeholder);
-        if (const com::HRESULT hr = placed.control->SetSite(site.get()); com::FAILED(hr))
-            return fail(QStringLiteral("%1 refuses its site (0x%2)")
-                            .arg(placed.progId)
-                            .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0')));
-        form.controls.push_back(std::move(placed));
-    }
-    for (const PlacedControl& placed : form.controls)
-        if (const QString why = detail::putProperties(placed); !why.isEmpty())
-            return fail(why);
-    for (PlacedControl& placed : form.controls) {
-        const QWidget& place = *placed.placeholder;
-        const float twipsPerPixelX = 1440.0f / static_cast<float>(place.logicalDpiX());
-        const float twipsPerPixelY = 1440.0f / static_cast<float>(place.logicalDpiY());
-        placed.control->SetExtent(static_cast<float>(place.width()) * twipsPerPixelX,
-                                  static_cast<float>(place.height()) * twipsPerPixelY);
-        placed.control->Show();
-    }
+    auto controls = bringToLife(*form.window, makeSite, problem, file);
+    if (!controls)
+        return std::nullopt;
+    form.controls = std::move(*controls);
     return form;
 }
 

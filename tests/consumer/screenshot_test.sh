@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# The consumer, a host of its own written from "Writing a host", shows the help as tavro-panel
-# does: the heading and the captions in the panel's language from the project texts, the same
-# picture below the header band (whose clock may have moved on between the two).
-# Usage: screenshot_test.sh TAVRO_CONSUMER TAVRO_PANEL INSTALLATION
+# A host of its own written from "Writing a host" shows the help as tavro-panel does: the
+# heading and the captions in the panel's language from the project texts, the same picture
+# below the header band (whose clock may have moved on between the two).
+# Usage: screenshot_test.sh HOST TAVRO_PANEL INSTALLATION [TAVRO_PANEL_OPTION...]
+# (the options tavro-panel takes besides, such as --form FILE.ui for a host that shows that form)
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/arguments.sh" "$@"
+. "$(dirname "$0")/../../scripts/arguments.sh" "${@:1:3}"
 consumer=$1
 panel=$2
 root=$3
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 "$consumer" "$root" --screenshot "$work/consumer.png" 2>"$work/consumer.err" ||
-  { cat "$work/consumer.err" >&2; echo "screenshot_test: the consumer failed" >&2; exit 1; }
-"$panel" --headless --root "$root" --screenshot "$work/panel.png" 2>"$work/panel.err" ||
+  { cat "$work/consumer.err" >&2; echo "screenshot_test: $(basename "$consumer") failed" >&2; exit 1; }
+"$panel" --headless --root "$root" "$@" --screenshot "$work/panel.png" 2>"$work/panel.err" ||
   { cat "$work/panel.err" >&2; echo "screenshot_test: tavro-panel failed" >&2; exit 1; }
 # Below the header band (1560 twips, 104 pixels at 1280): heading, text, detail groups, footer.
 for shot in consumer panel; do
@@ -26,4 +28,4 @@ if [ "$differing" != 0 ]; then
   echo "screenshot_test: $differing pixels differ from tavro-panel's screen (the pictures are in $kept)" >&2
   exit 1
 fi
-echo "screenshot_test: the consumer shows the help as tavro-panel does"
+echo "screenshot_test: $(basename "$consumer") shows the help as tavro-panel does"
