@@ -3,7 +3,7 @@
 // bringToLife creates, sites and shows the control in it, as tavro-panel --form does with a form it
 // loads. Usage: tavro_compiled_form INSTALLATION [--screenshot PNG]
 #include "consumer_site.h"
-#include "ui_help.h"
+#include <ui_help.h>  // uic makes it from the example form help.ui
 #include <tavro/form_loader.h>
 #include <QFile>
 #include <QJsonDocument>
