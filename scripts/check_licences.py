@@ -6,7 +6,7 @@
 packaging/copyright gives it; and Debian's licensecheck reads the licence of each file with a
 header as the header says. Prints each disagreement and exits 1 on any. Runs with Debian's
 Python, which has python3-debian beside reuse; exits 77 (skipped) when reuse or licensecheck
-is not installed. Usage: scripts/check_licences.py [SOURCE_DIR]"""
+is not installed or the tree is not a git checkout. Usage: scripts/check_licences.py [SOURCE_DIR]"""
 
 import os
 import re
@@ -36,9 +36,12 @@ def header_licence(path):
 
 
 def main():
-    missing = [tool for tool in ("reuse", "licensecheck") if shutil.which(tool) is None]
+    missing = [tool for tool in ("reuse", "licensecheck", "git") if shutil.which(tool) is None]
     if missing:
         print("check_licences: skipped, not installed: " + ", ".join(missing))
+        return 77
+    if subprocess.run(["git", "-C", ROOT, "rev-parse"], capture_output=True).returncode != 0:
+        print(f"check_licences: skipped, {ROOT} is not a git checkout (its file list comes from git)")
         return 77
     from debian.copyright import Copyright
 
