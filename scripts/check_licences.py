@@ -8,13 +8,14 @@ header as the header says. Prints each disagreement and exits 1 on any. Runs wit
 Python, which has python3-debian beside reuse; exits 77 (skipped) when reuse or licensecheck
 is not installed or the tree is not a git checkout. Usage: scripts/check_licences.py [SOURCE_DIR]"""
 
+import argparse
 import os
 import re
 import shutil
 import subprocess
 import sys
 
-ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+ROOT = ""
 TAG = re.compile(r"SPDX-License-Identifier:\s*([A-Za-z0-9.+\-]+(?:\s+(?:OR|AND|WITH)\s+[A-Za-z0-9.+\-]+)*)")
 # Files the REUSE specification leaves out: the licence texts and REUSE's own configuration.
 NOT_COVERED = re.compile(r"^(LICENSE|COPYING)(\..*)?$|^LICENSES/|^\.reuse/")
@@ -36,6 +37,11 @@ def header_licence(path):
 
 
 def main():
+    global ROOT
+    parser = argparse.ArgumentParser(description=__doc__.split("Usage:")[0].replace("\n", " "))
+    parser.add_argument("source_dir", nargs="?", default=os.path.join(os.path.dirname(__file__), ".."),
+                        help="the tree to check (default: this script's)")
+    ROOT = os.path.abspath(parser.parse_args().source_dir)
     missing = [tool for tool in ("reuse", "licensecheck", "git") if shutil.which(tool) is None]
     if missing:
         print("check_licences: skipped, not installed: " + ", ".join(missing))

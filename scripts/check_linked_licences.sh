@@ -9,6 +9,7 @@
 # in (from readelf's NEEDED entries) and the package and licence the list names. A library the
 # loader cannot find is a failure too: what it would link cannot be checked. Exits 1 on either.
 set -euo pipefail
+. "$(dirname "$0")/arguments.sh" "$@"
 [ $# -ge 2 ] || { echo "usage: check_linked_licences.sh LIST FILE..." >&2; exit 2; }
 list=$1
 shift

@@ -11,6 +11,7 @@
 # nor one that already has an SPDX tag but not both; it names those and exits 1. Run it again at
 # any time: files that state their licence are left as they are.
 set -euo pipefail
+. "$(dirname "$0")/arguments.sh" "$@"
 cd "$(dirname "$0")/.."
 command -v reuse >/dev/null || { echo "spdx_headers.sh: needs reuse (scripts/packages.sh installs it)" >&2; exit 2; }
 # The tags are put together here so that reuse does not read this script's text as its own.

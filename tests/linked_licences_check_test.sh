@@ -7,6 +7,7 @@
 # two with the chain, fails on the last, and passes the clean one.
 # Usage: linked_licences_check_test.sh CHECK COMPILER
 set -euo pipefail
+. "$(dirname "$0")/../scripts/arguments.sh" "$@"
 check=$1
 compiler=$2
 dir=$(mktemp -d)
