@@ -43,7 +43,7 @@ for file in "${files[@]}"; do
   if [ -s "$file" ] && ! grep -qI '' "$file"; then
     echo "$file: binary; give it a paragraph in .reuse/dep5" >&2; status=1; continue
   fi
-  if grep -q "$tag-" "$file"; then
+  if grep -qE "$tag-(License-Identifier|FileCopyrightText):" "$file"; then
     echo "$file: has SPDX tags but not both; complete them by hand" >&2; status=1; continue
   fi
   read -r open close <<<"$(comment_style "$file")"
