@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace tavro::notify {
@@ -79,6 +80,23 @@ QString stateName(RequestPlan::State state)
     case RequestPlan::State::Failed: return QStringLiteral("failed");
     }
     return QString();
+}
+
+// The request variables of the configured machines, and nothing else of the plant's traffic: a
+// machine "D" on every panel, "PANEL/D" on that panel only. Topics keep the letter case the panels
+// write them in, so the designations are spelt as the panels spell them.
+std::vector<QByteArray> requestFilters(const GatewayConfig& config)
+{
+    std::set<QByteArray> filters;
+    for (auto it = config.machines.begin(); it != config.machines.end(); ++it) {
+        const QString& entry = it.key();
+        const qsizetype slash = entry.indexOf(u'/');
+        if (slash < 0)
+            filters.insert("tavro/+/var/" + hmi::escapeTopicLevel(requestVariable(entry)).toUtf8());
+        else
+            filters.insert(hmi::variableTopic(entry.left(slash), requestVariable(entry.mid(slash + 1))));
+    }
+    return {filters.begin(), filters.end()};
 }
 
 }  // namespace
@@ -154,7 +172,7 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
     connection_ = std::make_unique<hmi::BrokerConnection>(
         config_.broker,
         QStringLiteral("tavro-notify-%1-%2").arg(hmi::escapeTopicLevel(config_.outbox.gateway)).arg(::getpid()),
-        std::vector<QByteArray>{hmi::allVariablesFilter()},
+        requestFilters(config_),
         [this](const auto& m) {
             receive(Received{m, false});
         },

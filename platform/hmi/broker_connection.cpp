@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <mosquitto.h>
+#include <poll.h>
 #include <mqtt_protocol.h>
 
 #include <algorithm>
@@ -142,6 +143,7 @@ void BrokerConnection::run()
     // After the end: until the goodbye has gone out, at most this many rounds.
     int closing = 20;
     int wait = settings_.reconnectMinSeconds;
+    auto attempt = std::chrono::steady_clock::now();
     while (true) {
         const int rc = mosquitto_loop(client_, roundMs, 1);
         if (stopping_) {
@@ -150,17 +152,35 @@ void BrokerConnection::run()
             continue;
         }
         if (rc == MOSQ_ERR_SUCCESS) {
-            if (connected_)
+            if (connected_) {
                 wait = settings_.reconnectMinSeconds;
-            continue;
+                continue;
+            }
+            if (!attemptFailed(std::chrono::steady_clock::now() - attempt))
+                continue;
         }
         std::unique_lock lock(mutex_);
         if (changed_.wait_for(lock, std::chrono::seconds(wait), [&] { return stopping_.load(); }))
             return;
         lock.unlock();
         wait = std::min(wait * 2, settings_.reconnectMaxSeconds);
+        // Closes what is left of the last attempt first.
         mosquitto_reconnect_async(client_);
+        attempt = std::chrono::steady_clock::now();
     }
+}
+
+bool BrokerConnection::attemptFailed(std::chrono::steady_clock::duration since) const
+{
+    // The library takes a TLS handshake whose connection the broker refused for one still under
+    // way, and would only give it up a keep-alive later; the socket knows better: a connection
+    // that has ended, or never came about, hangs up.
+    if (since > connectTimeLimit)
+        return true;
+    pollfd socket{mosquitto_socket(client_), POLLOUT, 0};
+    if (socket.fd < 0)
+        return true;
+    return ::poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 BrokerConnection::~BrokerConnection()

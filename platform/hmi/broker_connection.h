@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,8 @@ inline constexpr std::int32_t BrokerRefused = 70;
 // One client connection to an MQTT broker (MQTT 5, so that the broker says why it refuses a
 // login, a subscription or a message), kept up by a network thread of its own: it connects in
 // the background, subscribes to its filters on every (re)connection, and after a lost
-// connection reconnects with a back-off that doubles from the settings' minimum to their
+// connection, or an attempt that came to nothing (refused, or not connected within 10 s, over
+// TLS as over TCP), reconnects with a back-off that doubles from the settings' minimum to their
 // maximum. Messages are handed to the handler on that network thread. A refused login is one
 // warning until the next successful one; a refused subscription or message one warning each.
 // The broker may send as many messages at once as it has for the connection, so that a burst is
@@ -144,6 +146,10 @@ private:
     // Under the lock, on a connection.
     void sayPresence(bool online);
     void subscribePlainly();
+    // Whether the connection attempt begun that long ago has come to nothing: the broker refused
+    // it or went, or it has not connected within connectTimeLimit.
+    bool attemptFailed(std::chrono::steady_clock::duration since) const;
+    static constexpr std::chrono::seconds connectTimeLimit{10};
     // Sends under the lock and returns the message id; awaited: its answer is kept for the caller.
     int send(const QByteArray& topic, const QByteArray& payload, bool retain, bool awaited, const QByteArray& identity);
 

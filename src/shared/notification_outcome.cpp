@@ -12,6 +12,11 @@ QString outcomeVariable(const QString& designation)
            QStringLiteral("_outcome>");
 }
 
+QString requestVariable(const QString& designation)
+{
+    return QStringLiteral("Ch-1.") + designation + QStringLiteral("_T_sms<.m") + designation + QStringLiteral("_sms>");
+}
+
 bool isOutcomeVariable(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^Ch-1\\.(.+)_T_sms<\\.m\\1_outcome>$"),

@@ -22,6 +22,9 @@ struct NotificationOutcome {
 
 // "Ch-1." + D + "_T_sms<.m" + D + "_outcome>": beside the request variable of machine D.
 QString outcomeVariable(const QString& designation);
+// "Ch-1." + D + "_T_sms<.m" + D + "_sms>": the notification request variable of machine D, which
+// the notification control writes and the HMI side (the gateway) empties.
+QString requestVariable(const QString& designation);
 // Whether a variable's name is that of an outcome variable: the gateway's alone to write.
 bool isOutcomeVariable(const QString& name);
 // The longest reason or "by" a panel shows, in characters; a longer one is cut and ends in "…".

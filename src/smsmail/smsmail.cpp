@@ -42,11 +42,6 @@ KeyControl& SMSMail::key(int index)
     return present(children_.Senden[static_cast<size_t>(index)], "Senden");
 }
 
-QString SMSMail::requestVariable(const QString& designation)
-{
-    return QStringLiteral("Ch-1.") + designation + QStringLiteral("_T_sms<.m") + designation + QStringLiteral("_sms>");
-}
-
 void SMSMail::Start(std::int16_t, const QString& MaschinenBezeichnung, std::int16_t, AutomationBool value) noexcept
 {
     Procedure p(global_, lcSmsMail, QStringLiteral("Start"));

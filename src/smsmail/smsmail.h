@@ -60,8 +60,6 @@ public:
     const SMSMailState& state() const { return state_; }
     SMSMailChildren& children() { return children_; }
 
-    // The request variable of a designation.
-    static QString requestVariable(const QString& designation);
     // The request text a key (1 to 4) writes for a fault whose English text is faultText: the
     // key's prefix, then the fault's kind and number and the text.
     static QString requestText(std::int16_t Index, const FaultKind& kind, const QString& faultText);

@@ -215,7 +215,9 @@ TEST(BrokerAccess, theGatewayTakesAPanelsRequestOverTlsWithItsOwnLogin)
 // The access list lets the gateway empty only the configured machines' requests: one for a
 // machine it lacks is reported failed, and the broker's refusal to empty it is one line of the
 // log, not a loop; the gateway goes on taking the others.
-TEST(BrokerAccess, aRequestOfAMachineTheAccessListLacksIsReportedFailedAndItsRefusedEmptyLoggedOnce)
+// The gateway subscribes to the request variables of its configured machines only: a machine it
+// lacks (and the access list with it) never reaches it, so nothing is taken, reported or refused.
+TEST(BrokerAccess, aRequestOfAMachineTheGatewayLacksNeverReachesIt)
 {
     GatewayOnSecurePlant g;
     ASSERT_TRUE(g.start());
@@ -223,22 +225,13 @@ TEST(BrokerAccess, aRequestOfAMachineTheAccessListLacksIsReportedFailedAndItsRef
     StatusWatcher& status = g.status;
     hmi::BrokerVariables& line1 = g.line1;
     line1.write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("12|Alarm:3 Unknown machine")));
-    const QString refused = QStringLiteral("refused the message to tavro/line1/var/Ch-1.M2_T_sms<.mM2_sms>");
-    ASSERT_TRUE(eventually([&] { return plant.gateway->log().contains(refused); }))
-        << plant.gateway->log().toStdString();
-    ASSERT_EQ(status.reports(QStringLiteral("failed")).size(), 1u);
-    EXPECT_TRUE(status.reports(QStringLiteral("failed"))
-                    .front()
-                    .value(QLatin1String("reason"))
-                    .toString()
-                    .contains(QLatin1String("no recipients configured for machine M2")));
-
     line1.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:7 Oil pressure low")));
     ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("sent")).size() == 1; }))
         << plant.gateway->log().toStdString();
     EXPECT_TRUE(eventually([&] { return Plant::taken(line1, QStringLiteral("M1")); }));
     EXPECT_FALSE(Plant::taken(line1, QStringLiteral("M2")));
-    EXPECT_EQ(plant.gateway->log().count(refused), 1) << plant.gateway->log().toStdString();
+    EXPECT_TRUE(status.reports(QStringLiteral("failed")).empty());
+    EXPECT_FALSE(plant.gateway->log().contains(QLatin1String("M2"))) << plant.gateway->log().toStdString();
     EXPECT_EQ(plant.smtp.mails().size(), 1u);
 }
 

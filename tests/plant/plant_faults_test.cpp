@@ -226,6 +226,131 @@ Tally theSameTextWrittenAgainIsANewRequest(FaultPlant& plant)
     return plant.tally({{mailTo("shift@plant.test"), 2}});
 }
 
+Tally requestsWrittenWhileTheGatewayWasAwayAmongManyMachineValuesAreTaken(FaultPlant& plant)
+{
+    // Each message the broker hands a client is a line of its log.
+    plant.broker.stop();
+    plant.broker.restrict(QStringLiteral("listener {port} 127.0.0.1\nallow_anonymous true\nlog_type debug"));
+    EXPECT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    // A plant's machine values, retained, and five requests written while no gateway runs.
+    constexpr int panels = 5, values = 300;
+    hmi::BrokerConnection feed(plant.settings(), QStringLiteral("plc-gw"), {}, [](const auto&) {});
+    feed.start();
+    EXPECT_TRUE(feed.waitSynchronised(10000));
+    QHash<QString, int> expected;
+    for (int p = 1; p <= panels; ++p) {
+        const QString panel = QStringLiteral("P%1").arg(p);
+        for (int v = 0; v < values; ++v)
+            feed.publish(hmi::variableTopic(panel, QStringLiteral("Ch1.T_value<.v%1>").arg(v)),
+                         hmi::encodeVariablePayload(Value(v)), true);
+        const QString text = QStringLiteral("12|Alarm:%1 Line %1 stopped").arg(p);
+        feed.publish(hmi::variableTopic(panel, requestVariable(QStringLiteral("M1"))),
+                     hmi::encodeVariablePayload(Value(text)), true);
+        expected.insert(mailTo("shift@plant.test", QStringLiteral("M1 Alarm:%1 Line %1 stopped").arg(p)), 1);
+    }
+    EXPECT_TRUE(feed.waitPublished(20000));
+    plant.startGatewayHere();
+    Tally t = plant.tally(expected);
+    for (const QString& line : plant.broker.log().split(u'\n'))
+        if (line.contains(QLatin1String("Sending PUBLISH to tavro-notify-")) && line.contains(QLatin1String("T_value")))
+            ++t.unwanted;
+    return t;
+}
+
+// The plant's CA and the broker's certificate for 127.0.0.1, made by openssl in the folder.
+bool makeBrokerCertificate(const QString& folder)
+{
+    const auto run = [&](const QStringList& arguments) {
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.start(QStringLiteral("openssl"), arguments);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    return run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+                QStringLiteral("/CN=Plant CA"), QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                QStringLiteral("-out"), QStringLiteral("ca.pem")}) &&
+           run({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=broker"),
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                QStringLiteral("broker.key"), QStringLiteral("-out"), QStringLiteral("broker.csr")}) &&
+           run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("broker.csr"),
+                QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("30"),
+                QStringLiteral("-copy_extensions"), QStringLiteral("copy"), QStringLiteral("-out"),
+                QStringLiteral("broker.pem")});
+}
+
+Tally overTlsABrokerStillAwayAtTheFirstRetryIsReconnectedByTheBackOff(FaultPlant& plant)
+{
+    const QString d = plant.dir.path();
+    EXPECT_TRUE(makeBrokerCertificate(d));
+    plant.broker.stop();
+    plant.broker.restrict(QStringLiteral("listener {port} 127.0.0.1\nallow_anonymous true\ncafile %1/ca.pem\n"
+                                         "certfile %1/broker.pem\nkeyfile %1/broker.key")
+                              .arg(d));
+    EXPECT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
+    configureMachines(plant, false);
+    // A keep-alive far longer than the row waits: only the back-off brings the gateway back.
+    plant.gatewayChanges.insert(
+        QStringLiteral("broker"),
+        QJsonObject{{QStringLiteral("address"), plant.broker.address()},
+                    {QStringLiteral("keepalive"), 120},
+                    {QStringLiteral("tls"), QJsonObject{{QStringLiteral("ca"), d + QStringLiteral("/ca.pem")}}},
+                    {QStringLiteral("reconnect"), QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 4}}}});
+    EXPECT_TRUE(plant.smtp.start());
+    plant.startGatewayHere();
+    hmi::BrokerSettings tls = plant.settings();
+    tls.caFile = d + QStringLiteral("/ca.pem");
+    {
+        hmi::BrokerVariables first(tls, QStringLiteral("P1"));
+        EXPECT_TRUE(first.connection().waitSynchronised(10000));
+        first.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:1 Before")));
+        EXPECT_TRUE(eventually([&] { return plant.smtp.mails().size() == 1; }));
+    }
+    // Away for longer than the first wait of the back-off.
+    plant.broker.stop();
+    QThread::msleep(2500);
+    EXPECT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
+    hmi::BrokerVariables later(tls, QStringLiteral("P2"));
+    EXPECT_TRUE(later.connection().waitSynchronised(10000));
+    later.write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:2 After")));
+    return plant.tally({{mailTo("shift@plant.test", QStringLiteral("M1 Alarm:1 Before")), 1},
+                        {mailTo("shift@plant.test", QStringLiteral("M1 Alarm:2 After")), 1}});
+}
+
+Tally aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    plant.gatewayChanges.insert(
+        QStringLiteral("machines"),
+        QJsonObject{{QStringLiteral("M1"),
+                     QJsonObject{{QStringLiteral("Mail 1"), list({"shift@plant.test"})},
+                                 {QStringLiteral("escalation"),
+                                  QJsonArray{QJsonObject{{QStringLiteral("after"), 3},
+                                                         {QStringLiteral("Mail"), list({"lead@plant.test"})}}}}}},
+                    {QStringLiteral("M2"), QJsonObject{{QStringLiteral("SMS 1"), list({"+491700001"})}}}});
+    plant.gatewayChanges.insert(QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 3},
+                                                                     {QStringLiteral("max"), 3},
+                                                                     {QStringLiteral("attempts"), 10},
+                                                                     {QStringLiteral("timeout"), 10}});
+    EXPECT_TRUE(plant.smtp.start());
+    plant.sms.answer(503);
+    plant.startGatewayHere();
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(mailRequest));
+    p1->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("11|Alarm:3 Press stopped")));
+    EXPECT_TRUE(eventually([&] { return !plant.sms.requests().empty() && !plant.smtp.mails().empty(); }));
+    // A retry and an escalation step are due in three seconds when the wall clock goes back.
+    plant.clock.stepWall(-3600);
+    plant.sms.answer(200);
+    return plant.tally({{mailTo("shift@plant.test"), 1},
+                        {mailTo("lead@plant.test"), 1},
+                        {QStringLiteral("+491700001 M2 Alarm:3 Press stopped"), 1}});
+}
+
 struct FaultCase {
     const char* name;
     Tally (*run)(FaultPlant&);
@@ -238,6 +363,11 @@ const FaultCase faults[] = {
     {"aRequestTakenBeforeABrokerCrashIsNotMailedAgainWhenItComesBack",
      aRequestTakenBeforeABrokerCrashIsNotMailedAgainWhenItComesBack},
     {"theSameTextWrittenAgainIsANewRequest", theSameTextWrittenAgainIsANewRequest},
+    {"requestsWrittenWhileTheGatewayWasAwayAmongManyMachineValuesAreTakenAndNoMachineValueReachesIt",
+     requestsWrittenWhileTheGatewayWasAwayAmongManyMachineValuesAreTaken},
+    {"overTlsABrokerStillAwayAtTheFirstRetryIsReconnectedByTheBackOff",
+     overTlsABrokerStillAwayAtTheFirstRetryIsReconnectedByTheBackOff},
+    {"aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation", aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }

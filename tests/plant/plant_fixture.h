@@ -5,6 +5,7 @@
 #include "platform/hmi/broker_variables.h"
 #include "tests/plant/child_process.h"
 #include "src/shared/failure.h"
+#include "src/shared/notification_outcome.h"
 #include "tests/plant/loopback.h"
 #include "tests/plant/smtp_sink.h"
 
@@ -36,11 +37,6 @@ bool eventually(Condition condition, int timeoutMs = 20000)
         QThread::msleep(20);
     }
     return true;
-}
-
-inline QString requestVariable(const QString& designation)
-{
-    return QStringLiteral("Ch-1.%1_T_sms<.m%1_sms>").arg(designation);
 }
 
 // What the gateway reports on the status topics of every panel.
