@@ -14,6 +14,7 @@ set(TAVRO_INSTALL_FORMSDIR ${CMAKE_INSTALL_DATADIR}/tavro/examples/forms)
 
 if(TARGET tavro_module)
   install(TARGETS tavro_module TavroWebEngine TavroMedia LIBRARY DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
+  install(TARGETS tavro-access-import RUNTIME DESTINATION ${TAVRO_INSTALL_MODULEDIR} COMPONENT runtime)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 # What a host needs of the class registry, behind the public headers: Tavro::ClassRegistry.

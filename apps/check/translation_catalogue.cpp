@@ -275,12 +275,16 @@ std::optional<QString> TranslationCatalogue::unknown(const TextSlot& slot) const
     return std::nullopt;
 }
 
-std::vector<int> TranslationCatalogue::lineCounts(const QString& text) const
+const std::vector<int>& TranslationCatalogue::lineCounts(const QString& text) const
 {
-    std::vector<int> counts;
-    for (const PanelGeometry& screen : screens_)
-        counts.push_back(screen.lineCount(text, countedLines));
-    return counts;
+    auto it = lineCounts_.find(text);
+    if (it == lineCounts_.end()) {
+        std::vector<int> counts;
+        for (const PanelGeometry& screen : screens_)
+            counts.push_back(screen.lineCount(text, countedLines));
+        it = lineCounts_.insert(text, std::move(counts));
+    }
+    return *it;
 }
 
 QString TranslationCatalogue::detailWidths(const char* control) const
@@ -435,7 +439,7 @@ QString TranslationCatalogue::limits(const TextSlot& slot, std::int32_t source, 
     const QString where = QStringLiteral(" Kept in %1.").arg(location(slot));
     switch (slot.what) {
     case TranslatedText::HelpText: {
-        const std::vector<int> counts = lineCounts(sourceText);
+        const std::vector<int>& counts = lineCounts(sourceText);
         return QStringLiteral("Help text of %1: the panel shows 20 lines a page and at most %2 lines, wrapping long "
                               "lines at blanks. The %3 text takes %4 lines at 1280 pixels, %5 at 1024 and %6 at 800; "
                               "the translation may take up to %2 at each. A new line ends a paragraph; a line "

@@ -3,6 +3,7 @@
 #include "apps/check/installation_survey.h"
 #include "apps/check/panel_geometry.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -78,11 +79,14 @@ private:
     };
     const TextRow& textRow(const Topic& topic, std::int32_t language);
     const char* textTable(int art) const;
-    std::vector<int> lineCounts(const QString& text) const;
+    // The lines a text takes at each resolution, counted once per text: every target language
+    // asks again for the same source texts.
+    const std::vector<int>& lineCounts(const QString& text) const;
     QString detailWidths(const char* control) const;
     std::optional<QString> pageTitle(const QString& page) const;
 
     InstallationSurvey& survey_;
+    mutable QHash<QString, std::vector<int>> lineCounts_;
     std::vector<PanelGeometry> screens_;
     QString helpTexts_, projectTexts_;  // full paths
     std::shared_ptr<Database> helpTextDatabase_;

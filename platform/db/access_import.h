@@ -12,9 +12,10 @@ namespace tavro::db {
 
 // Imports every user table of an Access file (Jet 3, Jet 4, ACE) into a new in-memory SQLite
 // database, read-only, through mdbtools. The library can misbehave on damaged files, so the
-// file is read in a child process with limits on processor time and memory; the parent only
-// ever opens the SQLite file the child wrote. The child reads the file the parent opened and
-// checked, whatever its name has become since. Throws a Failure naming the file.
+// file is read by a program of its own (tavro-access-import, started with posix_spawn, never a
+// fork of a process that may run threads) with limits on processor time and memory; this side
+// only ever opens the SQLite file it wrote. The program reads the file opened and checked here,
+// through its descriptor, whatever its name has become since. Throws a Failure naming the file.
 SqliteHandle importAccessFile(OutsideFile& file);
 // The same for a file by its name, opened as the engine opens databases.
 SqliteHandle importAccessFile(const QString& path);

@@ -46,13 +46,16 @@ void expectPrintable(const ToolRun& run, const QString& fakeLine)
 {
     for (const QByteArray* channel : {&run.out, &run.err}) {
         const QString text = QString::fromUtf8(*channel);
-        for (const QChar c : text)
-            if (c != u'\n')
+        for (const QChar c : text) {
+            if (c != u'\n') {
                 EXPECT_FALSE(c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
                              c.category() == QChar::Separator_Line)
                     << "raw U+" << std::hex << static_cast<int>(c.unicode()) << " in " << text.toStdString();
-        if (!fakeLine.isEmpty())
+            }
+        }
+        if (!fakeLine.isEmpty()) {
             EXPECT_FALSE(text.split(u'\n').contains(fakeLine)) << text.toStdString();
+        }
     }
 }
 
