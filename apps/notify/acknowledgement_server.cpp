@@ -30,6 +30,8 @@ namespace tavro::notify {
 namespace {
 
 using Result = EscalationStore::Acknowledgement::Result;
+// Connections are cut on the system's monotonic clock, as libmicrohttpd times them out: they are
+// sockets waiting in real time, whatever timeline the gateway's clock gives.
 using Steady = std::chrono::steady_clock;
 
 QString resultWord(Result r)
@@ -161,13 +163,13 @@ struct Request {
     enum class Route { AckPage, AckPost, Reply, Other } route = Route::Other;
     QString token;
     QByteArray body;
-    bool tooLarge = false;
 };
 
 }  // namespace
 
 struct AcknowledgementServer::Running {
     const AcknowledgementSettings settings;
+    const Clock& clock;
     const Acknowledged acknowledged;
     const QByteArray webhookToken;
     std::unique_ptr<EscalationStore> store;
@@ -178,9 +180,9 @@ struct AcknowledgementServer::Running {
     std::thread thread;
     QByteArray certificate, key;
 
-    Running(const AcknowledgementSettings& s, Acknowledged a)
-        : settings(s), acknowledged(std::move(a)), webhookToken(s.webhookToken.toUtf8()),
-          lockout(s.replyMisses, std::chrono::seconds(s.lockoutSeconds), std::chrono::hours(1))
+    Running(const AcknowledgementSettings& s, const Clock& c, Acknowledged a)
+        : settings(s), clock(c), acknowledged(std::move(a)), webhookToken(s.webhookToken.toUtf8()),
+          lockout(s.replyMisses, s.lockoutSeconds, 3600)
     {
     }
 
@@ -215,10 +217,10 @@ struct AcknowledgementServer::Running {
             text = form.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
         }
         const QString number = digitsOf(from);
-        const auto now = Steady::now();
+        const std::int64_t now = clock.nowMs();
         if (const auto wait = lockout.locked(number, now)) {
             Answer a = json(MHD_HTTP_TOO_MANY_REQUESTS, QStringLiteral("locked"));
-            a.headers << std::pair{QByteArrayLiteral("Retry-After"), QByteArray::number(qint64(wait->count()))};
+            a.headers << std::pair{QByteArrayLiteral("Retry-After"), QByteArray::number(qint64(*wait))};
             return a;
         }
         const auto a = store->acknowledgeByReply(from, text);
@@ -234,7 +236,7 @@ struct AcknowledgementServer::Running {
                                 address, sizeof address);
                 logLine(QStringLiteral("acknowledgement: replies from one phone number refused for %1 s after %2 "
                                        "wrong codes in a row (sent by %3)")
-                            .arg(lock->count())
+                            .arg(*lock)
                             .arg(settings.replyMisses)
                             .arg(QLatin1String(address)));
             }
@@ -302,18 +304,14 @@ struct AcknowledgementServer::Running {
             return MHD_YES;
         }
         if (*uploadSize > 0) {
-            // A chunked body announces no size: what passes the limit is dropped, and the
-            // answer is 413 once it is in.
-            if (!request->tooLarge &&
-                request->body.size() + static_cast<qsizetype>(*uploadSize) <= settings.bodyLimit)
-                request->body.append(upload, static_cast<qsizetype>(*uploadSize));
-            else
-                request->tooLarge = true;
+            // A chunked body announces no size: once it passes the limit the connection is
+            // closed, since no answer can be given in the middle of a body.
+            if (request->body.size() + static_cast<qsizetype>(*uploadSize) > settings.bodyLimit)
+                return MHD_NO;
+            request->body.append(upload, static_cast<qsizetype>(*uploadSize));
             *uploadSize = 0;
             return MHD_YES;
         }
-        if (request->tooLarge)
-            return queue(c, plain(MHD_HTTP_CONTENT_TOO_LARGE, "request body too large"));
         try {
             return queue(c, handle(*request, c));
         } catch (const Failure& f) {
@@ -418,7 +416,7 @@ void onLog(void*, const char* format, va_list arguments)
 
 AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& settings, const OutboxSettings& outbox,
                                              const Clock& clock, Acknowledged acknowledged, int connections)
-    : running_(std::make_unique<Running>(settings, std::move(acknowledged)))
+    : running_(std::make_unique<Running>(settings, clock, std::move(acknowledged)))
 {
     Running& r = *running_;
     r.store = openEscalationStore(outbox, clock);
@@ -449,6 +447,8 @@ AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& sett
         flags |= MHD_USE_TLS;
     }
     MHD_OptionItem options[] = {
+        // First, so that it has every message.
+        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&onLog), nullptr},
         {MHD_OPTION_SOCK_ADDR, 0, &socketAddress},
         {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(std::max(1, connections)), nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(settings.connectionsPerClient), nullptr},
@@ -456,7 +456,6 @@ AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& sett
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(settings.connectionMemory), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&onCompleted), &r},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&onConnection), &r},
-        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&onLog), nullptr},
         {tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, 0, r.certificate.data()},
         {tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, r.key.data()},
         {MHD_OPTION_END, 0, nullptr},

@@ -128,7 +128,8 @@ std::vector<Gateway::Received> Gateway::stillOwed(const std::vector<Received>& b
 }
 
 Gateway::Gateway(GatewayConfig config, const Clock& clock)
-    : config_(std::move(config)), clock_(clock), intake_(openOutbox(config_.outbox, clock_))
+    : config_(std::move(config)), clock_(clock), intake_(openOutbox(config_.outbox, clock_)),
+      rate_(config_.rate.requests, config_.rate.seconds)
 {
     reporter_ = std::make_unique<Reporter>(config_.outbox, clock_);
     const auto reportOutcome = [this](std::vector<OwedMessage> owed, std::function<void()> log) {
@@ -397,6 +398,14 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
                 panel, variable, *step.text, step.received->message.identity,
                 [&] {
                     t.plan = plan(panel, step.designation, *step.text);
+                    if (t.plan.state == RequestPlan::State::Pending &&
+                        !rate_.take(panel, clock_.nowMs())) {
+                        t.plan = RequestPlan();
+                        t.plan.state = RequestPlan::State::Rejected;
+                        t.plan.reason = QStringLiteral("more than %1 requests of this panel in %2 s (\"rate\")")
+                                            .arg(config_.rate.requests)
+                                            .arg(config_.rate.seconds);
+                    }
                     return t.plan;
                 },
                 opensEscalation);

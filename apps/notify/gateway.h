@@ -9,6 +9,7 @@
 #include "apps/notify/gateway_config.h"
 #include "apps/notify/outbox.h"
 #include "apps/notify/reporter.h"
+#include "apps/notify/panel_rate_limit.h"
 
 #include <QSet>
 
@@ -90,6 +91,8 @@ private:
     // connection, which may never come.
     std::vector<Received> carried_;
     std::int64_t retryAtMs_ = 0;  // on the clock's timeline
+    // Used on the intake thread only: each panel's share of requests.
+    PanelRateLimit rate_;
     // Topics whose failure to be stored is logged already: once per topic until it is stored.
     QSet<QByteArray> unstored_;
     // Used on the intake thread only: out of the gateways' group.

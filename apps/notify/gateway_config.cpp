@@ -308,7 +308,7 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
     const auto root = found.take([&] { return std::optional(hmi::JsonConfiguration::read(file)); });
     if (!root)
         return c;
-    found.unknownKeys(*root, {"broker", "outbox", "shared_outbox", "mail", "sms", "retry", "machines", "access",
+    found.unknownKeys(*root, {"broker", "outbox", "shared_outbox", "mail", "sms", "retry", "rate", "machines", "access",
                               "timezone", "rosters", "acknowledgement"});
 
     const auto broker = found.take([&] { return std::optional(root->object(QStringLiteral("broker"))); });
@@ -385,6 +385,15 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
             found.take([&] { return static_cast<int>(positive(*retry, QStringLiteral("attempts"), r.attempts)); });
         r.timeoutSeconds =
             found.take([&] { return static_cast<int>(positive(*retry, QStringLiteral("timeout"), r.timeoutSeconds)); });
+    }
+
+    if (const auto rate = found.take([&] { return std::optional(root->object(QStringLiteral("rate"))); })) {
+        found.unknownKeys(*rate, {"requests", "seconds"});
+        RateSettings& r = c.rate;
+        r.requests = found.take([&] { return rate->wholeNumber(QStringLiteral("requests"), r.requests, 1, 100000); });
+        r.seconds = found.take([&] { return rate->wholeNumber(QStringLiteral("seconds"), r.seconds, 1, 86400); });
+        r.requests = std::max(r.requests, 1);
+        r.seconds = std::max(r.seconds, 1);
     }
 
     if (const auto access = found.take([&] { return std::optional(root->object(QStringLiteral("access"))); })) {

@@ -40,6 +40,13 @@ struct RetrySettings {
     int timeoutSeconds = 30;  // one attempt
 };
 
+// How many requests each panel may have taken: `requests` at once, and as many more each
+// `seconds`; the rest are rejected.
+struct RateSettings {
+    int requests = 10;
+    int seconds = 60;
+};
+
 // Who logs in to the broker, for its access list (tavro-notify --print-acl): each panel under its
 // own name, and the machine feeds (a PLC gateway) under theirs. A login name is made of letters,
 // digits, ".", "_" and "-", so that it is the panel's topic level as it stands and mosquitto's
@@ -123,6 +130,7 @@ struct GatewayConfig {
     MailSettings mail;
     SmsSettings sms;
     RetrySettings retry;
+    RateSettings rate;
     QHash<QString, QHash<QString, QStringList>> machines;
     AccessSettings access;
     // By the key of machines: each entry's escalation chain, when it has one.

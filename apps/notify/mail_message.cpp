@@ -137,7 +137,7 @@ QByteArray mailMessage(const MailSettings& settings, const Delivery& d, const QD
     return dateHeader(date) + "From: <" + settings.from.toUtf8() + ">\r\n" + "To: <" + d.plan.recipient.toUtf8() +
            ">\r\n" + subjectHeader(mailSubject(d.plan.subject)) + "Message-ID: <" + d.key.toUtf8() + "@tavro-notify>\r\n" + "MIME-Version: 1.0\r\n" +
            "Content-Type: text/plain; charset=UTF-8\r\n" + "Content-Transfer-Encoding: base64\r\n" + "\r\n" +
-           base64Body(d.plan.body);
+           base64Body(withoutDirectionControls(d.plan.body));
 }
 
 }  // namespace tavro::notify

@@ -24,7 +24,8 @@ QString withoutDirectionControls(const QString& text);
 
 // The whole mail of one delivery as it goes to the mail server, CR LF line ends: Date (the given
 // time), From, To, the subject in RFC 2047 encoded words of at most 75 characters with no header
-// line longer than 78, the Message-ID that carries the delivery's idempotency key, and the body as UTF-8 text in base64 lines of 76 characters.
+// line longer than 78, the Message-ID that carries the delivery's idempotency key, and the body
+// (without direction controls) as UTF-8 text in base64 lines of 76 characters.
 QByteArray mailMessage(const MailSettings& settings, const Delivery& delivery, const QDateTime& date);
 
 }  // namespace tavro::notify

@@ -11,43 +11,44 @@ constexpr qsizetype prunedAbove = 10000;
 
 }  // namespace
 
-ReplyLockout::ReplyLockout(int misses, std::chrono::seconds firstLock, std::chrono::seconds longestLock)
-    : misses_(std::max(1, misses)), firstLock_(firstLock), longestLock_(std::max(firstLock, longestLock))
+ReplyLockout::ReplyLockout(int misses, std::int64_t firstLockSeconds, std::int64_t longestLockSeconds)
+    : misses_(std::max(1, misses)), firstLock_(std::max<std::int64_t>(1, firstLockSeconds)),
+      longestLock_(std::max(firstLock_, longestLockSeconds))
 {
 }
 
-std::optional<std::chrono::seconds> ReplyLockout::locked(const QString& number, Clock::time_point now) const
+std::optional<std::int64_t> ReplyLockout::locked(const QString& number, std::int64_t nowMs) const
 {
     const auto it = records_.constFind(number);
-    if (it == records_.constEnd() || it->lockedUntil <= now)
+    if (it == records_.constEnd() || it->lockedUntilMs <= nowMs)
         return std::nullopt;
-    return std::chrono::ceil<std::chrono::seconds>(it->lockedUntil - now);
+    return (it->lockedUntilMs - nowMs + 999) / 1000;
 }
 
-std::optional<std::chrono::seconds> ReplyLockout::missed(const QString& number, Clock::time_point now)
+std::optional<std::int64_t> ReplyLockout::missed(const QString& number, std::int64_t nowMs)
 {
     if (!records_.contains(number) && records_.size() >= prunedAbove)
-        prune(now);
+        prune(nowMs);
     Record& r = records_[number];
-    r.lastMiss = now;
+    r.lastMissMs = nowMs;
     if (++r.misses < misses_)
         return std::nullopt;
     r.misses = 0;
-    std::chrono::seconds lock = firstLock_;
+    std::int64_t lock = firstLock_;
     for (int i = 0; i < r.lockouts && lock < longestLock_; ++i)
         lock *= 2;
     lock = std::min(lock, longestLock_);
     ++r.lockouts;
-    r.lockedUntil = now + lock;
+    r.lockedUntilMs = nowMs + lock * 1000;
     return lock;
 }
 
 void ReplyLockout::succeeded(const QString& number) { records_.remove(number); }
 
-void ReplyLockout::prune(Clock::time_point now)
+void ReplyLockout::prune(std::int64_t nowMs)
 {
     for (auto it = records_.begin(); it != records_.end();) {
-        if (it->lockedUntil <= now && now - it->lastMiss > longestLock_)
+        if (it->lockedUntilMs <= nowMs && nowMs - it->lastMissMs > longestLock_ * 1000)
             it = records_.erase(it);
         else
             ++it;

@@ -373,9 +373,31 @@ void BrokerConnection::rejoin()
     subscribePlainly();
 }
 
-void BrokerConnection::onDisconnect(mosquitto*, void* self, int)
+void BrokerConnection::onDisconnect(mosquitto*, void* self, int rc)
 {
     auto& me = *static_cast<BrokerConnection*>(self);
+    // Dropped by the broker rather than ended here: most often another client connected with
+    // this one's client id (or, where the broker binds ids to logins, with this login) and took
+    // its session over, which repeats for as long as both try. Said once a minute at most, with
+    // how often it happened meanwhile.
+    if (rc != 0) {
+        const auto now = std::chrono::steady_clock::now();
+        ++me.drops_;
+        if (me.dropSaid_ == std::chrono::steady_clock::time_point() || now - me.dropSaid_ >= std::chrono::minutes(1)) {
+            qCWarning(lcHmi).noquote()
+                << QStringLiteral("the broker at %1 dropped the connection%2 (client id %3%4): another client "
+                                  "with its client id or login took over its session, or the broker or the network "
+                                  "went away; the broker should bind client ids to logins (use_username_as_clientid)")
+                       .arg(me.settings_.address(),
+                            me.drops_ > 1 ? QStringLiteral(" %1 times within a minute").arg(me.drops_) : QString(),
+                            printable(QString::fromUtf8(me.clientId_)),
+                            me.settings_.username.isEmpty()
+                                ? QString()
+                                : QStringLiteral(", login %1").arg(printable(me.settings_.username)));
+            me.drops_ = 0;
+            me.dropSaid_ = now;
+        }
+    }
     std::lock_guard lock(me.mutex_);
     me.connected_ = false;
     me.synchronised_ = false;

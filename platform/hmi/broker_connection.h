@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -187,6 +188,9 @@ private:
     std::set<int> awaited_;
     // The reason of the last refused login, so that the back-off's attempts say it once.
     int refusedLogin_ = 0;
+    // Connections the broker dropped since that was last said, and when it was (network thread).
+    int drops_ = 0;
+    std::chrono::steady_clock::time_point dropSaid_;
 };
 
 }  // namespace tavro::hmi

@@ -30,6 +30,8 @@ public:
     // time (and then kills it).
     int wait(int timeoutMs);
     QString log() const;
+    // The process's id while it runs; -1 before it started.
+    pid_t pid() const { return pid_; }
 
 private:
     QString program_;

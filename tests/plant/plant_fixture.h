@@ -91,6 +91,8 @@ struct Plant {
     // Entries of the gateway's configuration that a test wants otherwise: each replaces the
     // entry of that name as a whole.
     QJsonObject gatewayChanges;
+    // A program the gateway runs under, with its arguments (prlimit and its limits, say).
+    QStringList gatewayUnder;
 
     Plant()
     {
@@ -143,10 +145,12 @@ struct Plant {
 
     void startGateway()
     {
-        if (!gateway)
-            gateway = std::make_unique<ChildProcess>(QStringLiteral(TAVRO_NOTIFY),
-                                                     QStringList{QStringLiteral("--config"), writeGatewayConfig()},
-                                                     gatewayLog);
+        if (!gateway) {
+            QStringList command = gatewayUnder;
+            command << QStringLiteral(TAVRO_NOTIFY) << QStringLiteral("--config") << writeGatewayConfig();
+            const QString program = command.takeFirst();
+            gateway = std::make_unique<ChildProcess>(program, command, gatewayLog);
+        }
         ASSERT_TRUE(gateway->start());
         // Up once it has subscribed: it logs its start before connecting, so wait for the line
         // and then for the broker to have it.

@@ -250,7 +250,39 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
           Case{R"({"outbox": "o", "rosters": {"r": {"shifts": [{"days": ["Mon"], "to": "24:01"}]}}})",
                R"("rosters.r.shifts.1.to" must be a time of day)"},
           Case{R"({"outbox": "o", "rosters": {"r": {"exceptions": [{"date": "2025-02-30"}]}}})",
-               R"("rosters.r.exceptions.1.date" must be a date)"}}) {
+               R"("rosters.r.exceptions.1.date" must be a date)"},
+          // A link that expires at once, or a count of hours that overflows.
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "127.0.0.1:1", "expiry": 0.5}})",
+               R"("acknowledgement.expiry" must be a whole number from 60 to 2592000)"},
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "127.0.0.1:1", "expiry": 3e9}})",
+               R"("acknowledgement.expiry" must be a whole number from 60 to 2592000)"},
+          // Links that every recipient fails to open: https to a plain listener, and the other way.
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "0.0.0.0:8443", "url": "https://notify.plant:8443"}})",
+               R"("acknowledgement.url" is https:// on the port the endpoint listens on, but the endpoint speaks)"},
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "0.0.0.0:443", "url": "https://notify.plant"}})",
+               R"("acknowledgement.url" is https:// on the port)"},
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "0.0.0.0:8443", "url": "http://notify.plant:8443",
+                   "tls": {"cert": "c.pem", "key": "k.pem"}}})",
+               R"("acknowledgement.url" is http:// but the endpoint speaks HTTPS)"},
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "0.0.0.0:8443", "tls": {"cert": "c.pem"}}})",
+               R"("acknowledgement.tls.key" is missing)"},
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "127.0.0.1:1", "connections": 0}})",
+               R"("acknowledgement.connections" must be a whole number from 1)"},
+          Case{R"({"outbox": "o", "acknowledgement": {"listen": "127.0.0.1:1", "body_limit": 1e9}})",
+               R"("acknowledgement.body_limit" must be a whole number)"},
+          Case{R"({"outbox": "o", "rate": {"requests": 0}})", R"("rate.requests" must be a whole number from 1)"},
+          Case{R"({"outbox": "o", "rate": {"per": 60}})", R"("rate.per" is not a key here)"},
+          // Names that share a login's rights, each clash naming both.
+          Case{R"({"outbox": "o", "broker": {"username": "notify"}, "access": {"panels": ["line1", "notify"]}})",
+               R"(the panel notify of "access.panels" has the gateway's login "broker.username" notify)"},
+          Case{R"({"outbox": "o", "broker": {"username": "gw"}, "access": {"panels": ["notify"]}})",
+               R"(the panel notify of "access.panels" is named like the gateway's presence topic tavro/notify/online)"},
+          Case{R"({"outbox": "o", "broker": {"username": "gw"}, "machines": {"gw/M1": {"Mail 1": ["a@b.test"]}}})",
+               R"(the panel gw of "machines.gw/M1" has the gateway's login "broker.username" gw)"},
+          Case{R"({"outbox": "o", "access": {"panels": ["line1"], "feeds": ["line1"]}})",
+               R"(the machine feed line1 of "access.feeds" has the name of the panel line1 of "access.panels")"},
+          Case{R"({"outbox": "o", "broker": {"username": "gw"}, "access": {"panels": ["l1"], "feeds": ["gw"]}})",
+               R"(the machine feed gw of "access.feeds" has the gateway's login "broker.username" gw)"}}) {
         QTemporaryDir dir;
         try {
             readGatewayConfig(writeConfig(dir, c.json));
