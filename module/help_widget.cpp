@@ -1,6 +1,7 @@
 #include "module/help_widget.h"
 
 #include "module/key_press.h"
+#include "src/shared/procedure.h"
 
 #include <QShortcut>
 #include <QShowEvent>
@@ -10,12 +11,22 @@ namespace tavro::module {
 HelpWidget::HelpWidget(PanelContext& context, Module& module, const hmi::PanelKeyMap& keys, QWidget* parent)
     : ControlWidget(context, QStringLiteral("Help"), parent), kit_(context, *this, made_)
 {
-    // The header band shows the machine and the colours the help has worked out.
+    // The header band shows the machine and the colours the help has worked out. A help for no
+    // fault (kind 0) has read no designation: the header still names the current machine, with
+    // the designation the HMI keeps for it, read once.
     context.headerFacts = [this, &module] {
         if (!control_)
             return HeaderFacts{};
         const HelpState& s = control_->help().state();
-        return HeaderFacts{s.MaschinenBezeichnung, s.Hintergrundfarbe, module.global.Arabisch};
+        if (s.Fehlerart == 0 && !currentMachine_) {
+            currentMachine_ = QString();
+            Procedure::ignoringErrors([&] {
+                currentMachine_ =
+                    module.variables().read(QStringLiteral("parameter<.maschinenbez_%1>").arg(s.Maschine)).toText();
+            });
+        }
+        const QString machine = s.Fehlerart == 0 ? *currentMachine_ : s.MaschinenBezeichnung;
+        return HeaderFacts{machine, s.Hintergrundfarbe, module.global.Arabisch};
     };
     control_ = std::make_unique<HelpControl>(module, kit_);
     // The control holds the keyboard itself; the tab key goes from it through its keys.

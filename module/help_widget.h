@@ -5,6 +5,7 @@
 #include "src/packaging/control_assembly.h"
 
 #include <memory>
+#include <optional>
 
 namespace tavro::module {
 
@@ -37,6 +38,7 @@ private:
     QtKit kit_;
     std::unique_ptr<HelpControl> control_;
     bool resizing_ = false;
+    std::optional<QString> currentMachine_;  // the header's machine for a help of no fault
 };
 
 }  // namespace tavro::module

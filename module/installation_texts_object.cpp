@@ -93,11 +93,12 @@ public:
         return guarded(failure, [&] {
             const QFileInfo folder(fromBstr(installation));
             if (!folder.isDir())
-                throw Failure(PathNotFound,
-                              QStringLiteral("installation folder not found: %1").arg(folder.filePath()), source);
+                throw Failure(PathNotFound, QStringLiteral("installation folder not found: %1").arg(folder.filePath()),
+                              source);
             installation_ = std::make_shared<hmi::Installation>(folder.absoluteFilePath());
             projectFile_ = fromBstr(projectFile);
-            file_ = std::make_shared<hmi::ProjectTextFile>(engine_, locate(SMSMail::projectFile()));
+            file_ = std::make_shared<hmi::ProjectTextFile>(
+                engine_, locate(*installation_, projectFile_, SMSMail::projectFile()));
         });
     }
     HRESULT GetLanguage(ITavroLanguage** language) noexcept override
@@ -117,8 +118,7 @@ public:
         try {
             auto service = std::make_unique<hmi::DatabaseProjectTexts>(
                 engine_, [installation = installation_, projectFile = projectFile_](const QString& panelPath) {
-                    return projectFile.isEmpty() ? hmi::projectFileInInstallation(*installation, panelPath)
-                                                 : projectFile;
+                    return locate(*installation, projectFile, panelPath);
                 });
             *texts = new ProjectTextsObject(std::move(service));
             return S_OK;
@@ -129,9 +129,9 @@ public:
 
 private:
     // The file of the panel's project path: in the installation, or the one given to Open.
-    QString locate(const QString& panelPath) const
+    static QString locate(const hmi::Installation& installation, const QString& projectFile, const QString& panelPath)
     {
-        return projectFile_.isEmpty() ? hmi::projectFileInInstallation(*installation_, panelPath) : projectFile_;
+        return projectFile.isEmpty() ? hmi::projectFileInInstallation(installation, panelPath) : projectFile;
     }
 
     db::FileDatabaseEngine engine_;

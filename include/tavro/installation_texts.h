@@ -46,10 +46,10 @@ protected:
 
 // The project texts of the installation folder installation, in the display language language,
 // made by the module registered for Tavro.Help (see tavro/class_registry.h) and opened on the
-// installation's project file, or on projectFile where that is not empty (as Open takes it). S_OK and the caller's reference in *texts; else *texts is null
-// and *problem (when not null) says what failed: the class registry or the module as
-// createInstance says it, or the installation and its project file. Texts in the system's
-// 8-bit encoding.
+// installation's project file, or on projectFile where that is not empty (as Open takes it).
+// S_OK and the caller's reference in *texts; else *texts is null and *problem (when not null)
+// says what failed: the class registry or the module as createInstance says it, or the
+// installation and its project file. Texts in the system's 8-bit encoding.
 HRESULT openInstallationTexts(const std::string& installation, LONG language, ITavroInstallationTexts** texts,
                               std::string* problem, const std::string& projectFile = {}) noexcept;
 

@@ -1,6 +1,7 @@
 #include "platform/qt/key_button.h"
 
 #include <QPainter>
+#include <QPen>
 
 namespace tavro::qt {
 
@@ -16,6 +17,14 @@ void KeyButton::paintEvent(QPaintEvent*)
     p.setPen(QColor(0x40, 0x40, 0x40));
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
+    // The key the tab key has reached: a frame an operator sees from the machine, dark on the
+    // light key face, light on a dark one, inside the key's own edges.
+    if (hasFocus()) {
+        const QColor mark = face_.lightness() > 128 ? QColor(0x00, 0x00, 0x80) : QColor(0xFF, 0xFF, 0x00);
+        p.setPen(QPen(mark, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(3, 3, -4, -4));
+    }
     if (image_.isNull())
         return;
     const QSize room = r.adjusted(3, 3, -3, -3).size();

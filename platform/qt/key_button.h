@@ -6,7 +6,8 @@
 
 namespace tavro::qt {
 
-// A key face with a picture: centred, scaled down to fit, greyed while disabled.
+// A key face with a picture: centred, scaled down to fit, greyed while disabled; a frame marks
+// the key that has the keyboard's focus.
 class KeyButton : public QAbstractButton {
 public:
     explicit KeyButton(QWidget* parent) : QAbstractButton(parent) {}

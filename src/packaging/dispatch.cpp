@@ -127,9 +127,12 @@ HRESULT invoke(const InterfaceDescription& interface, DISPID id, REFIID riid, WO
             }
             continue;
         }
+        // A by-reference parameter takes a reference of its own type, written back, or a variant
+        // one; a by-value parameter takes any reference, read through it, as OLE Automation's
+        // DispInvoke does (a host may pass Start's value as VT_BYREF | VT_BOOL).
         if (parameter.byReference && argument.vt == (VT_BYREF | parameter.type))
             arguments.writeBack_[p] = &argument;
-        else if ((argument.vt & VT_BYREF) && argument.vt != (VT_BYREF | VT_VARIANT))
+        else if (parameter.byReference && (argument.vt & VT_BYREF) && argument.vt != (VT_BYREF | VT_VARIANT))
             return failAt(DISP_E_TYPEMISMATCH, index);
         if (HRESULT hr = changeType(value, content, parameter.type); FAILED(hr))
             return failAt(hr, index);

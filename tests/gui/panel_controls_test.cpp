@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -76,6 +77,23 @@ TEST(MachineKeys, anUnconfiguredKeyStaysDisabledAndHandsNothing)
     EXPECT_FALSE(host.help()->made().footer->keyEnabled(10));
     EXPECT_FALSE(module::pressKey(host.help()->made(), {PanelKey::Target::Footer, 10}));
     EXPECT_TRUE(host.platform().keyOperations.empty());
+}
+
+// A help for no fault (code 0, or 30000) still names the current machine in its header, with the
+// designation the HMI keeps for it.
+TEST(HeaderBand, namesTheCurrentMachineForAHelpOfNoFault)
+{
+    for (const char* code : {"0", "30000"}) {
+        SCOPED_TRACE(code);
+        InProcessPanel host(QStringLiteral(TAVRO_EXAMPLE),
+                            {{QStringLiteral("Ch-1.intern<.hilfe_fehler>"), QString::fromLatin1(code)},
+                             {QStringLiteral("Ch-1.intern<.aktuelle_maschine>"), QStringLiteral("2")}});
+        host.createHelp();
+        host.help()->show();
+        const auto* band = host.help()->findChild<qt::HeaderBand*>(QStringLiteral("Header"));
+        ASSERT_TRUE(band);
+        EXPECT_EQ(band->machineText(), QStringLiteral("M2"));
+    }
 }
 
 // The header shows the machine the help is for and the time, in the panel's language, mirrored
@@ -157,6 +175,33 @@ TEST(TabOrder, followsTheLayout)
         if ((w->focusPolicy() & Qt::TabFocus) && expected.contains(w->objectName()))
             walked << w->objectName();
     EXPECT_EQ(walked, expected);
+}
+
+// The key the tab key reaches shows it: a frame an operator sees, gone again when the focus
+// moves on.
+TEST(TabOrder, theFocusedKeyIsMarked)
+{
+    InProcessPanel host(QStringLiteral(TAVRO_EXAMPLE));
+    host.createHelp();
+    QWidget* help = host.help();
+    help->show();
+    QApplication::setActiveWindow(help);
+    QWidget* key = help->findChild<QWidget*>(QStringLiteral("key11"));
+    ASSERT_NE(key, nullptr);
+    help->setFocus(Qt::TabFocusReason);
+    const QImage plain = key->grab().toImage();
+    key->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(key->hasFocus());
+    const QImage marked = key->grab().toImage();
+    ASSERT_EQ(plain.size(), marked.size());
+    int differing = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            differing += plain.pixel(x, y) != marked.pixel(x, y);
+    // A frame three pixels wide around the key: far more than a dotted line.
+    EXPECT_GT(differing, 2 * 3 * (plain.width() + plain.height()) - 100);
+    help->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(key->grab().toImage(), plain);
 }
 
 }  // namespace

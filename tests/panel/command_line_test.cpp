@@ -54,7 +54,9 @@ TEST(CommandLine, versionIsTheProjectsAndExitsZero)
 {
     const HostRun r = runHost({QStringLiteral("--version")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, QStringLiteral("tavro-panel %1 (Qt %2)\n").arg(QStringLiteral(TAVRO_VERSION), QString::fromLatin1(qVersion())));
+    EXPECT_EQ(
+        r.out,
+        QStringLiteral("tavro-panel %1 (Qt %2)\n").arg(QStringLiteral(TAVRO_VERSION), QString::fromLatin1(qVersion())));
 }
 
 TEST(CommandLine, aWrongOptionIsAUsageErrorWithExitTwo)

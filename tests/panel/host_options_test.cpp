@@ -133,7 +133,9 @@ TEST(HostOptions, versionIsTheProjectsAndNamesQt)
 {
     const CommandLine c = parse({"--version"});
     ASSERT_EQ(c.outcome, CommandLine::Outcome::Version);
-    EXPECT_EQ(c.text, QStringLiteral("tavro-panel %1 (Qt %2)\n").arg(QStringLiteral(TAVRO_VERSION), QString::fromLatin1(qVersion())));
+    EXPECT_EQ(
+        c.text,
+        QStringLiteral("tavro-panel %1 (Qt %2)\n").arg(QStringLiteral(TAVRO_VERSION), QString::fromLatin1(qVersion())));
 }
 
 }  // namespace

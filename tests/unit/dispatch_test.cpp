@@ -110,6 +110,30 @@ TEST(Dispatch, propertyPutTakesItsValueAsTheNamedArgument)
     SysFreeString(designation);
 }
 
+// A by-value argument may come by reference, as OLE Automation takes it: Start's value as
+// VT_BYREF | VT_BOOL, or as a reference of another type that converts. A by-reference parameter
+// still takes only a reference of its own type, which it writes back.
+TEST(Dispatch, aByValueArgumentMayComeByReference)
+{
+    Recorder r;
+    SHORT machine = 1, fault = 7;
+    BSTR designation = SysAllocString(u"M1");
+    VARIANT_BOOL on = VARIANT_TRUE;
+    LONG off = 0;
+    for (VARIANT value : {reference(VT_BOOL, &on), reference(VT_I4, &off)}) {
+        VARIANT args[4] = {value, reference(VT_I2, &fault), reference(VT_BSTR, &designation),
+                           reference(VT_I2, &machine)};
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS p{args, &named, 4, 1};
+        EXPECT_EQ(invoke(smsmailInterface(), DISPID_SMSMail_Start, IID_NULL, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr,
+                         r.target()),
+                  S_OK);
+    }
+    EXPECT_EQ(r.calls,
+              (QStringList{QStringLiteral("Start(1, M1, 7, true)"), QStringLiteral("Start(1, M1, 7, false)")}));
+    SysFreeString(designation);
+}
+
 TEST(Dispatch, badCallsAreAnsweredWithTheirHresultAndTheArgumentsIndex)
 {
     SHORT y2 = 1;
