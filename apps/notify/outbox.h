@@ -150,8 +150,6 @@ public:
     // The broker has acknowledged them: one commit. A removal may be lost to a power cut; that
     // only publishes the message once more.
     virtual void published(const std::vector<std::int64_t>& ids) = 0;
-    // For tests and logs.
-    virtual int owedMessages() = 0;
 
 protected:
     virtual void begin() = 0;

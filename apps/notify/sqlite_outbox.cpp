@@ -282,6 +282,4 @@ void SqliteOutbox::published(const std::vector<std::int64_t>& ids)
     t.commit();
 }
 
-int SqliteOutbox::owedMessages() { return owed_->count(); }
-
 }  // namespace tavro::notify

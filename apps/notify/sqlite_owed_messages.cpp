@@ -8,9 +8,10 @@ constexpr auto kept = Statement::Use::Kept;
 
 sqlite3* withTable(sqlite3* db, const QString& file)
 {
+    // AUTOINCREMENT: an id is never used again, so a later message always has the greater one.
     execute(db,
             "CREATE TABLE IF NOT EXISTS owed_messages ("
-            " id INTEGER PRIMARY KEY, topic TEXT NOT NULL, payload BLOB NOT NULL, retained INTEGER NOT NULL)",
+            " id INTEGER PRIMARY KEY AUTOINCREMENT, topic TEXT NOT NULL, payload BLOB NOT NULL, retained INTEGER NOT NULL)",
             file);
     // Only retained messages replace one another.
     execute(db, "CREATE INDEX IF NOT EXISTS owed_retained ON owed_messages (topic) WHERE retained = 1", file);
@@ -25,8 +26,7 @@ SqliteOwedMessages::SqliteOwedMessages(sqlite3* db, const QString& file)
       replaced_(db, "DELETE FROM owed_messages WHERE topic = ?1 AND retained = 1", file, kept),
       after_(db, "SELECT id, topic, payload, retained FROM owed_messages WHERE id > ?1 ORDER BY id LIMIT ?2", file,
              kept),
-      remove_(db, "DELETE FROM owed_messages WHERE id = ?1", file, kept),
-      count_(db, "SELECT COUNT(*) FROM owed_messages", file, kept)
+      remove_(db, "DELETE FROM owed_messages WHERE id = ?1", file, kept)
 {
 }
 
@@ -74,13 +74,6 @@ void SqliteOwedMessages::remove(const std::vector<std::int64_t>& ids)
 {
     for (const std::int64_t id : ids)
         Query(remove_)->bind(1, id).step();
-}
-
-int SqliteOwedMessages::count()
-{
-    Query q(count_);
-    q->step();
-    return static_cast<int>(q->number(0));
 }
 
 }  // namespace tavro::notify

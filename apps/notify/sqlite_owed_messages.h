@@ -24,14 +24,13 @@ public:
     std::vector<OwedMessage> after(std::int64_t after, int limit);
     // The broker has them.
     void remove(const std::vector<std::int64_t>& ids);
-    int count();
 
 private:
     bool acknowledged(const QString& key);
 
     sqlite3* db_;
     QString file_;
-    Statement insert_, replaced_, after_, remove_, count_;
+    Statement insert_, replaced_, after_, remove_;
     // Prepared on first use: the tables of the requests and their acknowledgements come from the
     // outbox and the escalation store.
     std::unique_ptr<Statement> acknowledged_;

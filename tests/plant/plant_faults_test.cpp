@@ -5,14 +5,18 @@
 // recipient sees), each message lost. A row passes when every message arrived, none twice under
 // different keys, and nothing reached the gateway that it should never have been sent.
 #include "apps/notify/gateway.h"
+#include "tests/plant/burst_panels.h"
 #include "tests/plant/plant_fixture.h"
 #include "tests/plant/stepped_clock.h"
 
+#include "src/shared/notification_outcome.h"
 #include "platform/hmi/variable_topics.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <curl/curl.h>
 
@@ -351,6 +355,134 @@ Tally aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation(FaultPlant& plant
                         {QStringLiteral("+491700001 M2 Alarm:3 Press stopped"), 1}});
 }
 
+// The outcome each panel's broker holds for its machine, as a panel that connects now reads it.
+class OutcomeWatcher {
+public:
+    explicit OutcomeWatcher(const hmi::BrokerSettings& broker)
+        : connection_(broker, QStringLiteral("outcome-watcher"), {QByteArray("tavro/+/notify/outcome/+")},
+                      [this](const hmi::BrokerConnection::Message& m) {
+                          const auto address = hmi::parseOutcomeTopic(m.topic);
+                          if (!address || m.payload.isEmpty())
+                              return;
+                          const auto outcome =
+                              decodeOutcome(hmi::decodeVariablePayload(m.payload, address->name).toText());
+                          std::lock_guard lock(mutex_);
+                          if (outcome)
+                              states_.insert(address->panel, outcome->state);
+                      })
+    {
+        connection_.start();
+    }
+    bool ready(int timeoutMs = 10000) { return connection_.waitSynchronised(timeoutMs); }
+    // Panels whose outcome is in that state.
+    int count(const QString& state) const
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(std::count(states_.begin(), states_.end(), state));
+    }
+    QString state(const QString& panel) const
+    {
+        std::lock_guard lock(mutex_);
+        return states_.value(panel);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QHash<QString, QString> states_;
+    hmi::BrokerConnection connection_;
+};
+
+size_t ignoreAnswer(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The recipient confirms the link of a mail as the page's button does; the HTTP status.
+long confirm(const QByteArray& link)
+{
+    CURL* c = curl_easy_init();
+    curl_easy_setopt(c, CURLOPT_URL, link.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, ignoreAnswer);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 20L);
+    long status = 0;
+    if (curl_easy_perform(c) == CURLE_OK)
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(c);
+    return status;
+}
+
+// 200 panels' requests are taken while the mail server is down; the broker stops (saving its
+// retained messages, as with persistence) and the mails go out while it is away, so that every
+// "sent" is owed to a broker that is not there. Once it is back, every panel reads "sent": the
+// outcomes are the messages counted.
+Tally outcomesOwedWhileTheBrokerRestartsArrive(FaultPlant& plant)
+{
+    constexpr int panels = 200;
+    QDeadlineTimer deadline(90000);
+    const auto left = [&] { return static_cast<int>(deadline.remainingTime()); };
+    configureMachines(plant, false);
+    plant.startGateway();
+    OutcomeWatcher outcomes(plant.settings());
+    EXPECT_TRUE(outcomes.ready());
+    BurstPanels burst(QStringLiteral(TAVRO_PANEL_BURST), plant.dir.path(), plant.broker.address(), QStringLiteral("R"),
+                      panels, QStringLiteral("12|Alarm:{panel} Restart {round}.{panel}"));
+    EXPECT_TRUE(burst.start(left()) && burst.request(left()));
+    EXPECT_TRUE(eventually([&] { return outcomes.count(QStringLiteral("pending")) == panels; }, left()))
+        << burst.logs().toStdString();
+    plant.broker.stop();
+    EXPECT_TRUE(plant.smtp.start());
+    static const QRegularExpression sent(QStringLiteral("request \\S+ Mail 1 #1 sent"));
+    EXPECT_TRUE(eventually([&] { return plant.gateway->log().count(sent) == panels; }, left()))
+        << plant.gateway->log().right(3000).toStdString();
+    EXPECT_TRUE(plant.broker.start());
+    eventually([&] { return outcomes.count(QStringLiteral("sent")) == panels; }, left());
+    const int arrived = outcomes.count(QStringLiteral("sent"));
+    return Tally{arrived, 0, 0, panels - arrived, 0};
+}
+
+// A recipient acknowledges a mail and the gateway process is killed (-9) the moment the endpoint
+// has answered; with the broker away, stopped just before, the outcome cannot have gone out
+// before the kill. After the restart the panel reads "acknowledged": the outcome is the message
+// counted.
+Tally anOutcomeAcknowledgedRightBeforeAKillArrives(FaultPlant& plant, bool brokerAway)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    plant.startGateway();
+    OutcomeWatcher outcomes(plant.settings());
+    EXPECT_TRUE(outcomes.ready());
+    {
+        auto p1 = plant.panel(QStringLiteral("P1"));
+        p1->write(requestVariable(QStringLiteral("M1")), Value(mailRequest));
+        EXPECT_TRUE(eventually([&] { return outcomes.state(QStringLiteral("P1")) == QLatin1String("sent"); }))
+            << plant.gateway->log().toStdString();
+    }
+    if (plant.smtp.mails().empty())
+        return Tally{0, 0, 0, 1, 0};
+    static const QRegularExpression linkPattern(QStringLiteral("(http://\\S+/ack/[A-Za-z0-9_-]+)"));
+    const QByteArray link = linkPattern.match(plant.smtp.mails().front().body()).captured(1).toUtf8();
+    if (brokerAway)
+        plant.broker.stop();
+    EXPECT_EQ(confirm(link), 200);
+    plant.gateway->kill();
+    if (brokerAway) {
+        EXPECT_TRUE(plant.broker.start());
+    }
+    plant.startGateway();
+    const bool arrived =
+        eventually([&] { return outcomes.state(QStringLiteral("P1")) == QLatin1String("acknowledged"); });
+    EXPECT_TRUE(arrived) << plant.gateway->log().toStdString();
+    return Tally{arrived ? 1 : 0, 0, 0, arrived ? 0 : 1, 0};
+}
+
+Tally anOutcomeAcknowledgedRightBeforeAKillArrivesWithTheBrokerUp(FaultPlant& plant)
+{
+    return anOutcomeAcknowledgedRightBeforeAKillArrives(plant, false);
+}
+
+Tally anOutcomeAcknowledgedRightBeforeAKillArrivesWithTheBrokerAway(FaultPlant& plant)
+{
+    return anOutcomeAcknowledgedRightBeforeAKillArrives(plant, true);
+}
+
 struct FaultCase {
     const char* name;
     Tally (*run)(FaultPlant&);
@@ -368,6 +500,11 @@ const FaultCase faults[] = {
     {"overTlsABrokerStillAwayAtTheFirstRetryIsReconnectedByTheBackOff",
      overTlsABrokerStillAwayAtTheFirstRetryIsReconnectedByTheBackOff},
     {"aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation", aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation},
+    {"twoHundredOutcomesOwedWhileTheBrokerRestartsWithPersistenceArrive", outcomesOwedWhileTheBrokerRestartsArrive},
+    {"anOutcomeAcknowledgedRightBeforeTheGatewayIsKilledArrives",
+     anOutcomeAcknowledgedRightBeforeAKillArrivesWithTheBrokerUp},
+    {"anOutcomeAcknowledgedRightBeforeTheGatewayIsKilledWithTheBrokerAwayArrives",
+     anOutcomeAcknowledgedRightBeforeAKillArrivesWithTheBrokerAway},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
