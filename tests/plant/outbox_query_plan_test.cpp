@@ -94,17 +94,22 @@ TEST(OutboxQueryPlan, everyStatementOfTheOutboxAndItsEscalationsUsesAnIndex)
         };
         const QString key = outbox
                                 .take(QStringLiteral("P1"), variable, QStringLiteral("12|Alarm:7 Chain torn"),
-                                      [&] { return plan; }, opening)
+                                      QByteArrayLiteral("write-1"), [&] { return plan; }, opening)
                                 .key;
-        outbox.take(QStringLiteral("P1"), variable, QStringLiteral("12|Alarm:7 Chain torn"), [&] { return plan; });
+        outbox.take(QStringLiteral("P1"), variable, QStringLiteral("12|Alarm:7 Chain torn"), QByteArrayLiteral("write-1"),
+                    [&] { return plan; });
+        // A writer that gives no identity.
+        outbox.take(QStringLiteral("P2"), variable, QStringLiteral("12|Alarm:7 Chain torn"), {}, [&] { return plan; });
+        outbox.take(QStringLiteral("P2"), variable, QStringLiteral("12|Alarm:7 Chain torn"), {}, [&] { return plan; });
         outbox.owe(RequestReport{QStringLiteral("P1"), variable, key, QStringLiteral("pending"), {}, {}, 0});
         outbox.markEmptied(QStringLiteral("P1"), variable);
         const auto mails = outbox.due(Channel::Mail, 10);
         const auto texts = outbox.due(Channel::Sms, 10);
-        ASSERT_EQ(mails.size(), 1u);
-        ASSERT_EQ(texts.size(), 1u);
-        const auto token = escalations.issue(mails.front().id, Channel::Mail, 3600);
-        const auto code = escalations.issue(texts.front().id, Channel::Sms, 3600);
+        ASSERT_EQ(mails.size(), 2u);
+        ASSERT_EQ(texts.size(), 2u);
+        const QString token = escalations.credentialOf(mails.front(), 3600);
+        const QString code = escalations.credentialOf(texts.front(), 3600);
+        escalations.credentialOf(mails.front(), 3600);
         outbox.markSent(mails.front().id);
         outbox.markRetry(texts.front().id, 1, 0, 1'700'000'001'000, QStringLiteral("busy"));
         outbox.markFailed(texts.front().id, 2, 1, QStringLiteral("busy"));
@@ -120,10 +125,10 @@ TEST(OutboxQueryPlan, everyStatementOfTheOutboxAndItsEscalationsUsesAnIndex)
         const auto due = escalations.due();
         ASSERT_EQ(due.size(), 1u);
         escalations.advance(due.front(), 1, {QStringLiteral("chief@plant.test")}, std::nullopt,
-                            QStringLiteral("escalation 1"));
-        escalations.lookUp(token.token);
-        escalations.acknowledgeByReply(QStringLiteral("+4917000001"), code.replyCode);
-        escalations.acknowledgeByToken(token.token);
+                            QStringLiteral("escalation 1"), 3600);
+        escalations.lookUp(token);
+        escalations.acknowledgeByReply(QStringLiteral("+4917000001"), code);
+        escalations.acknowledgeByToken(token);
         escalations.acknowledged(key);
     }
 
