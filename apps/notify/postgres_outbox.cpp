@@ -198,6 +198,4 @@ void PostgresOutbox::published(const std::vector<std::int64_t>& ids)
         owed_.remove(ids);
 }
 
-int PostgresOutbox::owedMessages() { return owed_.count(); }
-
 }  // namespace tavro::notify

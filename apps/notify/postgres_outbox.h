@@ -32,7 +32,6 @@ public:
     std::vector<OwedMessage> owe(const RequestReport& report) override;
     std::vector<OwedMessage> owedAfter(std::int64_t after, int limit) override;
     void published(const std::vector<std::int64_t>& ids) override;
-    int owedMessages() override;
 
 protected:
     void begin() override { db_.begin(); }

@@ -46,9 +46,4 @@ void PostgresOwedMessages::remove(const std::vector<std::int64_t>& ids)
     db_.exec("DELETE FROM owed_messages WHERE id = ANY($1::bigint[])", {QStringLiteral("{%1}").arg(list.join(u','))});
 }
 
-int PostgresOwedMessages::count()
-{
-    return static_cast<int>(db_.exec("SELECT count(*) FROM owed_messages").number(0, 0));
-}
-
 }  // namespace tavro::notify

@@ -21,7 +21,6 @@ public:
     std::vector<OwedMessage> after(std::int64_t after, int limit);
     // The broker has them.
     void remove(const std::vector<std::int64_t>& ids);
-    int count();
 
 private:
     PostgresConnection& db_;
