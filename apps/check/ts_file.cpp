@@ -12,9 +12,18 @@ namespace {
 constexpr char16_t lineSeparator = 0x2028;
 constexpr char16_t carriageReturnSymbol = 0x240D;
 
-// Characters below blank other than tab and line feed are not allowed in XML 1.0; the TS
-// format writes them as <byte value="xN"/>, as Linguist does.
-bool needsByteElement(QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n'; }
+// Characters below blank other than tab and line feed are not allowed in XML 1.0, nor are
+// U+FFFE, U+FFFF and a surrogate without its other half; the TS format writes them as
+// <byte value="xN"/>, as Linguist does.
+bool needsByteElement(const QString& text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return (c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() >= 0xFFFE;
+}
 
 void writeText(QXmlStreamWriter& xml, const QString& element, const QString& text, const QString& type = QString())
 {
@@ -23,7 +32,7 @@ void writeText(QXmlStreamWriter& xml, const QString& element, const QString& tex
         xml.writeAttribute(QStringLiteral("type"), type);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (needsByteElement(text[i])) {
+        if (needsByteElement(text, i)) {
             xml.writeCharacters(text.mid(start, i - start));
             xml.writeEmptyElement(QStringLiteral("byte"));
             xml.writeAttribute(QStringLiteral("value"), u'x' + QString::number(text[i].unicode(), 16));

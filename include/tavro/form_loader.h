@@ -61,6 +61,10 @@ namespace detail {
 // Qt's form loader, with a placeholder for each placed control, as uic's setupUi makes one.
 class PlaceholderLoader : public QUiLoader {
 public:
+    // A panel form holds Qt's own widgets and the module's controls only, so the loader loads
+    // no Designer plugin from the plugin path.
+    PlaceholderLoader() { clearPluginPaths(); }
+
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
     {
         const QString progId = progIdOf(className);

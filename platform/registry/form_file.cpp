@@ -283,6 +283,7 @@ QByteArray screened(const QByteArray& bytes, const QString& folder)
             properties.pop_back();
             out.writeCurrentToken(in);
             break;
+        case QXmlStreamReader::Invalid: break;
         default: out.writeCurrentToken(in); break;
         }
     }
