@@ -7,6 +7,7 @@
 #include "apps/notify/gateway.h"
 #include "tests/plant/burst_panels.h"
 #include "tests/plant/plant_fixture.h"
+#include "tests/plant/shared_gateways.h"
 #include "tests/plant/stepped_clock.h"
 
 #include "src/shared/notification_outcome.h"
@@ -21,6 +22,8 @@
 #include <curl/curl.h>
 
 #include <iostream>
+#include <random>
+#include <thread>
 
 namespace tavro::testing {
 namespace {
@@ -57,7 +60,10 @@ struct FaultPlant : Plant {
     FaultPlant() { sms.honourKeys(); }
     ~FaultPlant() { here.reset(); }
 
-    void startGatewayHere() { here = std::make_unique<notify::Gateway>(notify::readGatewayConfig(writeGatewayConfig()), clock); }
+    void startGatewayHere()
+    {
+        here = std::make_unique<notify::Gateway>(notify::readGatewayConfig(writeGatewayConfig()), clock);
+    }
 
     // Every mail and SMS that reached the sinks, in the order they came.
     std::vector<Arrival> arrivals() const
@@ -70,8 +76,9 @@ struct FaultPlant : Plant {
         for (const HttpSink::Request& r : sms.requests()) {
             const QJsonObject o = QJsonDocument::fromJson(r.body).object();
             const QString text = o.value(QLatin1String("text")).toString();
-            out.push_back({o.value(QLatin1String("to")).toString() + u' ' + text.section(QLatin1String(" Reply "), 0, 0),
-                           r.header("Idempotency-Key"), text});
+            out.push_back(
+                {o.value(QLatin1String("to")).toString() + u' ' + text.section(QLatin1String(" Reply "), 0, 0),
+                 r.header("Idempotency-Key"), text});
         }
         return out;
     }
@@ -114,7 +121,16 @@ struct FaultPlant : Plant {
         QString arrived;
         for (const Arrival& a : arrivals())
             arrived += a.key + QStringLiteral(": ") + a.what + u'\n';
-        return QStringLiteral("--- arrived:\n%1--- broker:\n%2").arg(arrived, broker.log().right(3000)).toStdString();
+        // The logs of gateways that ran as processes of their own.
+        QString gateways;
+        for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("notify*.log")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                gateways += QStringLiteral("--- %1:\n%2\n").arg(name, QString::fromUtf8(f.readAll().right(3000)));
+        }
+        return QStringLiteral("--- arrived:\n%1--- broker:\n%2\n%3")
+            .arg(arrived, broker.log().right(3000), gateways)
+            .toStdString();
     }
 };
 
@@ -136,9 +152,10 @@ void configureMachines(FaultPlant& plant, bool escalation)
     QJsonObject m1{{QStringLiteral("Mail 1"), list({"shift@plant.test"})}};
     QJsonObject m2{{QStringLiteral("SMS 1"), list({"+491700001"})}};
     if (escalation) {
-        m1.insert(QStringLiteral("escalation"),
-                  QJsonArray{QJsonObject{{QStringLiteral("after"), 1}, {QStringLiteral("Mail"), list({"lead@plant.test"})}},
-                             QJsonObject{{QStringLiteral("after"), 1}, {QStringLiteral("Mail"), list({"boss@plant.test"})}}});
+        m1.insert(
+            QStringLiteral("escalation"),
+            QJsonArray{QJsonObject{{QStringLiteral("after"), 1}, {QStringLiteral("Mail"), list({"lead@plant.test"})}},
+                       QJsonObject{{QStringLiteral("after"), 1}, {QStringLiteral("Mail"), list({"boss@plant.test"})}}});
         m2.insert(QStringLiteral("escalation"),
                   QJsonArray{QJsonObject{{QStringLiteral("after"), 1}, {QStringLiteral("SMS"), list({"+491700009"})}}});
     }
@@ -483,6 +500,110 @@ Tally anOutcomeAcknowledgedRightBeforeAKillArrivesWithTheBrokerAway(FaultPlant& 
     return anOutcomeAcknowledgedRightBeforeAKillArrives(plant, true);
 }
 
+// Several gateways on one broker, sharing an outbox in PostgreSQL, each a process of its own. A
+// burst: panel N of many writes "Alarm:N" once, and each is mailed to the shift.
+constexpr int burstPanels = 1000;
+
+QHash<QString, int> burstMails(int panels)
+{
+    QHash<QString, int> expected;
+    for (int i = 1; i <= panels; ++i)
+        expected.insert(mailTo("shift@plant.test", QStringLiteral("M1 Alarm:%1 Burst 0.%1").arg(i)), 1);
+    return expected;
+}
+
+// Where in a burst or a chain something happens: a random point, said in the test's output so
+// that a failing run can be told apart.
+int randomPointMs(int withinMs)
+{
+    static std::mt19937 random(std::random_device{}());
+    const int at = static_cast<int>(random() % static_cast<unsigned>(withinMs));
+    std::cout << "  (at " << at << " ms)" << std::endl;
+    return at;
+}
+
+// Runs the burst on the plant's gateways, doing `meanwhile` at a random point of it.
+void burst(FaultPlant& plant, int panels, const std::function<void()>& meanwhile)
+{
+    BurstPanels panelsOnBroker(QStringLiteral(TAVRO_PANEL_BURST), plant.dir.path(), plant.broker.address(),
+                               QStringLiteral("B"), panels, QStringLiteral("12|Alarm:{panel} Burst {round}.{panel}"));
+    EXPECT_TRUE(panelsOnBroker.start(30000)) << panelsOnBroker.logs().toStdString();
+    std::thread fault;
+    if (meanwhile)
+        fault = std::thread([at = randomPointMs(1500), &meanwhile] {
+            QThread::msleep(at);
+            meanwhile();
+        });
+    EXPECT_TRUE(panelsOnBroker.request(60000)) << panelsOnBroker.logs().toStdString();
+    if (fault.joinable())
+        fault.join();
+}
+
+Tally twoGatewaysOnOneBrokerMailEachRequestOnce(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    SharedGateways gateways(plant, 2);
+    EXPECT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
+    burst(plant, 50, {});
+    return plant.tally(burstMails(50));
+}
+
+Tally aGatewayOfThreeKilledAtARandomPointOfABurstLosesNothing(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    SharedGateways gateways(plant, 3);
+    EXPECT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
+    const int victim = randomPointMs(3000) / 1000;
+    burst(plant, burstPanels, [&] { gateways[victim].kill(); });
+    return plant.tally(burstMails(burstPanels), 90000);
+}
+
+Tally theDatabaseRestartedInTheMiddleOfABurstLosesNothing(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    SharedGateways gateways(plant, 2);
+    EXPECT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
+    burst(plant, burstPanels, [&] {
+        gateways.db.crash();
+        EXPECT_TRUE(gateways.db.start()) << gateways.db.log().toStdString();
+    });
+    return plant.tally(burstMails(burstPanels), 90000);
+}
+
+Tally aGatewayCutOffFromTheDatabaseButNotTheBrokerLeavesItsRequestsToTheOther(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    SharedGateways gateways(plant, 2);
+    EXPECT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
+    burst(plant, burstPanels, [&] { gateways.cutOff(1); });
+    return plant.tally(burstMails(burstPanels), 90000);
+}
+
+Tally aGatewayKilledAtARandomPointOfAnEscalationChainLosesNoStep(FaultPlant& plant)
+{
+    configureMachines(plant, true);
+    EXPECT_TRUE(plant.smtp.start());
+    SharedGateways gateways(plant, 2);
+    EXPECT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
+    auto p1 = plant.panel(QStringLiteral("P1"));
+    p1->write(requestVariable(QStringLiteral("M1")), Value(mailRequest));
+    p1->write(requestVariable(QStringLiteral("M2")), Value(QStringLiteral("11|Alarm:3 Press stopped")));
+    // The chains' steps follow a second apart.
+    const int victim = randomPointMs(2000) / 1000;
+    QThread::msleep(randomPointMs(3000));
+    gateways[victim].kill();
+    return plant.tally({{mailTo("shift@plant.test"), 1},
+                        {mailTo("lead@plant.test"), 1},
+                        {mailTo("boss@plant.test"), 1},
+                        {QStringLiteral("+491700001 M2 Alarm:3 Press stopped"), 1},
+                        {QStringLiteral("+491700009 M2 Alarm:3 Press stopped"), 1}},
+                       60000);
+}
+
 struct FaultCase {
     const char* name;
     Tally (*run)(FaultPlant&);
@@ -505,6 +626,14 @@ const FaultCase faults[] = {
      anOutcomeAcknowledgedRightBeforeAKillArrivesWithTheBrokerUp},
     {"anOutcomeAcknowledgedRightBeforeTheGatewayIsKilledWithTheBrokerAwayArrives",
      anOutcomeAcknowledgedRightBeforeAKillArrivesWithTheBrokerAway},
+    {"twoGatewaysOnOneBrokerMailEachRequestOnce", twoGatewaysOnOneBrokerMailEachRequestOnce},
+    {"aGatewayOfThreeKilledAtARandomPointOfABurstLosesNothing",
+     aGatewayOfThreeKilledAtARandomPointOfABurstLosesNothing},
+    {"theDatabaseRestartedInTheMiddleOfABurstLosesNothing", theDatabaseRestartedInTheMiddleOfABurstLosesNothing},
+    {"aGatewayCutOffFromTheDatabaseButNotTheBrokerLeavesItsRequestsToTheOther",
+     aGatewayCutOffFromTheDatabaseButNotTheBrokerLeavesItsRequestsToTheOther},
+    {"aGatewayKilledAtARandomPointOfAnEscalationChainLosesNoStep",
+     aGatewayKilledAtARandomPointOfAnEscalationChainLosesNoStep},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -516,8 +645,8 @@ TEST_P(PlantFaults, everyMessageArrivesOnceUnderItsOwnKey)
     FaultPlant plant;
     const Tally t = GetParam().run(plant);
     std::cout << "| " << GetParam().name << " | " << t << " |" << std::endl;
-    RecordProperty("tally", ::testing::PrintToString(t.delivered) + "/" + ::testing::PrintToString(t.duplicatesSameKey) +
-                                "/" + ::testing::PrintToString(t.lost));
+    RecordProperty("tally", ::testing::PrintToString(t.delivered) + "/" +
+                                ::testing::PrintToString(t.duplicatesSameKey) + "/" + ::testing::PrintToString(t.lost));
     EXPECT_EQ(t.lost, 0) << t << "\n" << plant.logs();
     EXPECT_EQ(t.duplicatesNewKey, 0) << t << "\n" << plant.logs();
     EXPECT_EQ(t.unwanted, 0) << t << "\n" << plant.logs();

@@ -173,8 +173,15 @@ void SmtpSink::session(int fd)
         } else if (verb == "DATA") {
             send(fd, "354 go on\r\n");
             QByteArray data;
-            while (readLine(fd, buffer, line, stopping_) && line != ".")
-                data += (line.startsWith("..") ? line.mid(1) : line) + "\r\n";
+            bool ended = false;
+            while (!ended && readLine(fd, buffer, line, stopping_)) {
+                ended = line == ".";
+                if (!ended)
+                    data += (line.startsWith("..") ? line.mid(1) : line) + "\r\n";
+            }
+            // A client that went before the end of its data sent no mail, as with a real server.
+            if (!ended)
+                return;
             mail.data = data;
             mail.received = std::chrono::steady_clock::now();
             {
