@@ -50,7 +50,9 @@ void DeliveryWorker::wake()
 
 void DeliveryWorker::run()
 {
+    // Asked between the steps of a round of sends: each answer is progress.
     const auto stopping = [this] {
+        heartbeat_.beat();
         std::lock_guard stop(mutex_);
         return stopping_;
     };
@@ -73,8 +75,13 @@ void DeliveryWorker::run()
         const std::int64_t now = clock_.nowMs();
         if (next && *next <= now)
             continue;
-        const auto wait = next ? std::chrono::milliseconds(*next - now) : std::chrono::milliseconds(60000);
-        wake_.wait_for(lock, wait, [&] { return stopping_ || work_; });
+        const auto until = std::chrono::steady_clock::now() +
+                           (next ? std::chrono::milliseconds(*next - now) : std::chrono::milliseconds(60000));
+        while (!stopping_ && !work_ && std::chrono::steady_clock::now() < until) {
+            heartbeat_.beat();
+            wake_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + Heartbeat::waitingBeat),
+                             [&] { return stopping_ || work_; });
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "apps/notify/delivery_dispatcher.h"
 #include "apps/notify/delivery_sender.h"
 #include "apps/notify/gateway_config.h"
+#include "apps/notify/heartbeat.h"
 #include "apps/notify/outbox.h"
 
 #include <condition_variable>
@@ -32,6 +33,9 @@ public:
     DeliveryWorker& operator=(const DeliveryWorker&) = delete;
 
     void wake();
+    // When the thread last made progress: a turn of its loop, a delivery handed out or settled, a
+    // beat while it waits.
+    const Heartbeat& heartbeat() const { return heartbeat_; }
 
 private:
     void run();
@@ -44,6 +48,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool work_ = false;
+    Heartbeat heartbeat_;
     std::thread thread_;
 };
 

@@ -227,6 +227,18 @@ void Gateway::stopThreads()
     reporter_->stop();
 }
 
+QStringList Gateway::stalled(std::chrono::steady_clock::duration longest) const
+{
+    QStringList out;
+    if (intakeBeat_.age() > longest)
+        out << QStringLiteral("intake");
+    if (mail_ && mail_->heartbeat().age() > longest)
+        out << QStringLiteral("mail");
+    if (sms_ && sms_->heartbeat().age() > longest)
+        out << QStringLiteral("SMS");
+    return out;
+}
+
 void Gateway::receive(Received received)
 {
     // On the network thread: only queued, so that a slow disk never holds up the connection.
@@ -243,12 +255,16 @@ void Gateway::intake()
     while (!stopping_) {
         const bool holding =
             std::any_of(carried_.begin(), carried_.end(), [](const Received& r) { return !r.ownEmpty; });
+        intakeBeat_.beat();
         if (incoming_.empty() && !(holding && clock_.nowMs() >= retryAtMs_)) {
+            const auto beat = std::chrono::duration_cast<std::chrono::milliseconds>(Heartbeat::waitingBeat);
             if (holding)
-                changed_.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(retryAtMs_ - clock_.nowMs(), 1)),
+                changed_.wait_for(lock,
+                                  std::min(beat, std::chrono::milliseconds(
+                                                     std::max<std::int64_t>(retryAtMs_ - clock_.nowMs(), 1))),
                                   [&] { return stopping_ || !incoming_.empty(); });
             else
-                changed_.wait(lock, [&] { return stopping_ || !incoming_.empty(); });
+                changed_.wait_for(lock, beat, [&] { return stopping_ || !incoming_.empty(); });
             continue;
         }
         std::vector<Received> batch = std::exchange(carried_, {});

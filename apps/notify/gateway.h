@@ -42,6 +42,10 @@ public:
     Gateway(const Gateway&) = delete;
     Gateway& operator=(const Gateway&) = delete;
 
+    // The threads that have made no progress for longer than the time: "intake", "mail", "SMS";
+    // none while all move. What the service manager's watchdog is fed by.
+    QStringList stalled(std::chrono::steady_clock::duration longest) const;
+
 private:
     // What the intake takes, in the order the broker sent it: a message, or the broker's
     // acknowledgement of a variable the gateway emptied, which counts as that variable seen empty.
@@ -97,6 +101,7 @@ private:
     QSet<QByteArray> unstored_;
     // Used on the intake thread only: out of the gateways' group.
     bool withdrawn_ = false;
+    Heartbeat intakeBeat_;
     std::thread intakeThread_;
     std::unique_ptr<hmi::BrokerConnection> connection_;
     // With a shared outbox: the other gateways' presence.

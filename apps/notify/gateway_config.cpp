@@ -630,6 +630,33 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems)
     return c;
 }
 
+QStringList readableSecrets(const GatewayConfig& c, const QString& file)
+{
+    QStringList held;
+    const auto holds = [&](const QString& value, const char* key) {
+        if (!value.isEmpty())
+            held << QLatin1String(key);
+    };
+    holds(c.broker.password, "broker.password");
+    holds(c.mail.password, "mail.password");
+    holds(c.sms.token, "sms.token");
+    holds(c.acknowledgement.webhookToken, "acknowledgement.webhook_token");
+    QStringList warnings;
+    const auto othersRead = [](const QString& path) {
+        return (QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
+    };
+    if (!held.isEmpty() && othersRead(file))
+        warnings << QStringLiteral("%1: holds secrets (%2) and other users may read it: chmod 600 it, or give it to "
+                                   "the service as a credential (LoadCredential=, README)")
+                        .arg(file, held.join(QLatin1String(", ")));
+    if (!c.acknowledgement.tlsKey.isEmpty() && QFileInfo::exists(c.acknowledgement.tlsKey) &&
+        othersRead(c.acknowledgement.tlsKey))
+        warnings << QStringLiteral("%1: the endpoint's TLS key (\"acknowledgement.tls.key\") may be read by other "
+                                   "users: chmod 600 it, or give it to the service as a credential")
+                        .arg(c.acknowledgement.tlsKey);
+    return warnings;
+}
+
 GatewayConfig readGatewayConfig(const QString& file)
 {
     QStringList problems;

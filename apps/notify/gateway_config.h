@@ -156,4 +156,9 @@ GatewayConfig readGatewayConfig(const QString& file, QStringList& problems);
 // Throws a Failure holding those lines, one per problem, when the configuration has any.
 GatewayConfig readGatewayConfig(const QString& file);
 
+// Warnings, one line each, for the files holding the configuration's secrets (the file itself
+// with its passwords and tokens, the endpoint's TLS key) that users other than their owner may
+// read; none when there are no such files.
+QStringList readableSecrets(const GatewayConfig& config, const QString& file);
+
 }  // namespace tavro::notify

@@ -11,6 +11,8 @@
 #include <curl/curl.h>
 #include <systemd/sd-daemon.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -100,13 +102,50 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          the HTTP endpoint for acknowledgements, IP:PORT or
                          localhost:PORT [no acknowledgements]
   acknowledgement.url
-                         how recipients reach it, the links' base
-                         [http://LISTEN]
+                         how recipients reach it, the links' base; https://
+                         on the listening port needs acknowledgement.tls
+                         [http://LISTEN, https://LISTEN with tls]
+  acknowledgement.tls.cert, acknowledgement.tls.key
+                         certificate and key (PEM files): the endpoint
+                         speaks HTTPS itself [plain HTTP]
   acknowledgement.expiry
-                         seconds a link or reply code works [86400]
+                         seconds a link or reply code works, 60 to 2592000
+                         (30 days) [86400]
   acknowledgement.webhook_token
                          the SMS gateway's inbound webhook sends it as
                          "Authorization: Bearer TOKEN" [replies refused]
+  acknowledgement.connections
+                         clients the endpoint holds at once, 1 to 4096; fewer
+                         when the gateway may open too few files, as it keeps
+                         64 descriptors and one per mail and SMS connection
+                         for delivery and the broker [64]
+  acknowledgement.connections_per_client
+                         of those, from one address, 1 to 4096 [8]
+  acknowledgement.idle_timeout
+                         seconds a connection may send nothing, 1 to 3600 [10]
+  acknowledgement.request_timeout
+                         seconds one request may take from its first byte to
+                         its last, 1 to 3600 [10]
+  acknowledgement.connection_memory
+                         bytes a connection has for its request line and
+                         headers, 4096 to 1048576; beyond them 431 [16384]
+  acknowledgement.body_limit
+                         bytes of a request's body, 256 to 1048576; beyond
+                         them 413, checked before the body is read [4096]
+  acknowledgement.reply_misses
+                         wrong reply codes in a row from one phone number
+                         before its replies are refused (429), 1 to 100 [5]
+  acknowledgement.lockout
+                         seconds of that number's first lock-out, doubling
+                         with each further one up to an hour, 1 to 3600 [60]
+  rate.requests, rate.seconds
+                         requests each panel may have taken: rate.requests
+                         at once and as many more each rate.seconds; the rest
+                         are rejected with the reason, 1 to 100000 and 1 to
+                         86400 [10, 60]
+  retention              days a settled request's rows (recipients, texts,
+                         acknowledgement credentials) stay in the outbox
+                         before they are purged, 1 to 3650 [30]
   access.panels          the panels' broker logins, each the panel's name:
                          1 to 64 letters, digits, ".", "_", "-" [the panels of
                          the "PANEL/D" machines]; with it, every such PANEL
@@ -129,8 +168,10 @@ void reportProblems(const QStringList& problems)
 }
 
 // Waits for SIGINT or SIGTERM. Under a service manager that watches the gateway (WATCHDOG_USEC),
-// tells it at half the interval that the gateway is still alive.
-void waitForStop(const sigset_t& stop)
+// tells it at half the interval that the gateway is still alive, as long as the intake and every
+// delivery channel make progress: a thread that hangs for longer than the interval, or than an
+// attempt may take, stops the feeding, and the service manager restarts the gateway.
+void waitForStop(const sigset_t& stop, const notify::Gateway& gateway, int attemptSeconds)
 {
     std::uint64_t watchdogMicroseconds = 0;
     if (sd_watchdog_enabled(0, &watchdogMicroseconds) <= 0) {
@@ -140,8 +181,21 @@ void waitForStop(const sigset_t& stop)
     }
     const std::uint64_t half = watchdogMicroseconds / 2;
     const timespec interval{static_cast<std::time_t>(half / 1000000), static_cast<long>(half % 1000000 * 1000)};
-    while (sigtimedwait(&stop, nullptr, &interval) < 0)
-        sd_notify(0, "WATCHDOG=1");
+    // A delivery round waits for its slowest attempt, so a thread may be that long between beats.
+    const auto longest = std::max<std::chrono::steady_clock::duration>(
+        std::chrono::microseconds(watchdogMicroseconds), std::chrono::seconds(attemptSeconds + 15));
+    QStringList said;
+    while (sigtimedwait(&stop, nullptr, &interval) < 0) {
+        const QStringList stalled = gateway.stalled(longest);
+        if (stalled.isEmpty())
+            sd_notify(0, "WATCHDOG=1");
+        else if (stalled != said)
+            notify::logLine(QStringLiteral("tavro-notify: no progress for %1 s on the %2 thread(s); the watchdog is "
+                                           "no longer told the gateway is alive")
+                                .arg(std::chrono::duration_cast<std::chrono::seconds>(longest).count())
+                                .arg(stalled.join(QLatin1String(", "))));
+        said = stalled;
+    }
 }
 
 }  // namespace
@@ -217,11 +271,13 @@ int main(int argc, char** argv)
         if (checked.isEmpty())
             return usageError(QStringLiteral("no configuration file: give --check-config FILE"));
         QStringList problems;
-        notify::readGatewayConfig(checked, problems);
+        const notify::GatewayConfig read = notify::readGatewayConfig(checked, problems);
         if (!problems.isEmpty()) {
             reportProblems(problems);
             return ExitFailure;
         }
+        for (const QString& line : notify::readableSecrets(read, checked))
+            std::fprintf(stderr, "tavro-notify: warning: %s\n", line.toLocal8Bit().constData());
         std::printf("%s: the configuration is sound\n", checked.toLocal8Bit().constData());
         return ExitDone;
     }
@@ -247,9 +303,13 @@ int main(int argc, char** argv)
     qInstallMessageHandler(toGatewayLog);
     try {
         const notify::SystemClock clock;
-        notify::Gateway gateway(notify::readGatewayConfig(file), clock);
+        notify::GatewayConfig read = notify::readGatewayConfig(file);
+        for (const QString& line : notify::readableSecrets(read, file))
+            notify::logLine(QStringLiteral("tavro-notify: warning: %1").arg(line));
+        const int attemptSeconds = read.retry.timeoutSeconds;
+        notify::Gateway gateway(std::move(read), clock);
         sd_notify(0, "READY=1");
-        waitForStop(stop);
+        waitForStop(stop, gateway, attemptSeconds);
         sd_notify(0, "STOPPING=1");
         notify::logLine(QStringLiteral("tavro-notify: stopping"));
     } catch (const Failure& f) {

@@ -149,6 +149,27 @@ TEST(NotifyCommandLine, theSampleConfigurationIsSound)
 
 // Under systemd (Type=notify, WatchdogSec=): ready once started, alive at half the watchdog's
 // interval, stopping on SIGTERM, each as one datagram on the socket NOTIFY_SOCKET names.
+// A configuration that holds a password is the owner's to read: --check-config warns while
+// others may read it, and is still sound.
+TEST(NotifyCommandLine, aSecretThatOthersMayReadIsWarnedOf)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, R"({"outbox": "o.sqlite", "broker": {"username": "gw", "password": "pw-1"},
+        "mail": {"url": "smtp://127.0.0.1:25", "from": "a@b.test", "password": "pw-2"}})");
+    for (const bool othersRead : {true, false}) {
+        QFile(file).setPermissions(othersRead ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther
+                                              : QFile::ReadOwner | QFile::WriteOwner);
+        const Finished run = runNotify({QStringLiteral("--check-config"), file}, Stream::Error);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output.contains(QStringLiteral("tavro-notify: warning: %1: holds secrets (broker.password, "
+                                                     "mail.password) and other users may read it")
+                                          .arg(file)),
+                  othersRead)
+            << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains(QLatin1String("pw-")));
+    }
+}
+
 TEST(NotifyCommandLine, underAServiceManagerTheGatewaySaysReadyThenAliveThenStopping)
 {
     QTemporaryDir dir;

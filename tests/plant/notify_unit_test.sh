@@ -10,6 +10,11 @@ command -v systemd-analyze >/dev/null || { echo "systemd-analyze is not installe
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sed "s|^ExecStart=[^ ]*|ExecStart=$2|" "$1" >"$work/tavro-notify.service"
-grep -q "^ExecStart=$2 --config /etc/tavro/notify.json\$" "$work/tavro-notify.service"
+# The configuration, which holds the secrets, reaches the gateway as a credential.
+grep -q "^LoadCredential=notify.json:/etc/tavro/notify.json\$" "$work/tavro-notify.service"
+grep -q "^ExecStart=$2 --config %d/notify.json\$" "$work/tavro-notify.service"
 findings=$(MANPATH=$3 systemd-analyze verify "$work/tavro-notify.service" 2>&1) || { echo "$findings"; exit 1; }
 [ -z "$findings" ] || { echo "$findings"; exit 1; }
+# Hardened as far as the gateway can run: systemd's exposure level at most 1.1 (README).
+systemd-analyze security --offline=yes --threshold=11 "$work/tavro-notify.service" >/dev/null ||
+  { systemd-analyze security --offline=yes "$work/tavro-notify.service"; exit 1; }
