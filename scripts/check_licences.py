@@ -4,9 +4,10 @@
 """Checks that every file of the tree states its licence and that the package says the same:
 `reuse lint` passes; for each file, the licence its SPDX header or .reuse/dep5 gives is the one
 packaging/copyright gives it; and Debian's licensecheck reads the licence of each file with a
-header as the header says. Prints each disagreement and exits 1 on any. Runs with Debian's
-Python, which has python3-debian beside reuse; exits 77 (skipped) when reuse or licensecheck
-is not installed or the tree is not a git checkout. Usage: scripts/check_licences.py [SOURCE_DIR]"""
+header as the header says (beside the licences a file's text names, where it names some).
+Prints each disagreement and exits 1 on any. Runs with Debian's Python, which has
+python3-debian beside reuse; exits 77 (skipped) when reuse or licensecheck is not installed or
+the tree is not a git checkout. Usage: scripts/check_licences.py [SOURCE_DIR]"""
 
 import argparse
 import os
@@ -86,7 +87,9 @@ def main():
         for line in result.stdout.splitlines():
             path, _, verdict = line.rpartition(": ")
             verdict = verdict.replace("*No copyright*", "").strip()
-            if path in headed and verdict != headed[path]:
+            # A file whose text names other licences (a list of them, a test that writes them) is
+            # read as "HEADER and/or OTHER": the header's licence among them agrees.
+            if path in headed and headed[path] not in re.split(r"\s+and/or\s+", verdict):
                 problems.append(f"{path}: its header says {headed[path]}, licensecheck reads {verdict}")
 
     for problem in problems:
