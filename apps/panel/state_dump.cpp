@@ -15,7 +15,9 @@ QJsonValue toJson(const Value& v)
 
 QJsonObject dumpPanel(QJsonObject control, const hmi::PanelPlatform& platform)
 {
-    QJsonArray writes, keyOperations, errors;
+    QJsonArray reads, writes, keyOperations, errors;
+    for (const QString& name : platform.variables.controlReads())
+        reads.append(name);
     for (const auto& write : platform.variables.controlWrites())
         writes.append(QJsonObject{{"name", write.name}, {"value", toJson(write.value)}});
     for (std::int32_t code : platform.keyOperations)
@@ -26,7 +28,7 @@ QJsonObject dumpPanel(QJsonObject control, const hmi::PanelPlatform& platform)
                                   {"source", r.source},
                                   {"procedure", r.procedure},
                                   {"first", r.first}});
-    control.insert("hmi", QJsonObject{{"writes", writes}, {"keyOperations", keyOperations}});
+    control.insert("hmi", QJsonObject{{"reads", reads}, {"writes", writes}, {"keyOperations", keyOperations}});
     control.insert("errors", errors);
     return control;
 }

@@ -73,12 +73,16 @@ private:
     std::unique_ptr<BrokerConnection> connection_;
 };
 
-// The module's variable service over a broker. Writes of the controls are also recorded in the
-// store, for the host's dump.
+// The module's variable service over a broker. Reads and writes of the controls are also
+// recorded in the store, for the host's dump.
 class BrokerVariableService : public VariableService {
 public:
     BrokerVariableService(BrokerVariables& variables, VariableStore& record) : variables_(variables), record_(record) {}
-    Value read(const QString& name) override { return variables_.read(name); }
+    Value read(const QString& name) override
+    {
+        record_.recordControlRead(name);
+        return variables_.read(name);
+    }
     void write(const QString& name, const Value& value) override;
 
 private:

@@ -34,6 +34,9 @@ public:
     // Every write through the module's variable service, in order.
     const std::vector<Write>& controlWrites() const { return controlWrites_; }
     void recordControlWrite(const QString& name, const Value& value) { controlWrites_.push_back({name, value}); }
+    // Every read through the module's variable service, in order, the unknown names too.
+    const std::vector<QString>& controlReads() const { return controlReads_; }
+    void recordControlRead(const QString& name) { controlReads_.push_back(name); }
     // A value as the JSON seed or a --set option gives it: a number, true/false, or text.
     static Value parse(const QString& text);
 
@@ -45,13 +48,18 @@ private:
     QHash<QString, Entry> entries_;  // keyed by the lower-case name
     std::vector<std::function<void(const QString&, const Value&)>> watchers_;
     std::vector<Write> controlWrites_;
+    std::vector<QString> controlReads_;
 };
 
 // The module's variable service over the store.
 class StoreVariableService : public VariableService {
 public:
     explicit StoreVariableService(VariableStore& store) : store_(store) {}
-    Value read(const QString& name) override { return store_.read(name); }
+    Value read(const QString& name) override
+    {
+        store_.recordControlRead(name);
+        return store_.read(name);
+    }
     void write(const QString& name, const Value& value) override;
 
 private:

@@ -86,9 +86,12 @@ void SMSMail::Senden_Click(std::int16_t Index) noexcept
         });
     p([&] { project().closeProject(); });
     p([&] { texts.reset(); });
-    // Optional news of the HMI side: an HMI without it reports nothing.
-    Procedure::ignoringErrors(
-        [&] { previousOutcome_ = module_.variables().read(outcomeVariable(state_.MaschinenBezeichnung)).toText(); });
+    // Optional news of the HMI side, read only where the HMI offers it; an HMI without it
+    // reports nothing.
+    if (gatewayOffered_ == true)
+        Procedure::ignoringErrors([&] {
+            previousOutcome_ = module_.variables().read(outcomeVariable(state_.MaschinenBezeichnung)).toText();
+        });
     p([&] { module_.variables().write(requestVariable(state_.MaschinenBezeichnung), Value(request)); });
     WartenTimer_Timer();
 }
@@ -130,10 +133,17 @@ void SMSMail::WartenTimer_Timer() noexcept
 QString SMSMail::outcomeLine(bool waiting)
 {
     // Both are optional news of the HMI side: an HMI without them reports nothing and shows
-    // nothing.
+    // nothing, and after the first read of the online state, which it does not know, is asked
+    // for neither again.
+    if (gatewayOffered_ == false)
+        return QString();
     std::optional<bool> online;
     QString raw;
     Procedure::ignoringErrors([&] { online = module_.variables().read(gatewayOnlineVariable()).toBool(); });
+    if (!gatewayOffered_)
+        gatewayOffered_ = online.has_value();
+    if (!*gatewayOffered_)
+        return QString();
     Procedure::ignoringErrors(
         [&] { raw = module_.variables().read(outcomeVariable(state_.MaschinenBezeichnung)).toText(); });
     const auto text = [&](const char* state) {

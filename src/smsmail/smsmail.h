@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tavro {
 
@@ -84,6 +85,10 @@ private:
     // outcome, not shown as this one's.
     QString previousOutcome_;
     QString shownOutcome_;
+    // Whether the HMI offers a gateway's outcome and online state: unknown until the first tick
+    // asks for the online state; an HMI that does not know it offers neither, and neither is
+    // read again.
+    std::optional<bool> gatewayOffered_;
 };
 
 }  // namespace tavro

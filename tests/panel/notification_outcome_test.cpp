@@ -145,4 +145,30 @@ TEST(NotificationOutcome, withoutAGatewayStatusTheViewDrawsNoLineAndReportsNothi
     EXPECT_TRUE(r.dump.value(QLatin1String("errors")).toArray().isEmpty());
 }
 
+// An HMI without a gateway is read exactly as the notification control reads any HMI: Start
+// the fault code, each tick the request variable. The gateway's online state is asked for
+// once, at the first tick, and the outcome never, once the HMI has said it does not know it.
+TEST(NotificationOutcome, anHmiWithoutAGatewayIsReadOnlyForTheRequest)
+{
+    const QJsonObject scenario{
+        {QStringLiteral("steps"),
+         QJsonArray{QJsonObject{{QStringLiteral("press"), 4}},
+                    QJsonObject{{QStringLiteral("tick"), QStringLiteral("WartenTimer")}},
+                    QJsonObject{{QStringLiteral("smsmail"), 3}},
+                    QJsonObject{{QStringLiteral("tick"), QStringLiteral("WartenTimer")}},
+                    QJsonObject{{QStringLiteral("set"), QJsonObject{{request, QString()}}}},
+                    QJsonObject{{QStringLiteral("tick"), QStringLiteral("WartenTimer")}}}}};
+    const PanelRun r = runScenario(scenario, "1033");
+    ASSERT_FALSE(r.dump.isEmpty()) << r.log.toStdString();
+    QStringList reads;
+    for (const QJsonValue& name : r.dump[QStringLiteral("hmi")][QStringLiteral("reads")].toArray())
+        reads << name.toString();
+    // From the notification key on: Start (key 4), its tick, the tick, the key's tick, two ticks.
+    const qsizetype start = reads.lastIndexOf(QStringLiteral("Ch-1.intern<.hilfe_fehler>"));
+    ASSERT_GE(start, 0) << reads.join(u'\n').toStdString();
+    const QStringList expected{QStringLiteral("Ch-1.intern<.hilfe_fehler>"), request, online, request, request,
+                               request, request};
+    EXPECT_EQ(reads.mid(start), expected) << reads.mid(start).join(u'\n').toStdString();
+}
+
 }  // namespace
