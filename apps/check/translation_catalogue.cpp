@@ -436,6 +436,14 @@ QString TranslationCatalogue::missingPage(const TextSlot& slot) const
 QString TranslationCatalogue::limits(const TextSlot& slot, std::int32_t source, const QString& sourceText) const
 {
     const QString from = languageName(source);
+    // A detail group as the panel names it to the translator: its caption in the source
+    // language ("Cam", "Nocke"), or the field's name where the project has no caption.
+    const auto groupName = [&](int k) {
+        const auto caption = survey_.text(source, survey_.ocxName() + QStringLiteral(".1") + QString::number(k));
+        return caption && !caption->trimmed().isEmpty() ? QStringLiteral("\"%1\"").arg(caption->trimmed())
+                                                        : QLatin1String(detailGroups[k].field);
+    };
+    const auto groupIndex = [](const DetailGroup* group) { return static_cast<int>(group - detailGroups); };
     const QString where = QStringLiteral(" Kept in %1.").arg(location(slot));
     switch (slot.what) {
     case TranslatedText::HelpText: {
@@ -462,8 +470,7 @@ QString TranslationCatalogue::limits(const TextSlot& slot, std::int32_t source, 
                    where;
         return QStringLiteral("Detail field %1 of %2: up to four values separated by \"/\", one line each in the "
                               "group %3, each at most as wide as its column (pixels: %4).")
-                   .arg(slot.field, topicName(slot.topic), QLatin1String(group->control),
-                        detailWidths(group->control)) +
+                   .arg(slot.field, topicName(slot.topic), groupName(groupIndex(group)), detailWidths(group->control)) +
                where;
     }
     case TranslatedText::Heading:
@@ -478,7 +485,7 @@ QString TranslationCatalogue::limits(const TextSlot& slot, std::int32_t source, 
             if (slot.field.endsWith(QStringLiteral(".1") + QString::number(k)))
                 return QStringLiteral("Caption of the detail group %1 on every topic, one line at most as wide as "
                                       "its column (pixels: %2).")
-                           .arg(QLatin1String(detailGroups[k].control), detailWidths(detailGroups[k].control)) +
+                           .arg(groupName(k), detailWidths(detailGroups[k].control)) +
                        where;
         return where.trimmed();
     case TranslatedText::NotificationLine:

@@ -280,6 +280,30 @@ TEST_P(TranslationRefused, namingItsContextAndChangingNothing)
 INSTANTIATE_TEST_SUITE_P(TooLargeForThePanel, TranslationRefused, ::testing::ValuesIn(tooLarge),
                          [](const auto& info) { return tavro::testing::caseName(QString::fromUtf8(info.param.what)); });
 
+// What a translator reads in Qt Linguist: the languages as the installation has them, without a
+// country it does not name (Linguist shows "ar" as Arabic, "ar_EG" as Arabic (Egypt)), and the
+// detail groups by the captions the panel shows in the source language, not by the names of the
+// controls behind them.
+TEST(TranslationFile, speaksToTheTranslatorInThePanelsWords)
+{
+    QTemporaryDir out;
+    ASSERT_EQ(check(example, {QStringLiteral("--export-translations"), out.path(), QStringLiteral("--from"),
+                              QStringLiteral("Deutsch"), QStringLiteral("--to"), QStringLiteral("Arabic")})
+                  .exitCode,
+              0);
+    const TsFile ts = readFile(out.filePath(QStringLiteral("Arabic.ts")));
+    EXPECT_EQ(ts.language, QStringLiteral("ar"));
+    EXPECT_EQ(ts.sourceLanguage, QStringLiteral("de"));
+    QString comments;
+    for (const TsContext& c : ts.contexts)
+        for (const TsMessage& m : c.messages)
+            comments += m.comment + u'\n' + m.extraComment + u'\n';
+    for (const char* caption : {"\"Nocke\"", "\"Ausschuss\"", "\"Gerät\""})
+        EXPECT_TRUE(comments.contains(QString::fromUtf8(caption))) << caption;
+    for (const char* control : {"Kurve", "Service", "Geraet", "Ergebnis"})
+        EXPECT_FALSE(comments.contains(QLatin1String(control))) << control;
+}
+
 TEST(TranslationRoundTrip, germanToArabicFillsTheMissingTextsAndChecksClean)
 {
     // The example's own Arabic texts, as the translator's answers.
