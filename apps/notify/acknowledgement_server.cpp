@@ -1,6 +1,7 @@
 #include "apps/notify/acknowledgement_server.h"
 
-#include "apps/notify/gateway_log.h"
+#include "apps/notify/notify_logging.h"
+#include "src/shared/thread_name.h"
 #include "apps/notify/mail_message.h"
 #include "apps/notify/reply_lockout.h"
 #include "src/shared/failure.h"
@@ -234,11 +235,11 @@ struct AcknowledgementServer::Running {
                 else if (peer && peer->client_addr && peer->client_addr->sa_family == AF_INET6)
                     ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(peer->client_addr)->sin6_addr,
                                 address, sizeof address);
-                logLine(QStringLiteral("acknowledgement: replies from one phone number refused for %1 s after %2 "
+                qCWarning(lcAcknowledgement).noquote() << QStringLiteral("replies from one phone number refused for %1 s after %2 "
                                        "wrong codes in a row (sent by %3)")
                             .arg(*lock)
                             .arg(settings.replyMisses)
-                            .arg(QLatin1String(address)));
+                            .arg(QLatin1String(address));
             }
         } else {
             lockout.succeeded(number);
@@ -315,9 +316,9 @@ struct AcknowledgementServer::Running {
         try {
             return queue(c, handle(*request, c));
         } catch (const Failure& f) {
-            logLine(QStringLiteral("acknowledgement: %1").arg(f.description()));
+            qCWarning(lcAcknowledgement).noquote() << f.description();
         } catch (const std::exception& e) {
-            logLine(QStringLiteral("acknowledgement: %1").arg(QString::fromUtf8(e.what())));
+            qCWarning(lcAcknowledgement).noquote() << QString::fromUtf8(e.what());
         }
         return queue(c, plain(MHD_HTTP_SERVICE_UNAVAILABLE, "service unavailable"));
     }
@@ -409,7 +410,7 @@ void onLog(void*, const char* format, va_list arguments)
 {
     char line[512];
     std::vsnprintf(line, sizeof line, format, arguments);
-    logLine(QStringLiteral("acknowledgement: %1").arg(QString::fromLocal8Bit(line).trimmed()));
+    qCWarning(lcAcknowledgement).noquote() << QString::fromLocal8Bit(line).trimmed();
 }
 
 }  // namespace
@@ -468,7 +469,10 @@ AcknowledgementServer::AcknowledgementServer(const AcknowledgementSettings& sett
                           .arg(tls ? QStringLiteral(" with the certificate %1 and the key %2")
                                          .arg(settings.tlsCertificate, settings.tlsKey)
                                    : QString()));
-    r.thread = std::thread([&r] { r.run(); });
+    r.thread = std::thread([&r] {
+        nameThisThread("notify-ack");
+        r.run();
+    });
 }
 
 AcknowledgementServer::~AcknowledgementServer()

@@ -1,13 +1,15 @@
 #include "apps/notify/delivery_connections.h"
 
 #include "src/shared/failure.h"
+#include "src/shared/thread_name.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace tavro::notify {
 
-DeliveryConnections::DeliveryConnections(const std::vector<DeliverySender*>& senders, const Preparer& preparer)
+DeliveryConnections::DeliveryConnections(const std::vector<DeliverySender*>& senders, const Preparer& preparer,
+                                         const char* channel)
     : connections_(senders.size())
 {
     for (size_t i = 0; i < senders.size(); ++i) {
@@ -15,8 +17,14 @@ DeliveryConnections::DeliveryConnections(const std::vector<DeliverySender*>& sen
         if (preparer)
             connections_[i].prepare = preparer();
     }
-    for (Connection& c : connections_)
-        c.thread = std::thread([this, &c] { run(c); });
+    for (size_t i = 0; i < connections_.size(); ++i) {
+        Connection& c = connections_[i];
+        const QByteArray name = QByteArray(channel) + "-send-" + QByteArray::number(static_cast<qulonglong>(i + 1));
+        c.thread = std::thread([this, &c, name] {
+            nameThisThread(name.constData());
+            run(c);
+        });
+    }
 }
 
 DeliveryConnections::~DeliveryConnections()

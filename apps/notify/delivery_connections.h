@@ -37,7 +37,8 @@ public:
 
     // One connection per sender; the senders outlive the connections. Without a preparer the
     // deliveries are sent as stored.
-    DeliveryConnections(const std::vector<DeliverySender*>& senders, const Preparer& preparer);
+    // Its threads are named after the channel ("mail-send-1" ...).
+    DeliveryConnections(const std::vector<DeliverySender*>& senders, const Preparer& preparer, const char* channel);
     // Waits for the sends under way (at most an attempt's time-out) and stops the threads.
     ~DeliveryConnections();
     DeliveryConnections(const DeliveryConnections&) = delete;

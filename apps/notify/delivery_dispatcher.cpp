@@ -1,6 +1,6 @@
 #include "apps/notify/delivery_dispatcher.h"
 
-#include "apps/notify/gateway_log.h"
+#include "apps/notify/notify_logging.h"
 
 #include <QSet>
 
@@ -13,7 +13,7 @@ namespace tavro::notify {
 DeliveryDispatcher::DeliveryDispatcher(Outbox& outbox, Channel channel, const std::vector<DeliverySender*>& senders,
                                        RetrySettings retry, const Clock& clock, Report report,
                                        const DeliveryConnections::Preparer& preparer)
-    : outbox_(outbox), channel_(channel), connections_(senders, preparer), retry_(retry), clock_(clock),
+    : outbox_(outbox), channel_(channel), connections_(senders, preparer, channelName(channel)), retry_(retry), clock_(clock),
       report_(std::move(report))
 {
 }
@@ -124,11 +124,11 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
                 const QString how = result.outcome == SendResult::Outcome::Unconfirmed ? QStringLiteral("unconfirmed")
                                                                                        : QStringLiteral("failed");
                 logs.push_back([=, panel = d.panel] {
-                    logLine(QStringLiteral("panel %1: %2 attempt %3 %4: %5; next in %6 s")
+                    qCWarning(lcDelivery).noquote() << QStringLiteral("panel %1: %2 attempt %3 %4: %5; next in %6 s")
                                 .arg(panel, who)
                                 .arg(attempts)
                                 .arg(how, error)
-                                .arg(delay, 0, 'f', 1));
+                                .arg(delay, 0, 'f', 1);
                 });
                 continue;
             }
@@ -144,21 +144,21 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
                         .arg(attempts)
                         .arg(d.key, error));
                 logs.push_back([=, panel = d.panel] {
-                    logLine(
+                    qCWarning(lcDelivery).noquote() << 
                         QStringLiteral("panel %1: %2 unconfirmed after %3 attempt(s), %4 of them may have arrived: %5")
                             .arg(panel, who)
                             .arg(attempts)
                             .arg(unconfirmed)
-                            .arg(error));
+                            .arg(error);
                 });
                 continue;
             }
             owe(d, QStringLiteral("failed"), QStringLiteral("%1: %2").arg(what, error));
             logs.push_back([=, panel = d.panel] {
-                logLine(QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4")
+                qCWarning(lcDelivery).noquote() << QStringLiteral("panel %1: %2 failed for good after %3 attempt(s): %4")
                             .arg(panel, who)
                             .arg(attempts)
-                            .arg(error));
+                            .arg(error);
             });
         }
         QSet<QString> reported;
@@ -168,7 +168,7 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
                 owe(*d, QStringLiteral("sent"), QString());
             }
             logs.push_back([panel = d->panel, key = d->requestKey, list = d->plan.list, position = d->plan.position] {
-                logLine(QStringLiteral("panel %1: request %2 %3 #%4 sent").arg(panel, key, list).arg(position));
+                qCInfo(lcDelivery).noquote() << QStringLiteral("panel %1: request %2 %3 #%4 sent").arg(panel, key, list).arg(position);
             });
         }
         transaction.commit();

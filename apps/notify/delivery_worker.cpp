@@ -1,7 +1,8 @@
 #include "apps/notify/delivery_worker.h"
 
 #include "src/shared/failure.h"
-#include "apps/notify/gateway_log.h"
+#include "apps/notify/notify_logging.h"
+#include "src/shared/thread_name.h"
 
 #include <chrono>
 
@@ -24,9 +25,16 @@ DeliveryWorker::DeliveryWorker(const OutboxSettings& outbox, Channel channel,
                                const Clock& clock, DeliveryDispatcher::Report report,
                                const DeliveryConnections::Preparer& preparer)
     : clock_(clock), outbox_(openOutbox(outbox, clock)), senders_(std::move(senders)),
-      dispatcher_(*outbox_, channel, each(senders_), retry, clock, std::move(report), preparer)
+      dispatcher_(*outbox_, channel, each(senders_), retry, clock, std::move(report), preparer), channel_(channel)
 {
-    thread_ = std::thread([this] { run(); });
+}
+
+void DeliveryWorker::start()
+{
+    thread_ = std::thread([this] {
+        nameThisThread(channel_ == Channel::Mail ? "notify-mail" : "notify-sms");
+        run();
+    });
 }
 
 DeliveryWorker::~DeliveryWorker()
@@ -36,7 +44,8 @@ DeliveryWorker::~DeliveryWorker()
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void DeliveryWorker::wake()
@@ -66,7 +75,7 @@ void DeliveryWorker::run()
         } catch (const Failure& f) {
             // The outbox cannot be read or written (a full disk): try again shortly; what was
             // owed is still owed.
-            logLine(QStringLiteral("delivery: %1").arg(f.description()));
+            qCWarning(lcDelivery).noquote() << f.description();
             next = clock_.nowMs() + 1000;
         }
         lock.lock();

@@ -21,8 +21,9 @@ namespace tavro::notify {
 // a new one was taken.
 class DeliveryWorker {
 public:
-    // Opens the outbox for the thread and starts it. Throws a Failure naming the outbox when it
-    // cannot be opened. The clock outlives the worker; the report may run on its thread.
+    // Opens the outbox for the thread. Throws a Failure naming the outbox when it cannot be
+    // opened. The clock outlives the worker; the report may run on its thread, which start()
+    // starts once everything the report uses exists.
     // The preparer, when given, makes each connection's step that prepares every attempt.
     DeliveryWorker(const OutboxSettings& outbox, Channel channel, std::vector<std::unique_ptr<DeliverySender>> senders,
                    RetrySettings retry, const Clock& clock, DeliveryDispatcher::Report report,
@@ -32,6 +33,7 @@ public:
     DeliveryWorker(const DeliveryWorker&) = delete;
     DeliveryWorker& operator=(const DeliveryWorker&) = delete;
 
+    void start();
     void wake();
     // When the thread last made progress: a turn of its loop, a delivery handed out or settled, a
     // beat while it waits.
@@ -49,6 +51,7 @@ private:
     bool stopping_ = false;
     bool work_ = false;
     Heartbeat heartbeat_;
+    Channel channel_;
     std::thread thread_;
 };
 

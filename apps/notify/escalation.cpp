@@ -1,6 +1,7 @@
 #include "apps/notify/escalation.h"
 
-#include "apps/notify/gateway_log.h"
+#include "apps/notify/notify_logging.h"
+#include "src/shared/thread_name.h"
 #include "src/shared/failure.h"
 
 #include <algorithm>
@@ -9,9 +10,17 @@
 namespace tavro::notify {
 
 Escalation::Escalation(const OutboxSettings& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report)
-    : config_(config), clock_(clock), store_(openEscalationStore(outbox, clock)), wake_(std::move(wake)), report_(std::move(report))
+    : config_(config), clock_(clock), store_(openEscalationStore(outbox, clock)), wake_(std::move(wake)),
+      report_(std::move(report))
 {
-    thread_ = std::thread([this] { run(); });
+}
+
+void Escalation::start()
+{
+    thread_ = std::thread([this] {
+        nameThisThread("notify-escalate");
+        run();
+    });
 }
 
 Escalation::~Escalation()
@@ -21,7 +30,8 @@ Escalation::~Escalation()
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void Escalation::run()
@@ -35,7 +45,7 @@ void Escalation::run()
             if (const auto next = store_->nextDue())
                 waitMs = std::clamp<std::int64_t>(*next - clock_.nowMs(), 0, 1000);
         } catch (const Failure& f) {
-            logLine(QStringLiteral("escalation: %1").arg(f.description()));
+            qCWarning(lcEscalation).noquote() << f.description();
         }
         lock.lock();
         changed_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return stopping_; });
@@ -59,7 +69,7 @@ void Escalation::notifyDue()
         auto owed = store_->advance(e, step, recipients, next, reason, config_.acknowledgement.expirySeconds);
         if (!owed)
             continue;
-        logLine(QStringLiteral("panel %1: request %2 not acknowledged in time, %3").arg(e.panel, e.key, reason));
+        qCInfo(lcEscalation).noquote() << QStringLiteral("panel %1: request %2 not acknowledged in time, %3").arg(e.panel, e.key, reason);
         if (!recipients.isEmpty())
             wake_(e.channel);
         report_(std::move(*owed));

@@ -25,8 +25,10 @@ public:
     using Report = std::function<void(std::vector<OwedMessage> owed)>;
 
     // Throws a Failure naming the outbox when it cannot be opened. The configuration and the
-    // clock outlive it.
+    // clock outlive it. Its thread begins with start(), once everything wake and report use
+    // exists.
     Escalation(const OutboxSettings& outbox, const GatewayConfig& config, const Clock& clock, Wake wake, Report report);
+    void start();
     ~Escalation();
     Escalation(const Escalation&) = delete;
     Escalation& operator=(const Escalation&) = delete;

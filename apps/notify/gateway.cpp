@@ -2,7 +2,8 @@
 
 #include "src/shared/failure.h"
 #include "src/shared/notification_outcome.h"
-#include "apps/notify/gateway_log.h"
+#include "apps/notify/notify_logging.h"
+#include "src/shared/thread_name.h"
 #include "apps/notify/mail_sender.h"
 #include "apps/notify/sms_sender.h"
 #include "platform/hmi/variable_topics.h"
@@ -63,12 +64,12 @@ int endpointConnections(const GatewayConfig& config)
                           .arg(files.rlim_cur)
                           .arg(kept),
                       QStringLiteral("Tavro.Notify"));
-    logLine(QStringLiteral("tavro-notify: the acknowledgement endpoint takes %1 connections at once, not %2: the "
+    qCWarning(lcNotify).noquote() << QStringLiteral("the acknowledgement endpoint takes %1 connections at once, not %2: the "
                            "gateway may open %3 files (LimitNOFILE) and keeps %4 for delivery and the broker")
                 .arg(room)
                 .arg(wanted)
                 .arg(files.rlim_cur)
-                .arg(kept));
+                .arg(kept);
     return room;
 }
 
@@ -180,16 +181,25 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         std::move(options));
     connection_->announcePresence(hmi::gatewayPresenceTopic(config_.outbox.gateway),
                                   hmi::encodeVariablePayload(Value(true)), hmi::encodeVariablePayload(Value(false)));
+    if (config_.acknowledgement.enabled())
+        escalation_ = std::make_unique<Escalation>(
+            config_.outbox, config_, clock_, [this](Channel c) { (c == Channel::Mail ? mail_ : sms_)->wake(); },
+            [this](std::vector<OwedMessage> owed) { reporter_->post(std::move(owed)); });
+    // Every thread starts only now that all it uses exists: the reports go through the reporter
+    // and its connection, the intake wakes the delivery threads, the escalation wakes them too.
     reporter_->start(*connection_);
-    intakeThread_ = std::thread([this] { intake(); });
+    intakeThread_ = std::thread([this] {
+        nameThisThread("notify-intake");
+        intake();
+    });
+    mail_->start();
+    sms_->start();
     try {
         connection_->start();
         if (config_.outbox.shared())
             watchOtherGateways();
-        if (config_.acknowledgement.enabled()) {
-            escalation_ = std::make_unique<Escalation>(
-                config_.outbox, config_, clock_, [this](Channel c) { (c == Channel::Mail ? mail_ : sms_)->wake(); },
-                [this](std::vector<OwedMessage> owed) { reporter_->post(std::move(owed)); });
+        if (escalation_) {
+            escalation_->start();
             acknowledgements_ = std::make_unique<AcknowledgementServer>(
                 config_.acknowledgement, config_.outbox, clock_,
                 [this](const EscalationStore::Acknowledgement& a) { reportAcknowledged(a); },
@@ -199,8 +209,8 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         stopThreads();
         throw;
     }
-    logLine(QStringLiteral("tavro-notify: outbox %1, broker %2")
-                .arg(describeOutbox(config_.outbox), config_.broker.address()));
+    qCInfo(lcNotify).noquote() << QStringLiteral("outbox %1, broker %2")
+                .arg(describeOutbox(config_.outbox), config_.broker.address());
 }
 
 Gateway::~Gateway()
@@ -291,11 +301,11 @@ void Gateway::takePart(bool stored)
     withdrawn_ = !stored;
     if (withdrawn_) {
         connection_->withdraw();
-        logLine(QStringLiteral("tavro-notify: the shared outbox cannot be written: out of the gateways' group on the "
-                               "broker until it can, so that the others take the requests"));
+        qCWarning(lcNotify).noquote() << QStringLiteral("the shared outbox cannot be written: out of the gateways' group on the "
+                               "broker until it can, so that the others take the requests");
     } else {
         connection_->rejoin();
-        logLine(QStringLiteral("tavro-notify: the shared outbox can be written again: back in the gateways' group"));
+        qCInfo(lcNotify).noquote() << QStringLiteral("the shared outbox can be written again: back in the gateways' group");
     }
 }
 
@@ -323,8 +333,8 @@ void Gateway::watchOtherGateways()
             }
             if (!online->remove(m.topic))
                 return;
-            logLine(QStringLiteral("tavro-notify: gateway %1 went away: reading the requests the broker retains again")
-                        .arg(QString::fromUtf8(m.topic.mid(m.topic.lastIndexOf('/') + 1))));
+            qCInfo(lcNotify).noquote() << QStringLiteral("gateway %1 went away: reading the requests the broker retains again")
+                        .arg(QString::fromUtf8(m.topic.mid(m.topic.lastIndexOf('/') + 1)));
             connection_->resynchronise();
         });
     others_->start();
@@ -441,8 +451,8 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
             if (step.received->ownEmpty || unstored_.contains(topic))
                 continue;
             unstored_.insert(topic);
-            logLine(QStringLiteral("panel %1: request not taken yet, trying again each second: %2")
-                        .arg(step.address.panel, QString::fromUtf8(e.what())));
+            qCWarning(lcIntake).noquote() << QStringLiteral("panel %1: request not taken yet, trying again each second: %2")
+                        .arg(step.address.panel, QString::fromUtf8(e.what()));
         }
         carried_ = stillOwed(owed);
         return false;
@@ -451,7 +461,7 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
         unstored_.remove(step.received->message.topic);
     // Stored first; only now may the panels stop waiting.
     for (const auto& [step, owed] : rejected) {
-        logLine(QStringLiteral("panel %1: request rejected: %2").arg(step->address.panel, step->unreadable));
+        qCWarning(lcIntake).noquote() << QStringLiteral("panel %1: request rejected: %2").arg(step->address.panel, step->unreadable);
         reporter_->publishNow(owed);
         empty(step->address.panel, step->address.name);
     }
@@ -467,17 +477,17 @@ void Gateway::announce(const Taken& t)
     // takes the previous request's outcome for this one's.
     if (t.request.isNew) {
         if (t.plan.state != RequestPlan::State::Pending)
-            logLine(QStringLiteral("panel %1: request %2 %3: %4")
-                        .arg(t.panel, key, stateName(t.plan.state), t.plan.reason));
+            qCWarning(lcIntake).noquote() << QStringLiteral("panel %1: request %2 %3: %4")
+                        .arg(t.panel, key, stateName(t.plan.state), t.plan.reason);
         reporter_->publishNow(t.owed);
     }
     empty(t.panel, t.variable);
     if (!t.request.isNew || t.plan.state != RequestPlan::State::Pending)
         return;
     const QString list = t.plan.deliveries.front().list;
-    logLine(QStringLiteral("panel %1: request %2 taken for %3 of %4, %5 recipient(s)")
+    qCInfo(lcIntake).noquote() << QStringLiteral("panel %1: request %2 taken for %3 of %4, %5 recipient(s)")
                 .arg(t.panel, key, list, t.designation)
-                .arg(t.plan.deliveries.size()));
+                .arg(t.plan.deliveries.size());
     (t.plan.deliveries.front().channel == Channel::Mail ? mail_ : sms_)->wake();
 }
 
@@ -529,7 +539,7 @@ void Gateway::empty(const QString& panel, const QString& variable)
     } catch (const Failure& f) {
         // The request stays on the broker and comes again with the next connection; the outbox
         // knows it then and only empties the variable.
-        logLine(QStringLiteral("panel %1: variable not emptied yet: %2").arg(panel, f.description()));
+        qCWarning(lcIntake).noquote() << QStringLiteral("panel %1: variable not emptied yet: %2").arg(panel, f.description());
     }
 }
 
@@ -549,7 +559,7 @@ Delivery Gateway::withAcknowledgement(EscalationStore& store, const Delivery& d)
 
 void Gateway::reportAcknowledged(const EscalationStore::Acknowledgement& a)
 {
-    logLine(QStringLiteral("panel %1: request %2 acknowledged by %3").arg(a.panel, a.key, a.by));
+    qCInfo(lcAcknowledgement).noquote() << QStringLiteral("panel %1: request %2 acknowledged by %3").arg(a.panel, a.key, a.by);
     reporter_->post(a.owed);
 }
 

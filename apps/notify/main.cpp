@@ -3,7 +3,7 @@
 #include "apps/notify/broker_access.h"
 #include "apps/notify/clock.h"
 #include "apps/notify/gateway.h"
-#include "apps/notify/gateway_log.h"
+#include "apps/notify/notify_logging.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -156,10 +156,6 @@ Configuration file (JSON; an entry left out takes the default in brackets):
 Any other key is a problem; --check-config lists every problem with its key.
 )";
 
-// What the broker connection warns of (a refused login, message or subscription) goes into the
-// gateway's log like its own lines.
-void toGatewayLog(QtMsgType, const QMessageLogContext&, const QString& message) { notify::logLine(message); }
-
 // Each line of a configuration's problems on standard error, as the gateway's own.
 void reportProblems(const QStringList& problems)
 {
@@ -190,10 +186,11 @@ void waitForStop(const sigset_t& stop, const notify::Gateway& gateway, int attem
         if (stalled.isEmpty())
             sd_notify(0, "WATCHDOG=1");
         else if (stalled != said)
-            notify::logLine(QStringLiteral("tavro-notify: no progress for %1 s on the %2 thread(s); the watchdog is "
-                                           "no longer told the gateway is alive")
-                                .arg(std::chrono::duration_cast<std::chrono::seconds>(longest).count())
-                                .arg(stalled.join(QLatin1String(", "))));
+            qCCritical(notify::lcNotify).noquote()
+                << QStringLiteral("no progress for %1 s on the %2 thread(s); the watchdog is no longer told the "
+                                  "gateway is alive")
+                       .arg(std::chrono::duration_cast<std::chrono::seconds>(longest).count())
+                       .arg(stalled.join(QLatin1String(", ")));
         said = stalled;
     }
 }
@@ -300,18 +297,20 @@ int main(int argc, char** argv)
     char* applicationArgv[] = {applicationName, nullptr};
     const QCoreApplication application(applicationArgc, applicationArgv);
 
-    qInstallMessageHandler(toGatewayLog);
+    // The gateway's one clock; what the broker connection warns of (a refused login, message or
+    // subscription) goes into the gateway's log like its own lines.
+    const notify::SystemClock clock;
+    notify::logToStandardError(clock);
     try {
-        const notify::SystemClock clock;
         notify::GatewayConfig read = notify::readGatewayConfig(file);
         for (const QString& line : notify::readableSecrets(read, file))
-            notify::logLine(QStringLiteral("tavro-notify: warning: %1").arg(line));
+            qCWarning(notify::lcNotify).noquote() << line;
         const int attemptSeconds = read.retry.timeoutSeconds;
         notify::Gateway gateway(std::move(read), clock);
         sd_notify(0, "READY=1");
         waitForStop(stop, gateway, attemptSeconds);
         sd_notify(0, "STOPPING=1");
-        notify::logLine(QStringLiteral("tavro-notify: stopping"));
+        qCInfo(notify::lcNotify).noquote() << QStringLiteral("stopping");
     } catch (const Failure& f) {
         reportProblems(f.description().split(u'\n'));
         curl_global_cleanup();

@@ -1,9 +1,9 @@
 #include "apps/notify/reporter.h"
 
 #include "src/shared/failure.h"
-#include "apps/notify/gateway_log.h"
+#include "apps/notify/notify_logging.h"
+#include "src/shared/thread_name.h"
 
-#include <pthread.h>
 
 namespace tavro::notify {
 
@@ -22,7 +22,7 @@ void Reporter::start(hmi::BrokerConnection& connection)
 {
     connection_ = &connection;
     thread_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "tavro-report");
+        nameThisThread("notify-report");
         run();
     });
 }
@@ -110,7 +110,7 @@ void Reporter::republishAll()
             rows = outbox_->owedAfter(last, page);
         } catch (const Failure& f) {
             lock.unlock();
-            logLine(QStringLiteral("report: %1").arg(f.description()));
+            qCWarning(lcReport).noquote() << f.description();
             return;
         }
         if (rows.empty() || !publishLocked(rows))
@@ -144,7 +144,7 @@ void Reporter::run()
             outbox_->published(done);
         } catch (const Failure& f) {
             // Published again after the next connection or start, which only repeats it.
-            logLine(QStringLiteral("report: %1").arg(f.description()));
+            qCWarning(lcReport).noquote() << f.description();
         }
         lock.lock();
     }

@@ -2,6 +2,7 @@
 
 #include "src/shared/failure.h"
 #include "src/shared/logging.h"
+#include "src/shared/thread_name.h"
 
 #include <QFileInfo>
 
@@ -130,7 +131,10 @@ void BrokerConnection::start()
     if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO && rc != MOSQ_ERR_EAI)
         throw failed(QStringLiteral("cannot connect"), rc);
     try {
-        network_ = std::thread([this] { run(); });
+        network_ = std::thread([this] {
+            nameThisThread("broker-network");
+            run();
+        });
     } catch (const std::system_error&) {
         throw failed(QStringLiteral("cannot start the network thread"), MOSQ_ERR_ERRNO);
     }

@@ -335,7 +335,7 @@ struct BrokerAttackPlant {
             });
         watcher->start();
         return watcher->waitSynchronised(10000) &&
-               eventually([&] { return plant.gateway->log().contains(QLatin1String("tavro-notify: outbox")); }) &&
+               eventually([&] { return plant.gateway->log().contains(QLatin1String("tavro.notify: outbox")); }) &&
                eventually([&] {
                    std::lock_guard lock(mutex);
                    return !presence.isEmpty() && presence.back() == hmi::encodeVariablePayload(Value(true));

@@ -154,7 +154,7 @@ struct Plant {
         ASSERT_TRUE(gateway->start());
         // Up once it has subscribed: it logs its start before connecting, so wait for the line
         // and then for the broker to have it.
-        ASSERT_TRUE(eventually([&] { return gateway->log().contains(QLatin1String("tavro-notify: outbox")); }))
+        ASSERT_TRUE(eventually([&] { return gateway->log().contains(QLatin1String("tavro.notify: outbox")); }))
             << gateway->log().toStdString();
     }
 

@@ -3,7 +3,6 @@
 #include "platform/hmi/broker_settings.h"
 #include "src/shared/failure.h"
 #include "apps/notify/gateway_config.h"
-#include "apps/notify/gateway_log.h"
 #include "apps/notify/notification_request.h"
 #include "apps/notify/outbox.h"
 #include "platform/hmi/variable_topics.h"

@@ -61,9 +61,9 @@ struct SharedGateways {
     bool start(int i)
     {
         ChildProcess& g = (*this)[i];
-        const qsizetype before = g.log().count(QLatin1String("tavro-notify: outbox"));
+        const qsizetype before = g.log().count(QLatin1String("tavro.notify: outbox"));
         return g.start() && eventually([&] {
-                   return g.log().count(QLatin1String("tavro-notify: outbox")) > before || !g.running();
+                   return g.log().count(QLatin1String("tavro.notify: outbox")) > before || !g.running();
                }) &&
                g.running();
     }

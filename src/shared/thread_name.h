@@ -1,0 +1,18 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <cstring>
+
+namespace tavro {
+
+// Names the calling thread as the system's tools show it (top -H, ps -L, gdb, perf): at most 15
+// characters, the rest cut.
+inline void nameThisThread(const char* name)
+{
+    char cut[16] = {};
+    std::strncpy(cut, name, sizeof cut - 1);
+    pthread_setname_np(pthread_self(), cut);
+}
+
+}  // namespace tavro
