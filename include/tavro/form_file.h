@@ -10,7 +10,8 @@
 //   progIdOf knows), QWidget, QFrame, Designer's Line and QLabel; its layouts QVBoxLayout,
 //   QHBoxLayout, QGridLayout and QFormLayout, with spacers;
 // - no property reads a file by name (a pixmap, an icon, a URL), and no style sheet names a
-//   file (url(...)), sets properties (qproperty-) or uses escapes;
+//   file (url(...)), sets properties (qproperty-) or uses escapes; no signal is connected and
+//   no label opens its links with the desktop;
 // - the pictures a rich text names (<img src>, background, <link href>, url(...) in a style)
 //   lie in the form's folder, and are read through the same reader and handed to the text
 //   inline (data: URLs), so that the text itself reads nothing; a name with a scheme, an

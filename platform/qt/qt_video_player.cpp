@@ -2,6 +2,7 @@
 
 #include "platform/qt/plugin_entry.h"
 #include "src/shared/failure.h"
+#include "src/shared/outside_file.h"
 
 #include <QEvent>
 
@@ -161,6 +162,14 @@ void QtVideoPlayer::open()
 {
     if (!view_)
         return;
+    // A video passes the reader a picture passes: a regular file of the installation after
+    // every link, of a size a file of it may have. The player then opens it by the name the
+    // reader found, and a refused video is a file access error like one the player cannot read.
+    const OutsideFile file(fileName_, FileKind::InstallationFile, context_.installationRoot);
+    if (!file.isOpen()) {
+        failed(75, file.why(), QStringLiteral("cannot play the video %1: %2").arg(fileName_, file.why()));
+        return;
+    }
     if (!playback_) {
         try {
             makePlayback();
@@ -169,7 +178,7 @@ void QtVideoPlayer::open()
             return;
         }
     }
-    playback_->open(fileName_);
+    playback_->open(file.realPath());
 }
 
 void QtVideoPlayer::setFileName(const QString& fullPath)

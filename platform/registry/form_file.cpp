@@ -249,6 +249,13 @@ QByteArray screened(const QByteArray& bytes, const QString& folder)
                     throw at(QStringLiteral("a <%1> reads a file by name: show a picture with <img> in a "
                                             "label's text instead")
                                  .arg(QLatin1String(byName)));
+            // A link's text handed to another widget, or opened by the desktop, would be a text
+            // or a file this screening never saw.
+            if (name == QLatin1String("connection"))
+                throw at(QStringLiteral("it connects signals, which a panel form does not"));
+            if (name == QLatin1String("property") &&
+                in.attributes().value(QLatin1String("name")) == QLatin1String("openExternalLinks"))
+                throw at(QStringLiteral("a label opens its links with the desktop, which a panel does not"));
             properties.push_back(name == QLatin1String("property")
                                      ? in.attributes().value(QLatin1String("name")).toString()
                                      : QString());

@@ -1,11 +1,14 @@
 // tavro-panel as a user starts it: help, version, usage errors and a display that cannot be
 // opened, with their exit codes; and with a form made in Qt Designer.
+#include "tests/support/test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -141,6 +144,28 @@ TEST(HeadlessRun, aSoundInstallationReportsNothingAndPassesStrict)
                                QStringLiteral(TAVRO_EXAMPLE)});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(lastLine(r.err), QStringLiteral("tavro-panel: 0 failures reported, 0 messages shown"));
+}
+
+TEST(HeadlessRun, aVideoLinkedOutOfTheInstallationIsReportedAndItsKeyStaysDisabled)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("installation"));
+    tavro::testing::copyTree(QStringLiteral(TAVRO_EXAMPLE), root);
+    const QString video = root + QStringLiteral("/Program/Help/M1/Alarms/Video/7.mpg");
+    const QString outside = dir.filePath(QStringLiteral("outside.mpg"));
+    ASSERT_TRUE(QFile::rename(video, outside));
+    ASSERT_TRUE(QFile::link(outside, video));
+    const QString json = dir.filePath(QStringLiteral("dump.json"));
+    const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"), root, QStringLiteral("--dump"), json});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile in(json);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QJsonObject dump = QJsonDocument::fromJson(in.readAll()).object();
+    const QJsonArray errors = dump.value(QStringLiteral("errors")).toArray();
+    ASSERT_EQ(errors.size(), 1) << r.err.toStdString();
+    EXPECT_EQ(errors[0].toObject().value(QStringLiteral("number")).toInt(), 75);
+    EXPECT_TRUE(errors[0].toObject().value(QStringLiteral("description")).toString().contains(QStringLiteral("leads outside")));
+    EXPECT_FALSE(dump.value(QStringLiteral("footer")).toArray()[0].toObject().value(QStringLiteral("enabled")).toBool());
 }
 
 TEST(HeadlessRun, theWebEngineKeepsItsDiagnosticsToItselfUnlessAsked)
@@ -328,6 +353,16 @@ const HostileFormCase hostileForms[] = {
      hostileForm(QStringLiteral("<widget class=\"QFrame\" name=\"f\">").repeated(20000) +
                  QStringLiteral("</widget>").repeated(20000)),
      "its elements nest more than 64 deep"},
+    {"linkHandedToAnotherLabel",
+     hostileForm(labelWithText(QStringLiteral("<a href=\"<img src=/dev/zero>\">x</a>")) +
+                 QStringLiteral("<connections><connection><sender>label</sender><signal>linkActivated(QString)"
+                                "</signal><receiver>label</receiver><slot>setText(QString)</slot></connection>"
+                                "</connections>")),
+     "it connects signals"},
+    {"linksOpenedByTheDesktop",
+     hostileForm(QStringLiteral("<widget class=\"QLabel\" name=\"l\"><property name=\"openExternalLinks\"><bool>"
+                                "true</bool></property></widget>")),
+     "opens its links with the desktop"},
     {"entitiesOfItsOwn",
      QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE ui [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
                 "<ui version=\"4.0\"><widget class=\"QLabel\" name=\"l\"><property name=\"text\"><string>&b;"
