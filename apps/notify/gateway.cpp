@@ -237,6 +237,28 @@ void Gateway::stopThreads()
     reporter_->stop();
 }
 
+void Gateway::purgeSettled()
+{
+    // Once an hour, a few thousand at a time, so that a long backlog never holds up the intake.
+    constexpr int perTurn = 1000;
+    const std::int64_t before = clock_.nowMs() - std::int64_t{config_.retentionDays} * 86'400'000;
+    int purged = 0;
+    try {
+        for (int n = perTurn; n == perTurn && purged < 20 * perTurn;) {
+            n = intake_->purgeSettled(before, perTurn);
+            purged += n;
+        }
+        purgeAtMs_ = clock_.nowMs() + (purged >= 20 * perTurn ? 60'000 : 3'600'000);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("outbox: settled requests not purged yet: %1").arg(QString::fromUtf8(e.what())));
+        purgeAtMs_ = clock_.nowMs() + 600'000;
+    }
+    if (purged > 0)
+        logLine(QStringLiteral("outbox: %1 settled request(s) older than %2 days purged (\"retention\")")
+                    .arg(purged)
+                    .arg(config_.retentionDays));
+}
+
 QStringList Gateway::stalled(std::chrono::steady_clock::duration longest) const
 {
     QStringList out;
@@ -266,6 +288,12 @@ void Gateway::intake()
         const bool holding =
             std::any_of(carried_.begin(), carried_.end(), [](const Received& r) { return !r.ownEmpty; });
         intakeBeat_.beat();
+        if (clock_.nowMs() >= purgeAtMs_) {
+            lock.unlock();
+            purgeSettled();
+            lock.lock();
+            continue;
+        }
         if (incoming_.empty() && !(holding && clock_.nowMs() >= retryAtMs_)) {
             const auto beat = std::chrono::duration_cast<std::chrono::milliseconds>(Heartbeat::waitingBeat);
             if (holding)

@@ -57,6 +57,7 @@ private:
 
     void stopThreads();
     void receive(Received received);
+    void purgeSettled();
     void intake();
     // Stores what a batch brings in one transaction and then empties the variables of the
     // requests taken. False when the outbox could not store it: then nothing of it is stored.
@@ -102,6 +103,8 @@ private:
     // Used on the intake thread only: out of the gateways' group.
     bool withdrawn_ = false;
     Heartbeat intakeBeat_;
+    // Used on the intake thread only: when settled requests past their retention are purged next.
+    std::int64_t purgeAtMs_ = 0;
     std::thread intakeThread_;
     std::unique_ptr<hmi::BrokerConnection> connection_;
     // With a shared outbox: the other gateways' presence.

@@ -308,7 +308,7 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
     const auto root = found.take([&] { return std::optional(hmi::JsonConfiguration::read(file)); });
     if (!root)
         return c;
-    found.unknownKeys(*root, {"broker", "outbox", "shared_outbox", "mail", "sms", "retry", "rate", "machines", "access",
+    found.unknownKeys(*root, {"broker", "outbox", "shared_outbox", "mail", "sms", "retry", "rate", "retention", "machines", "access",
                               "timezone", "rosters", "acknowledgement"});
 
     const auto broker = found.take([&] { return std::optional(root->object(QStringLiteral("broker"))); });
@@ -386,6 +386,9 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
         r.timeoutSeconds =
             found.take([&] { return static_cast<int>(positive(*retry, QStringLiteral("timeout"), r.timeoutSeconds)); });
     }
+
+    c.retentionDays = std::max(
+        1, found.take([&] { return root->wholeNumber(QStringLiteral("retention"), c.retentionDays, 1, 3650); }));
 
     if (const auto rate = found.take([&] { return std::optional(root->object(QStringLiteral("rate"))); })) {
         found.unknownKeys(*rate, {"requests", "seconds"});

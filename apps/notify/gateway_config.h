@@ -131,6 +131,8 @@ struct GatewayConfig {
     SmsSettings sms;
     RetrySettings retry;
     RateSettings rate;
+    // Days a settled request's rows (recipients, texts, credentials) stay in the outbox.
+    int retentionDays = 30;
     QHash<QString, QHash<QString, QStringList>> machines;
     AccessSettings access;
     // By the key of machines: each entry's escalation chain, when it has one.

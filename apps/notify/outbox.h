@@ -138,6 +138,12 @@ public:
     // delivery failed, "unconfirmed" when one may have arrived, "sent" when all were confirmed.
     virtual QString requestState(const QString& key) = 0;
 
+    // Removes up to `limit` settled requests taken before the instant (on the clock's timeline)
+    // with their deliveries, escalations and acknowledgement credentials, oldest first, in one
+    // transaction of its own: a request is settled once its variable was emptied, none of its
+    // deliveries is pending and its escalation is not open. The number removed.
+    virtual int purgeSettled(std::int64_t takenBeforeMs, int limit) = 0;
+
     // Counts for tests and logs: deliveries in a state ("pending", "sent", "failed",
     // "unconfirmed").
     virtual int deliveries(const QString& state) = 0;

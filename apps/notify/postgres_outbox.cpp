@@ -174,6 +174,25 @@ QString PostgresOutbox::requestState(const QString& key)
     return r.number(0, 3) > 0 ? QStringLiteral("unconfirmed") : QStringLiteral("sent");
 }
 
+int PostgresOutbox::purgeSettled(std::int64_t takenBeforeMs, int limit)
+{
+    Transaction t(*this);
+    // One statement: what the deletions refer to goes with them, checked at its end.
+    const auto removed = db_.exec(
+        "WITH p AS (SELECT r.id FROM requests r WHERE r.received < $1 AND r.emptied"
+        " AND NOT EXISTS (SELECT 1 FROM deliveries d WHERE d.request = r.id AND d.state = 'pending')"
+        " AND NOT EXISTS (SELECT 1 FROM escalations e WHERE e.request = r.id AND e.state = 'open')"
+        " ORDER BY r.id LIMIT $2 FOR UPDATE SKIP LOCKED),"
+        " t AS (DELETE FROM acknowledgement_tokens WHERE delivery IN"
+        " (SELECT d.id FROM deliveries d WHERE d.request IN (SELECT id FROM p))),"
+        " d AS (DELETE FROM deliveries WHERE request IN (SELECT id FROM p)),"
+        " e AS (DELETE FROM escalations WHERE request IN (SELECT id FROM p))"
+        " DELETE FROM requests WHERE id IN (SELECT id FROM p) RETURNING id",
+        {takenBeforeMs, static_cast<std::int64_t>(limit)});
+    t.commit();
+    return removed.rows();
+}
+
 int PostgresOutbox::deliveries(const QString& state)
 {
     return static_cast<int>(db_.exec("SELECT count(*) FROM deliveries WHERE state = $1", {state}).number(0, 0));

@@ -28,6 +28,7 @@ public:
                    const QString& error) override;
     void markFailed(std::int64_t delivery, int attempts, int unconfirmed, const QString& error) override;
     QString requestState(const QString& key) override;
+    int purgeSettled(std::int64_t takenBeforeMs, int limit) override;
     int deliveries(const QString& state) override;
     std::vector<OwedMessage> owe(const RequestReport& report) override;
     std::vector<OwedMessage> owedAfter(std::int64_t after, int limit) override;

@@ -253,6 +253,33 @@ QString SqliteOutbox::requestState(const QString& key)
     return d->number(2) > 0 ? QStringLiteral("unconfirmed") : QStringLiteral("sent");
 }
 
+int SqliteOutbox::purgeSettled(std::int64_t takenBeforeMs, int limit)
+{
+    // The escalations' tables live in the same file; a gateway without acknowledgements may not
+    // have made them yet.
+    SqliteEscalationStore::makeTables(db_, file_);
+    Transaction t(*this);
+    execute(db_, "CREATE TEMP TABLE IF NOT EXISTS purged (id INTEGER PRIMARY KEY)", file_);
+    execute(db_, "DELETE FROM purged", file_);
+    Statement settled(db_,
+                      "INSERT INTO purged SELECT r.id FROM requests r WHERE r.received < ?1 AND r.emptied <> 0"
+                      " AND NOT EXISTS (SELECT 1 FROM deliveries d WHERE d.request = r.id AND d.state = 'pending')"
+                      " AND NOT EXISTS (SELECT 1 FROM escalations e WHERE e.request = r.id AND e.state = 'open')"
+                      " ORDER BY r.id LIMIT ?2",
+                      file_);
+    settled.bind(1, takenBeforeMs).bind(2, static_cast<std::int64_t>(limit)).step();
+    const int count = sqlite3_changes(db_);
+    execute(db_,
+            "DELETE FROM acknowledgement_tokens WHERE delivery IN"
+            " (SELECT d.id FROM deliveries d JOIN purged p ON p.id = d.request)",
+            file_);
+    execute(db_, "DELETE FROM deliveries WHERE request IN (SELECT id FROM purged)", file_);
+    execute(db_, "DELETE FROM escalations WHERE request IN (SELECT id FROM purged)", file_);
+    execute(db_, "DELETE FROM requests WHERE id IN (SELECT id FROM purged)", file_);
+    t.commit();
+    return count;
+}
+
 int SqliteOutbox::deliveries(const QString& state)
 {
     Query s(statements_->count);

@@ -120,8 +120,8 @@ TEST(NotifyCommandLine, everyProblemOfAConfigurationIsNamedByItsKeyAndExitCodeOn
         "machines": {"M1": {"SMS 1": [], "Mail 1": ["shift@plant.test"]},
                      "line3/M1": {"Mail 1": ["shift@plant.test"]}}})");
     const QStringList problems = {
-        QStringLiteral("\"mial\" is not a key here (broker, outbox, shared_outbox, mail, sms, retry, rate, machines, "
-                       "access, timezone, rosters, acknowledgement, comment)"),
+        QStringLiteral("\"mial\" is not a key here (broker, outbox, shared_outbox, mail, sms, retry, rate, retention, "
+                       "machines, access, timezone, rosters, acknowledgement, comment)"),
         QStringLiteral("\"mail.from\" (the sender's mail address) is missing"),
         QStringLiteral("\"retry.first\" must be a number"),
         QStringLiteral("\"access.panels\" item 2 is not a login name (1 to 64 letters, digits, \".\", \"_\" or \"-\")"),

@@ -65,6 +65,38 @@ TEST(Outbox, theSameRequestSeenAgainBeforeItWasEmptiedIsTakenOnce)
     EXPECT_EQ(outbox.deliveries(QStringLiteral("pending")), 3);
 }
 
+// Recipients and texts are not kept for ever: a settled request past its retention goes with its
+// deliveries; one still owed, or whose variable still holds it, stays.
+TEST(Outbox, settledRequestsPastTheirRetentionArePurgedAndTheOthersKept)
+{
+    QTemporaryDir dir;
+    ManualClock clock(start);
+    SqliteOutbox outbox(dir.filePath(QStringLiteral("outbox.sqlite")), clock);
+    const auto plan = [] { return onePlan(); };
+    outbox.take(QStringLiteral("P1"), QStringLiteral("sent"), QStringLiteral("11|"), {}, plan);
+    outbox.markEmptied(QStringLiteral("P1"), QStringLiteral("sent"));
+    outbox.markSent(outbox.due(Channel::Mail, 10).front().id);
+    outbox.take(QStringLiteral("P1"), QStringLiteral("owed"), QStringLiteral("11|"), {}, plan);
+    outbox.markEmptied(QStringLiteral("P1"), QStringLiteral("owed"));
+    outbox.take(QStringLiteral("P2"), QStringLiteral("waiting"), QStringLiteral("11|"), {}, [] {
+        RequestPlan rejected;
+        rejected.state = RequestPlan::State::Rejected;
+        return rejected;
+    });
+    clock.advance(31 * 86400);
+    // Taken later: within its retention.
+    outbox.take(QStringLiteral("P3"), QStringLiteral("recent"), QStringLiteral("11|"), {}, [] {
+        RequestPlan rejected;
+        rejected.state = RequestPlan::State::Rejected;
+        return rejected;
+    });
+    outbox.markEmptied(QStringLiteral("P3"), QStringLiteral("recent"));
+    EXPECT_EQ(outbox.purgeSettled(clock.nowMs() - 30ll * 86'400'000, 100), 1);
+    EXPECT_EQ(outbox.deliveries(QStringLiteral("sent")), 0);
+    EXPECT_EQ(outbox.deliveries(QStringLiteral("pending")), 1);
+    EXPECT_EQ(outbox.purgeSettled(clock.nowMs() - 30ll * 86'400'000, 100), 0);
+}
+
 // With the identity its writer gave, a write is known whenever it comes back: after it was seen
 // emptied, after another request of the variable, after a reopen; another write of the same text
 // is a request of its own, and every gateway gives the same write the same key.

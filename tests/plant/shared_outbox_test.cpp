@@ -82,6 +82,28 @@ TEST(SharedOutbox, aRequestTwoGatewaysTakeAtOnceIsStoredOnceUnderOneKey)
     EXPECT_EQ(openOutbox(a, shared.clock)->deliveries(QStringLiteral("pending")), requests);
 }
 
+// A settled request past its retention goes with its deliveries, whichever gateway purges; one
+// still owed stays.
+TEST(SharedOutbox, settledRequestsPastTheirRetentionArePurgedAndTheOthersKept)
+{
+    SharedDatabase shared;
+    ASSERT_TRUE(shared.up) << shared.db.log().toStdString();
+    auto a = openOutbox(shared.gateway(QStringLiteral("gw-a")), shared.clock);
+    auto b = openOutbox(shared.gateway(QStringLiteral("gw-b")), shared.clock);
+    a->take(QStringLiteral("P1"), QStringLiteral("sent"), QStringLiteral("22|x"), QByteArray("w1"),
+            [] { return mailPlan(QStringLiteral("s1")); });
+    a->markEmptied(QStringLiteral("P1"), QStringLiteral("sent"));
+    a->markSent(a->due(Channel::Mail, 10).front().id);
+    a->take(QStringLiteral("P1"), QStringLiteral("owed"), QStringLiteral("22|y"), QByteArray("w2"),
+            [] { return mailPlan(QStringLiteral("s2")); });
+    a->markEmptied(QStringLiteral("P1"), QStringLiteral("owed"));
+    const std::int64_t later = shared.clock.wallMs() + 60'000;
+    EXPECT_EQ(b->purgeSettled(later, 100), 1);
+    EXPECT_EQ(a->purgeSettled(later, 100), 0);
+    EXPECT_EQ(a->deliveries(QStringLiteral("sent")), 0);
+    EXPECT_EQ(a->deliveries(QStringLiteral("pending")), 1);
+}
+
 TEST(SharedOutbox, aDeliveryIsClaimedByOneGatewayUntilItIsSettledOrItsLeaseRunsOut)
 {
     SharedDatabase shared;
