@@ -250,13 +250,15 @@ void Gateway::purgeSettled()
         }
         purgeAtMs_ = clock_.nowMs() + (purged >= 20 * perTurn ? 60'000 : 3'600'000);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("outbox: settled requests not purged yet: %1").arg(QString::fromUtf8(e.what())));
+        qCWarning(lcIntake).noquote() << QStringLiteral("outbox: settled requests not purged yet: %1")
+                                             .arg(QString::fromUtf8(e.what()));
         purgeAtMs_ = clock_.nowMs() + 600'000;
     }
     if (purged > 0)
-        logLine(QStringLiteral("outbox: %1 settled request(s) older than %2 days purged (\"retention\")")
-                    .arg(purged)
-                    .arg(config_.retentionDays));
+        qCInfo(lcIntake).noquote() << QStringLiteral("outbox: %1 settled request(s) older than %2 days purged "
+                                                     "(\"retention\")")
+                                          .arg(purged)
+                                          .arg(config_.retentionDays);
 }
 
 QStringList Gateway::stalled(std::chrono::steady_clock::duration longest) const
