@@ -64,12 +64,13 @@ int endpointConnections(const GatewayConfig& config)
                           .arg(files.rlim_cur)
                           .arg(kept),
                       QStringLiteral("Tavro.Notify"));
-    qCWarning(lcNotify).noquote() << QStringLiteral("the acknowledgement endpoint takes %1 connections at once, not %2: the "
-                           "gateway may open %3 files (LimitNOFILE) and keeps %4 for delivery and the broker")
-                .arg(room)
-                .arg(wanted)
-                .arg(files.rlim_cur)
-                .arg(kept);
+    qCWarning(lcNotify).noquote()
+        << QStringLiteral("the acknowledgement endpoint takes %1 connections at once, not %2: the "
+                          "gateway may open %3 files (LimitNOFILE) and keeps %4 for delivery and the broker")
+               .arg(room)
+               .arg(wanted)
+               .arg(files.rlim_cur)
+               .arg(kept);
     return room;
 }
 
@@ -147,7 +148,8 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         mails.push_back(std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds, clock_));
     for (int i = 0; i < config_.sms.connections; ++i) {
         if (!config_.sms.command.isEmpty())
-            texts.push_back(std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds, clock_));
+            texts.push_back(
+                std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds, clock_));
         else
             texts.push_back(std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds));
     }
@@ -162,8 +164,10 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
     options.ownMessagesReturned = false;
     // Gateways sharing an outbox share the requests: the broker hands each to one of them. Where
     // it cannot, each takes every one, and the outbox lets the first to store a request have it.
-    if (config_.outbox.shared())
+    if (config_.outbox.shared()) {
         options.sharedGroup = QByteArrayLiteral("tavro-notify");
+        options.watched = {hmi::gatewayPresenceFilter()};
+    }
     options.onAcknowledged = [this](const QByteArray& topic, int id) {
         reporter_->acknowledged(id);
         const auto address = hmi::parseVariableTopic(topic);
@@ -175,8 +179,11 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         config_.broker,
         QStringLiteral("tavro-notify-%1-%2").arg(hmi::escapeTopicLevel(config_.outbox.gateway)).arg(::getpid()),
         requestFilters(config_),
-        [this](const auto& m) {
-            receive(Received{m, false});
+        [this](const hmi::BrokerConnection::Message& m) {
+            if (m.topic.startsWith(hmi::gatewayPresenceFilter().chopped(1)))
+                otherGateway(m);
+            else
+                receive(Received{m, false});
         },
         std::move(options));
     connection_->announcePresence(hmi::gatewayPresenceTopic(config_.outbox.gateway),
@@ -196,8 +203,6 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
     sms_->start();
     try {
         connection_->start();
-        if (config_.outbox.shared())
-            watchOtherGateways();
         if (escalation_) {
             escalation_->start();
             acknowledgements_ = std::make_unique<AcknowledgementServer>(
@@ -209,8 +214,8 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         stopThreads();
         throw;
     }
-    qCInfo(lcNotify).noquote() << QStringLiteral("outbox %1, broker %2")
-                .arg(describeOutbox(config_.outbox), config_.broker.address());
+    qCInfo(lcNotify).noquote()
+        << QStringLiteral("outbox %1, broker %2").arg(describeOutbox(config_.outbox), config_.broker.address());
 }
 
 Gateway::~Gateway()
@@ -222,8 +227,6 @@ Gateway::~Gateway()
 
 void Gateway::stopThreads()
 {
-    // It tells the connection to read again.
-    others_.reset();
     acknowledgements_.reset();
     escalation_.reset();
     {
@@ -299,10 +302,10 @@ void Gateway::intake()
         if (incoming_.empty() && !(holding && clock_.nowMs() >= retryAtMs_)) {
             const auto beat = std::chrono::duration_cast<std::chrono::milliseconds>(Heartbeat::waitingBeat);
             if (holding)
-                changed_.wait_for(lock,
-                                  std::min(beat, std::chrono::milliseconds(
-                                                     std::max<std::int64_t>(retryAtMs_ - clock_.nowMs(), 1))),
-                                  [&] { return stopping_ || !incoming_.empty(); });
+                changed_.wait_for(
+                    lock,
+                    std::min(beat, std::chrono::milliseconds(std::max<std::int64_t>(retryAtMs_ - clock_.nowMs(), 1))),
+                    [&] { return stopping_ || !incoming_.empty(); });
             else
                 changed_.wait_for(lock, beat, [&] { return stopping_ || !incoming_.empty(); });
             continue;
@@ -331,43 +334,38 @@ void Gateway::takePart(bool stored)
     withdrawn_ = !stored;
     if (withdrawn_) {
         connection_->withdraw();
-        qCWarning(lcNotify).noquote() << QStringLiteral("the shared outbox cannot be written: out of the gateways' group on the "
-                               "broker until it can, so that the others take the requests");
+        qCWarning(lcNotify).noquote() << QStringLiteral(
+            "the shared outbox cannot be written: out of the gateways' group on the "
+            "broker until it can, so that the others take the requests");
     } else {
         connection_->rejoin();
-        qCInfo(lcNotify).noquote() << QStringLiteral("the shared outbox can be written again: back in the gateways' group");
+        qCInfo(lcNotify).noquote() << QStringLiteral(
+            "the shared outbox can be written again: back in the gateways' group");
     }
 }
 
-void Gateway::watchOtherGateways()
+void Gateway::otherGateway(const hmi::BrokerConnection::Message& m)
 {
+    if (m.topic == hmi::gatewayPresenceTopic(config_.outbox.gateway))
+        return;
+    bool up = false;
+    try {
+        up = !m.payload.isEmpty() && hmi::decodeVariablePayload(m.payload, gatewayOnlineVariable()).toBool();
+    } catch (const Failure&) {
+    }
+    if (up) {
+        othersOnline_.insert(m.topic);
+        return;
+    }
+    if (!othersOnline_.remove(m.topic))
+        return;
     // What the broker handed a gateway that went away and that it had not stored yet is still
-    // retained on the broker, but no longer handed to anyone: the others read it again.
-    const QByteArray own = hmi::gatewayPresenceTopic(config_.outbox.gateway);
-    auto online = std::make_shared<QSet<QByteArray>>();
-    others_ = std::make_unique<hmi::BrokerConnection>(
-        config_.broker,
-        QStringLiteral("tavro-notify-%1-others-%2").arg(hmi::escapeTopicLevel(config_.outbox.gateway)).arg(::getpid()),
-        std::vector<QByteArray>{hmi::gatewayPresenceFilter()},
-        [this, own, online](const hmi::BrokerConnection::Message& m) {
-            if (m.topic == own)
-                return;
-            bool up = false;
-            try {
-                up = !m.payload.isEmpty() && hmi::decodeVariablePayload(m.payload, QStringLiteral("online")).toBool();
-            } catch (const Failure&) {
-            }
-            if (up) {
-                online->insert(m.topic);
-                return;
-            }
-            if (!online->remove(m.topic))
-                return;
-            qCInfo(lcNotify).noquote() << QStringLiteral("gateway %1 went away: reading the requests the broker retains again")
-                        .arg(QString::fromUtf8(m.topic.mid(m.topic.lastIndexOf('/') + 1)));
-            connection_->resynchronise();
-        });
-    others_->start();
+    // retained on the broker, but no longer handed to anyone; and what it owed the broker is
+    // still owed in the shared outbox: the others read the one again and publish the other.
+    qCInfo(lcNotify).noquote() << QStringLiteral("gateway %1 went away: reading the requests the broker retains again")
+                                      .arg(QString::fromUtf8(m.topic.mid(m.topic.lastIndexOf('/') + 1)));
+    connection_->resynchronise();
+    reporter_->connected();
 }
 
 bool Gateway::takeBatch(const std::vector<Received>& batch)
@@ -429,7 +427,7 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
             const QString& variable = step.address.name;
             if (!step.unreadable.isEmpty()) {
                 rejected.emplace_back(&step, intake_->owe(RequestReport{panel, variable, QString(),
-                                                                       QStringLiteral("rejected"), step.unreadable}));
+                                                                        QStringLiteral("rejected"), step.unreadable}));
                 continue;
             }
             if (!step.text) {
@@ -445,8 +443,7 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
                 std::optional<std::int64_t> firstStep;
                 if (!chain.empty())
                     firstStep = clock_.nowMs() + static_cast<std::int64_t>(chain.front().afterSeconds * 1000);
-                EscalationOpening opening{entry, p.deliveries.front().channel, p.deliveries.front().list,
-                                          firstStep};
+                EscalationOpening opening{entry, p.deliveries.front().channel, p.deliveries.front().list, firstStep};
                 opening.credentialSeconds = config_.acknowledgement.expirySeconds;
                 return opening;
             };
@@ -454,8 +451,7 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
                 panel, variable, *step.text, step.received->message.identity,
                 [&] {
                     t.plan = plan(panel, step.designation, *step.text);
-                    if (t.plan.state == RequestPlan::State::Pending &&
-                        !rate_.take(panel, clock_.nowMs())) {
+                    if (t.plan.state == RequestPlan::State::Pending && !rate_.take(panel, clock_.nowMs())) {
                         t.plan = RequestPlan();
                         t.plan.state = RequestPlan::State::Rejected;
                         t.plan.reason = QStringLiteral("more than %1 requests of this panel in %2 s (\"rate\")")
@@ -466,8 +462,8 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
                 },
                 opensEscalation);
             if (t.request.isNew)
-                t.owed = intake_->owe(RequestReport{panel, variable, t.request.key, stateName(t.plan.state),
-                                                   t.plan.reason});
+                t.owed =
+                    intake_->owe(RequestReport{panel, variable, t.request.key, stateName(t.plan.state), t.plan.reason});
             taken.push_back(std::move(t));
         }
         transaction.commit();
@@ -481,8 +477,9 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
             if (step.received->ownEmpty || unstored_.contains(topic))
                 continue;
             unstored_.insert(topic);
-            qCWarning(lcIntake).noquote() << QStringLiteral("panel %1: request not taken yet, trying again each second: %2")
-                        .arg(step.address.panel, QString::fromUtf8(e.what()));
+            qCWarning(lcIntake).noquote()
+                << QStringLiteral("panel %1: request not taken yet, trying again each second: %2")
+                       .arg(step.address.panel, QString::fromUtf8(e.what()));
         }
         carried_ = stillOwed(owed);
         return false;
@@ -491,7 +488,8 @@ bool Gateway::takeBatch(const std::vector<Received>& batch)
         unstored_.remove(step.received->message.topic);
     // Stored first; only now may the panels stop waiting.
     for (const auto& [step, owed] : rejected) {
-        qCWarning(lcIntake).noquote() << QStringLiteral("panel %1: request rejected: %2").arg(step->address.panel, step->unreadable);
+        qCWarning(lcIntake).noquote()
+            << QStringLiteral("panel %1: request rejected: %2").arg(step->address.panel, step->unreadable);
         reporter_->publishNow(owed);
         empty(step->address.panel, step->address.name);
     }
@@ -508,7 +506,7 @@ void Gateway::announce(const Taken& t)
     if (t.request.isNew) {
         if (t.plan.state != RequestPlan::State::Pending)
             qCWarning(lcIntake).noquote() << QStringLiteral("panel %1: request %2 %3: %4")
-                        .arg(t.panel, key, stateName(t.plan.state), t.plan.reason);
+                                                 .arg(t.panel, key, stateName(t.plan.state), t.plan.reason);
         reporter_->publishNow(t.owed);
     }
     empty(t.panel, t.variable);
@@ -516,8 +514,8 @@ void Gateway::announce(const Taken& t)
         return;
     const QString list = t.plan.deliveries.front().list;
     qCInfo(lcIntake).noquote() << QStringLiteral("panel %1: request %2 taken for %3 of %4, %5 recipient(s)")
-                .arg(t.panel, key, list, t.designation)
-                .arg(t.plan.deliveries.size());
+                                      .arg(t.panel, key, list, t.designation)
+                                      .arg(t.plan.deliveries.size());
     (t.plan.deliveries.front().channel == Channel::Mail ? mail_ : sms_)->wake();
 }
 
@@ -569,7 +567,8 @@ void Gateway::empty(const QString& panel, const QString& variable)
     } catch (const Failure& f) {
         // The request stays on the broker and comes again with the next connection; the outbox
         // knows it then and only empties the variable.
-        qCWarning(lcIntake).noquote() << QStringLiteral("panel %1: variable not emptied yet: %2").arg(panel, f.description());
+        qCWarning(lcIntake).noquote()
+            << QStringLiteral("panel %1: variable not emptied yet: %2").arg(panel, f.description());
     }
 }
 
@@ -589,7 +588,8 @@ Delivery Gateway::withAcknowledgement(EscalationStore& store, const Delivery& d)
 
 void Gateway::reportAcknowledged(const EscalationStore::Acknowledgement& a)
 {
-    qCInfo(lcAcknowledgement).noquote() << QStringLiteral("panel %1: request %2 acknowledged by %3").arg(a.panel, a.key, a.by);
+    qCInfo(lcAcknowledgement).noquote()
+        << QStringLiteral("panel %1: request %2 acknowledged by %3").arg(a.panel, a.key, a.by);
     reporter_->post(a.owed);
 }
 

@@ -65,7 +65,8 @@ private:
     // With a shared outbox: out of the gateways' group on the broker while the intake cannot
     // store, back in once it can.
     void takePart(bool stored);
-    void watchOtherGateways();
+    // On the network thread: another gateway's presence.
+    void otherGateway(const hmi::BrokerConnection::Message& m);
     // Of what could not be stored, what is tried again: every acknowledged empty, and the latest
     // message of each topic (a newer one replaces what the panel wrote before), in their order.
     static std::vector<Received> stillOwed(const std::vector<Received>& batch);
@@ -107,8 +108,8 @@ private:
     std::int64_t purgeAtMs_ = 0;
     std::thread intakeThread_;
     std::unique_ptr<hmi::BrokerConnection> connection_;
-    // With a shared outbox: the other gateways' presence.
-    std::unique_ptr<hmi::BrokerConnection> others_;
+    // Used on the network thread only, with a shared outbox: the other gateways online.
+    QSet<QByteArray> othersOnline_;
     std::unique_ptr<Escalation> escalation_;
     std::unique_ptr<AcknowledgementServer> acknowledgements_;
 };

@@ -300,6 +300,9 @@ void BrokerConnection::onConnect(mosquitto* client, void* self, int rc, int, con
         me.synchronised_ = false;
         me.sharedTaken_ = false;
         me.sayPresence(!me.withdrawn_);
+        if (!me.options_.watched.empty())
+            mosquitto_subscribe_multiple(client, nullptr, static_cast<int>(me.options_.watched.size()),
+                                         pointersOf(me.options_.watched).data(), 1, 0, nullptr);
         if (!me.withdrawn_) {
             // Shared first, so that nothing published meanwhile falls between them and the plain
             // ones they replace. No Local is not allowed on a shared subscription.
@@ -380,6 +383,21 @@ void BrokerConnection::rejoin()
 void BrokerConnection::onDisconnect(mosquitto*, void* self, int rc)
 {
     auto& me = *static_cast<BrokerConnection*>(self);
+    // A broker that takes no shared subscriptions may end the connection for one (ejabberd does):
+    // the next connection subscribes plainly.
+    if (rc == MQTT_RC_SHARED_SUBS_NOT_SUPPORTED && !me.sharedFilters_.empty()) {
+        std::lock_guard lock(me.mutex_);
+        if (!me.sharedRefused_)
+            qCWarning(lcHmi).noquote()
+                << QStringLiteral("the broker at %1 takes no shared subscriptions: the plain subscription stays, and "
+                                  "every client of the group gets every message")
+                       .arg(me.settings_.address());
+        me.sharedRefused_ = true;
+        me.connected_ = false;
+        me.synchronised_ = false;
+        me.changed_.notify_all();
+        return;
+    }
     // Dropped by the broker rather than ended here: most often another client connected with
     // this one's client id (or, where the broker binds ids to logins, with this login) and took
     // its session over, which repeats for as long as both try. Said once a minute at most, with

@@ -80,6 +80,9 @@ public:
         // once, and the filters stay plain: each client of the group then gets every message.
         // What this connection publishes comes back through a shared subscription.
         QByteArray sharedGroup;
+        // Subscribed plainly on every connection, whatever the group and withdraw() do: what the
+        // client follows beside the messages it takes.
+        std::vector<QByteArray> watched;
     };
 
     // Sets the connection up; start() begins connecting.

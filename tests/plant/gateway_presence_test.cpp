@@ -3,6 +3,7 @@
 // (the machine's outcome variable).
 #include "src/shared/notification_outcome.h"
 #include "tests/plant/plant_fixture.h"
+#include "tests/plant/shared_gateways.h"
 
 namespace tavro::testing {
 namespace {
@@ -62,6 +63,32 @@ INSTANTIATE_TEST_SUITE_P(States, RequestOutcome,
                                            OutcomeCase{"12|Alarm7", "rejected", "malformed request"},
                                            OutcomeCase{"11|Alarm:7 Oil pressure low", "failed",
                                                        "no recipients configured for machine M1, list SMS 1"}));
+
+}  // namespace
+}  // namespace tavro::testing
+
+namespace tavro::testing {
+namespace {
+
+// Gateways sharing an outbox each say they are there; a panel reads the plant online while any is.
+TEST(GatewayPresence, countsTheGatewaysThatAreUpSoOneOfTwoStoppingOrKilledLeavesThePlantOnline)
+{
+    Plant plant;
+    SharedGateways gateways(plant, 2);
+    auto panel = plant.panel(QStringLiteral("line1"));
+    ASSERT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
+    ASSERT_TRUE(eventually([&] { return gatewayOnline(*panel); }));
+    gateways[0].stop();
+    QThread::msleep(1000);
+    EXPECT_TRUE(gatewayOnline(*panel)) << "a clean stop of one";
+    ASSERT_TRUE(gateways.start(0));
+    gateways[1].kill();
+    QThread::msleep(1000);
+    EXPECT_TRUE(gatewayOnline(*panel)) << "the last will of one";
+    gateways[0].kill();
+    ASSERT_TRUE(eventually([&] { return !gatewayOnline(*panel); })) << "both gone";
+    EXPECT_FALSE(gatewayOnline(*plant.panel(QStringLiteral("line2"))));
+}
 
 }  // namespace
 }  // namespace tavro::testing

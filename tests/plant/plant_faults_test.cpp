@@ -6,6 +6,7 @@
 // different keys, and nothing reached the gateway that it should never have been sent.
 #include "apps/notify/gateway.h"
 #include "tests/plant/burst_panels.h"
+#include "tests/plant/ejabberd_process.h"
 #include "tests/plant/plant_fixture.h"
 #include "tests/plant/shared_gateways.h"
 #include "tests/plant/stepped_clock.h"
@@ -317,10 +318,11 @@ Tally overTlsABrokerStillAwayAtTheFirstRetryIsReconnectedByTheBackOff(FaultPlant
     // A keep-alive far longer than the row waits: only the back-off brings the gateway back.
     plant.gatewayChanges.insert(
         QStringLiteral("broker"),
-        QJsonObject{{QStringLiteral("address"), plant.broker.address()},
-                    {QStringLiteral("keepalive"), 120},
-                    {QStringLiteral("tls"), QJsonObject{{QStringLiteral("ca"), d + QStringLiteral("/ca.pem")}}},
-                    {QStringLiteral("reconnect"), QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 4}}}});
+        QJsonObject{
+            {QStringLiteral("address"), plant.broker.address()},
+            {QStringLiteral("keepalive"), 120},
+            {QStringLiteral("tls"), QJsonObject{{QStringLiteral("ca"), d + QStringLiteral("/ca.pem")}}},
+            {QStringLiteral("reconnect"), QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 4}}}});
     EXPECT_TRUE(plant.smtp.start());
     plant.startGatewayHere();
     hmi::BrokerSettings tls = plant.settings();
@@ -604,6 +606,63 @@ Tally aGatewayKilledAtARandomPointOfAnEscalationChainLosesNoStep(FaultPlant& pla
                        60000);
 }
 
+// The same on ejabberd, which refuses shared subscriptions: each gateway takes every request and
+// the shared outbox lets one send it. Then one gateway stops; the plant stays online and the
+// other takes what comes next.
+Tally twoGatewaysOnEjabberdMailEachRequestOnceAndOneStoppingLosesNothing(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    EjabberdProcess ejabberd(plant.dir.path());
+    EXPECT_TRUE(ejabberd.start()) << ejabberd.log().toStdString();
+    // ejabberd wants a name at the login, and takes any.
+    const auto login = [&](const QString& name) {
+        hmi::BrokerSettings s;
+        hmi::setBrokerAddress(s, ejabberd.address());
+        s.username = name;
+        s.password = QStringLiteral("anyone");
+        s.reconnectMinSeconds = 1;
+        s.reconnectMaxSeconds = 2;
+        s.keepAliveSeconds = 5;
+        return s;
+    };
+    SharedGateways gateways(plant, 2, [&](int i) {
+        return QJsonObject{{QStringLiteral("broker"),
+                            QJsonObject{{QStringLiteral("address"), ejabberd.address()},
+                                        {QStringLiteral("username"), QStringLiteral("gw-%1").arg(i)},
+                                        {QStringLiteral("password"), QStringLiteral("anyone")},
+                                        {QStringLiteral("reconnect"),
+                                         QJsonObject{{QStringLiteral("min"), 1}, {QStringLiteral("max"), 2}}}}}};
+    });
+    EXPECT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
+    QHash<QString, int> expected;
+    std::vector<std::unique_ptr<hmi::BrokerVariables>> panels;
+    const auto request = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            const QString name = QStringLiteral("P%1").arg(i);
+            if (static_cast<int>(panels.size()) < i) {
+                panels.push_back(std::make_unique<hmi::BrokerVariables>(login(name), name));
+                EXPECT_TRUE(panels.back()->connection().waitSynchronised(10000));
+            }
+            panels[static_cast<size_t>(i - 1)]->write(requestVariable(QStringLiteral("M1")),
+                                                      Value(QStringLiteral("12|Alarm:%1 Line %1 stopped").arg(i)));
+            expected.insert(mailTo("shift@plant.test", QStringLiteral("M1 Alarm:%1 Line %1 stopped").arg(i)), 1);
+        }
+    };
+    request(1, 20);
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(panels.begin(), panels.end(),
+                           [](const auto& p) { return Plant::taken(*p, QStringLiteral("M1")); });
+    })) << gateways.logs().toStdString()
+        << ejabberd.log().right(3000).toStdString();
+    EXPECT_TRUE(panels.front()->read(gatewayOnlineVariable()).toBool());
+    gateways[0].stop();
+    QThread::msleep(500);
+    EXPECT_TRUE(panels.front()->read(gatewayOnlineVariable()).toBool()) << "one of two gateways is still up";
+    request(21, 25);
+    return plant.tally(expected, 60000);
+}
+
 struct FaultCase {
     const char* name;
     Tally (*run)(FaultPlant&);
@@ -620,7 +679,8 @@ const FaultCase faults[] = {
      requestsWrittenWhileTheGatewayWasAwayAmongManyMachineValuesAreTaken},
     {"overTlsABrokerStillAwayAtTheFirstRetryIsReconnectedByTheBackOff",
      overTlsABrokerStillAwayAtTheFirstRetryIsReconnectedByTheBackOff},
-    {"aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation", aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation},
+    {"aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation",
+     aWallClockSteppedBackAnHourHoldsUpNoRetryAndNoEscalation},
     {"twoHundredOutcomesOwedWhileTheBrokerRestartsWithPersistenceArrive", outcomesOwedWhileTheBrokerRestartsArrive},
     {"anOutcomeAcknowledgedRightBeforeTheGatewayIsKilledArrives",
      anOutcomeAcknowledgedRightBeforeAKillArrivesWithTheBrokerUp},
@@ -632,6 +692,8 @@ const FaultCase faults[] = {
     {"theDatabaseRestartedInTheMiddleOfABurstLosesNothing", theDatabaseRestartedInTheMiddleOfABurstLosesNothing},
     {"aGatewayCutOffFromTheDatabaseButNotTheBrokerLeavesItsRequestsToTheOther",
      aGatewayCutOffFromTheDatabaseButNotTheBrokerLeavesItsRequestsToTheOther},
+    {"twoGatewaysOnEjabberdMailEachRequestOnceAndOneStoppingLosesNothing",
+     twoGatewaysOnEjabberdMailEachRequestOnceAndOneStoppingLosesNothing},
     {"aGatewayKilledAtARandomPointOfAnEscalationChainLosesNoStep",
      aGatewayKilledAtARandomPointOfAnEscalationChainLosesNoStep},
 };

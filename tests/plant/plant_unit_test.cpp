@@ -206,6 +206,26 @@ TEST(GatewayConfig, recipientsByPanelAndMachineThenMachine)
     EXPECT_TRUE(c.recipients(QStringLiteral("P1"), QStringLiteral("M1"), QStringLiteral("SMS 1")).isEmpty());
 }
 
+TEST(GatewayConfig, aSharedOutboxTakesItsPasswordFromAFileOnlyItsOwnerReadsAndNeverShowsIt)
+{
+    QTemporaryDir dir;
+    QFile password(dir.filePath(QStringLiteral("db.password")));
+    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    password.write("pg-s3cret-9\n");
+    password.close();
+    password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const GatewayConfig c = readGatewayConfig(writeConfig(dir, R"({"shared_outbox": {
+        "postgresql": "host=db.plant port=5433 dbname=tavro user=notify", "password_file": "db.password",
+        "gateway": "gw-a"}})"));
+    EXPECT_TRUE(c.outbox.shared());
+    EXPECT_EQ(c.outbox.password, QStringLiteral("pg-s3cret-9"));
+    EXPECT_EQ(c.outbox.gateway, QStringLiteral("gw-a"));
+    EXPECT_EQ(c.outbox.leaseSeconds, 60);
+    const QString shown = describeOutbox(c.outbox);
+    EXPECT_EQ(shown, QStringLiteral("PostgreSQL tavro on db.plant:5433 as notify, shared, as gateway gw-a"));
+    EXPECT_FALSE(shown.contains(QLatin1String("s3cret")));
+}
+
 TEST(GatewayConfig, aWrongEntryIsNamed)
 {
     struct Case {
@@ -270,6 +290,21 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
           Case{R"({"outbox": "o", "acknowledgement": {"listen": "127.0.0.1:1", "body_limit": 1e9}})",
                R"("acknowledgement.body_limit" must be a whole number)"},
           Case{R"({"outbox": "o", "rate": {"requests": 0}})", R"("rate.requests" must be a whole number from 1)"},
+          // The shared outbox: its password never in the connection string nor in a file others read.
+          Case{R"({"shared_outbox": {"postgresql": "host=db password=s3cret", "gateway": "a"}})",
+               R"("shared_outbox.postgresql" holds a password; it belongs in "password_file")"},
+          Case{R"({"shared_outbox": {"postgresql": "host='db", "gateway": "a"}})",
+               R"("shared_outbox.postgresql" is not a connection string libpq reads)"},
+          Case{R"({"shared_outbox": {"postgresql": "host=db", "gateway": "a", "password_file": "/etc/passwd"}})",
+               R"("shared_outbox.password_file" /etc/passwd may be read by others than its owner)"},
+          Case{R"({"shared_outbox": {"gateway": "a"}})", R"("shared_outbox.postgresql" (the database's connection)"},
+          Case{R"({"shared_outbox": {"postgresql": "host=db"}})", R"("shared_outbox.gateway" (this gateway's name)"},
+          Case{R"({"shared_outbox": {"postgresql": "host=db", "gateway": "a b"}})",
+               R"("shared_outbox.gateway" is not a name)"},
+          Case{R"({"outbox": "o", "shared_outbox": {"postgresql": "host=db", "gateway": "a"}})",
+               R"("outbox" is a SQLite file of one gateway, and shared_outbox the database of several)"},
+          Case{R"({"shared_outbox": {"postgresql": "host=db", "gateway": "a", "lease": 30}, "retry": {"timeout": 30}})",
+               R"("shared_outbox.lease" must be at least twice "retry.timeout")"},
           Case{R"({"outbox": "o", "rate": {"per": 60}})", R"("rate.per" is not a key here)"},
           // Names that share a login's rights, each clash naming both.
           Case{R"({"outbox": "o", "broker": {"username": "notify"}, "access": {"panels": ["line1", "notify"]}})",
