@@ -11,13 +11,14 @@ set(TAVRO_ARROWS
   "platform/web:src/shared"
   "platform/media:"
   "platform/process:"
-  "platform/db:src/shared platform/process"
+  "platform/sqlite:src/shared"
+  "platform/db:src/shared platform/process platform/sqlite"
   "platform/hmi:src/shared platform/registry"
   "platform/qt:src/shared platform/web platform/media"
-  "module:src/packaging src/help src/smsmail src/shared platform/process platform/qt platform/web platform/media platform/db platform/hmi platform/registry"
-  "apps/panel:src/shared platform/process platform/db platform/hmi platform/registry"
-  "apps/notify:src/shared platform/hmi platform/registry"
-  "apps/check:module src/packaging src/help src/smsmail src/shared platform/process platform/qt platform/web platform/media platform/db platform/hmi platform/registry"
+  "module:src/packaging src/help src/smsmail src/shared platform/process platform/qt platform/web platform/media platform/db platform/sqlite platform/hmi platform/registry"
+  "apps/panel:src/shared platform/process platform/db platform/sqlite platform/hmi platform/registry"
+  "apps/notify:src/shared platform/sqlite platform/hmi platform/registry"
+  "apps/check:module src/packaging src/help src/smsmail src/shared platform/process platform/qt platform/web platform/media platform/db platform/sqlite platform/hmi platform/registry"
   "apps/designer:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/media")
 
 # The folder of the repository a target is defined in ("src/help"), or empty outside the

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/sqlite/statement.h"
+
 #include <QString>
 
 #include <sqlite3.h>
 
-#include <cstdint>
-
 namespace tavro::notify {
 
 // The outbox's SQLite file, shared by the outbox and the escalation store, each with connections
-// of their own: how it is opened, its statements and its transactions. Every failure is a
+// of their own: how it is opened. Its statements and transactions go through the one SQLite
+// wrapper (platform/sqlite/statement.h), which the database engine uses too; every failure is a
 // Failure naming the file.
 
 // Opens or creates the file for one connection: write-ahead log, so that the intake, the
@@ -17,70 +18,10 @@ namespace tavro::notify {
 // disk before it returns. The caller closes it.
 sqlite3* openOutboxFile(const QString& file);
 
-// Runs statements that return no rows.
-void execute(sqlite3* db, const char* sql, const QString& file);
-
-// A prepared statement, finalised when it goes out of scope; kept: prepared for many uses, each
-// through a Query.
-class Statement {
-public:
-    enum class Use { Once, Kept };
-    Statement(sqlite3* db, const char* sql, const QString& file, Use use = Use::Once);
-    ~Statement() { sqlite3_finalize(s_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int i, const QString& v);
-    Statement& bind(int i, const char* v);
-    Statement& bind(int i, std::int64_t v);
-    Statement& bind(int i, const QByteArray& v);
-    // True while there is a row.
-    bool step();
-    QString text(int i) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s_, i))); }
-    QByteArray bytes(int i) const
-    {
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s_, i)), sqlite3_column_bytes(s_, i));
-    }
-    std::int64_t number(int i) const { return sqlite3_column_int64(s_, i); }
-    bool isNull(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
-    // Ready for the next use, its bindings cleared.
-    void reset();
-
-private:
-    sqlite3* db_;
-    QString file_;
-    sqlite3_stmt* s_ = nullptr;
-};
-
-// One use of a kept statement: reset when the use ends, so that no read stays open behind it.
-class Query {
-public:
-    explicit Query(Statement& statement) : statement_(statement) {}
-    ~Query() { statement_.reset(); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    Statement* operator->() { return &statement_; }
-
-private:
-    Statement& statement_;
-};
-
-// Changes made while it lives are one transaction: committed durably, once, by commit(), and
-// rolled back when it ends without. One at a time per connection.
-class Transaction {
-public:
-    // Throws when it cannot begin (another writer holds the file past the busy time-out).
-    Transaction(sqlite3* db, const QString& file);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    // Throws when the commit fails; nothing of it is stored then.
-    void commit();
-
-private:
-    sqlite3* db_;
-    QString file_;
-    bool open_ = true;
-};
+// The statements and transactions of the one SQLite wrapper.
+using sqlite::execute;
+using sqlite::Query;
+using sqlite::Statement;
+using sqlite::Transaction;
 
 }  // namespace tavro::notify

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite_database.h"
 
 #include "platform/db/criterion.h"
+#include "platform/sqlite/statement.h"
 #include "src/shared/failure.h"
 
 #include <QRegularExpression>
@@ -299,13 +300,14 @@ void SqliteCloser::operator()(sqlite3* handle) const noexcept { sqlite3_close_v2
 namespace {
 
 // One PRAGMA's number, 0 when the file cannot give it.
-std::int64_t pragmaNumber(sqlite3* handle, const char* pragma)
+std::int64_t pragmaNumber(sqlite3* handle, const char* pragma, const QString& origin)
 {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(handle, pragma, -1, &raw, nullptr) != SQLITE_OK)
+    try {
+        sqlite::Statement statement(handle, pragma, origin);
+        return statement.step() ? statement.number(0) : 0;
+    } catch (const Failure&) {
         return 0;
-    const Handle statement(raw);
-    return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : 0;
+    }
 }
 
 // The file's page count. Counting the pages reads the file's header and schema, as the first
@@ -313,14 +315,16 @@ std::int64_t pragmaNumber(sqlite3* handle, const char* pragma)
 // header, page or schema) fails here, with SQLite's reason.
 std::int64_t pageCount(sqlite3* handle, const QString& origin)
 {
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(handle, "PRAGMA page_count", -1, &raw, nullptr);
-    const Handle statement(raw);
-    if (prepared != SQLITE_OK || sqlite3_step(raw) != SQLITE_ROW)
-        throw Failure(UnrecognizedDatabaseFormat,
-                      QStringLiteral("not a database: %1 (%2)").arg(origin, QString::fromUtf8(sqlite3_errmsg(handle))),
-                      source, lcDb);
-    return sqlite3_column_int64(raw, 0);
+    try {
+        sqlite::Statement statement(handle, "PRAGMA page_count", origin);
+        if (statement.step())
+            return statement.number(0);
+    } catch (const Failure&) {
+        // Told below, as what it means here.
+    }
+    throw Failure(UnrecognizedDatabaseFormat,
+                  QStringLiteral("not a database: %1 (%2)").arg(origin, QString::fromUtf8(sqlite3_errmsg(handle))),
+                  source, lcDb);
 }
 
 // What the database holds, in megabytes: its pages in use, not its size on disk, so that a
@@ -334,8 +338,8 @@ std::int64_t budgetFor(sqlite3* handle, const QString& origin)
     constexpr std::int64_t base = 20'000, perMegabyte = 100'000, largest = 300'000;
     if (!handle)
         return base;
-    const std::int64_t pages = pageCount(handle, origin) - pragmaNumber(handle, "PRAGMA freelist_count");
-    const std::int64_t megabytes = std::max<std::int64_t>(0, pages) * pragmaNumber(handle, "PRAGMA page_size") >> 20;
+    const std::int64_t pages = pageCount(handle, origin) - pragmaNumber(handle, "PRAGMA freelist_count", origin);
+    const std::int64_t megabytes = std::max<std::int64_t>(0, pages) * pragmaNumber(handle, "PRAGMA page_size", origin) >> 20;
     return std::min(largest, base + perMegabyte * megabytes);
 }
 
