@@ -52,10 +52,11 @@ TakenRequest PostgresOutbox::take(const QString& panel, const QString& variable,
     const char* state = p.state == RequestPlan::State::Pending    ? "pending"
                         : p.state == RequestPlan::State::Rejected ? "rejected"
                                                                   : "failed";
-    const auto inserted = db_.exec("INSERT INTO requests (key, panel, variable, text, received, state, reason)"
-                                   " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (key) DO NOTHING RETURNING id",
-                                   {key, panel, variable, text, clock_.wallMs(), QString::fromLatin1(state),
-                                    p.reason.isEmpty() ? PostgresConnection::Parameter() : p.reason});
+    const auto inserted =
+        db_.exec("INSERT INTO requests (key, panel, variable, text, received, state, reason)"
+                 " VALUES ($1, $2, $3, $4, tavro_now_ms(), $5, $6) ON CONFLICT (key) DO NOTHING RETURNING id",
+                 {key, panel, variable, text, QString::fromLatin1(state),
+                  p.reason.isEmpty() ? PostgresConnection::Parameter() : p.reason});
     if (inserted.rows() == 0)
         return foundAgain(key);
     const std::int64_t request = inserted.number(0, 0);
@@ -178,17 +179,17 @@ int PostgresOutbox::purgeSettled(std::int64_t takenBeforeMs, int limit)
 {
     Transaction t(*this);
     // One statement: what the deletions refer to goes with them, checked at its end.
-    const auto removed = db_.exec(
-        "WITH p AS (SELECT r.id FROM requests r WHERE r.received < $1 AND r.emptied"
-        " AND NOT EXISTS (SELECT 1 FROM deliveries d WHERE d.request = r.id AND d.state = 'pending')"
-        " AND NOT EXISTS (SELECT 1 FROM escalations e WHERE e.request = r.id AND e.state = 'open')"
-        " ORDER BY r.id LIMIT $2 FOR UPDATE SKIP LOCKED),"
-        " t AS (DELETE FROM acknowledgement_tokens WHERE delivery IN"
-        " (SELECT d.id FROM deliveries d WHERE d.request IN (SELECT id FROM p))),"
-        " d AS (DELETE FROM deliveries WHERE request IN (SELECT id FROM p)),"
-        " e AS (DELETE FROM escalations WHERE request IN (SELECT id FROM p))"
-        " DELETE FROM requests WHERE id IN (SELECT id FROM p) RETURNING id",
-        {takenBeforeMs, static_cast<std::int64_t>(limit)});
+    const auto removed =
+        db_.exec("WITH p AS (SELECT r.id FROM requests r WHERE r.received < tavro_now_ms() + $1::bigint AND r.emptied"
+                 " AND NOT EXISTS (SELECT 1 FROM deliveries d WHERE d.request = r.id AND d.state = 'pending')"
+                 " AND NOT EXISTS (SELECT 1 FROM escalations e WHERE e.request = r.id AND e.state = 'open')"
+                 " ORDER BY r.id LIMIT $2 FOR UPDATE SKIP LOCKED),"
+                 " t AS (DELETE FROM acknowledgement_tokens WHERE delivery IN"
+                 " (SELECT d.id FROM deliveries d WHERE d.request IN (SELECT id FROM p))),"
+                 " d AS (DELETE FROM deliveries WHERE request IN (SELECT id FROM p)),"
+                 " e AS (DELETE FROM escalations WHERE request IN (SELECT id FROM p))"
+                 " DELETE FROM requests WHERE id IN (SELECT id FROM p) RETURNING id",
+                 {takenBeforeMs - clock_.nowMs(), static_cast<std::int64_t>(limit)});
     t.commit();
     return removed.rows();
 }

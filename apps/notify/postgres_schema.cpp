@@ -40,6 +40,8 @@ void preparePostgresOutbox(PostgresConnection& db)
                 " expires bigint NOT NULL, used bigint)");
         db.exec("CREATE INDEX IF NOT EXISTS acknowledgement_replies ON acknowledgement_tokens (expires, delivery)"
                 " WHERE kind = 'reply'");
+        // A request's credentials go with it when it is purged.
+        db.exec("CREATE INDEX IF NOT EXISTS acknowledgement_deliveries ON acknowledgement_tokens (delivery)");
         db.exec("CREATE TABLE IF NOT EXISTS owed_messages ("
                 " id bigserial PRIMARY KEY, topic text NOT NULL, payload bytea NOT NULL, retained boolean NOT NULL)");
         db.exec("CREATE INDEX IF NOT EXISTS owed_retained ON owed_messages (topic) WHERE retained");

@@ -9,6 +9,7 @@
 #include "tests/plant/plant_fixture.h"
 #include "tests/plant/postgres_cluster.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -241,6 +242,93 @@ TEST(SharedOutbox, aTokenIsTakenOnceWhicheverGatewayIsAskedAndAStepIsAdvancedOnc
     ASSERT_TRUE(storeA->acknowledged(key).has_value());
     EXPECT_EQ(storeA->acknowledged(key)->by, QStringLiteral("Mail 1 #1"));
     EXPECT_TRUE(storeB->due().empty());
+}
+
+// Every statement of the shared outbox and its escalations finds its rows through an index: with
+// sequential scans made as dear as the planner allows, the server's own plan of each statement
+// the outbox runs (auto_explain, in the server's log) holds no Seq Scan. The statements are the
+// ones both really run while every operation is used once.
+TEST(SharedOutbox, everyStatementOfTheOutboxAndItsEscalationsUsesAnIndex)
+{
+    SharedDatabase shared;
+    ASSERT_TRUE(shared.up) << shared.db.log().toStdString();
+    bool ok = false;
+    shared.db.sql(QStringLiteral("ALTER DATABASE tavro SET session_preload_libraries = 'auto_explain';"
+                                 "ALTER DATABASE tavro SET auto_explain.log_min_duration = 0;"
+                                 "ALTER DATABASE tavro SET auto_explain.log_nested_statements = on;"
+                                 "ALTER DATABASE tavro SET enable_seqscan = off"),
+                  &ok);
+    ASSERT_TRUE(ok) << shared.db.log().toStdString();
+    const OutboxSettings settings = shared.gateway(QStringLiteral("gw-a"));
+    {
+        auto outbox = openOutbox(settings, shared.clock);
+        auto escalations = openEscalationStore(settings, shared.clock);
+        RequestPlan plan = mailPlan(QStringLiteral("M1 Alarm:7"));
+        plan.deliveries.push_back(DeliveryPlan{Channel::Sms, QStringLiteral("SMS 1"), 1, QStringLiteral("+4917000001"),
+                                               QStringLiteral("M1 Alarm:7"), QStringLiteral("M1 Alarm:7")});
+        const QString variable = QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>");
+        const auto opening = [&](const RequestPlan&) {
+            return std::optional(EscalationOpening{QStringLiteral("M1"), Channel::Mail, QStringLiteral("Mail 1"),
+                                                   shared.clock.nowMs() - 1, 3600});
+        };
+        const QString text = QStringLiteral("12|Alarm:7 Chain torn");
+        const QString key =
+            outbox
+                ->take(
+                    QStringLiteral("P1"), variable, text, QByteArrayLiteral("write-1"), [&] { return plan; }, opening)
+                .key;
+        outbox->take(QStringLiteral("P1"), variable, text, QByteArrayLiteral("write-1"), [&] { return plan; });
+        // A writer that gives no identity.
+        outbox->take(QStringLiteral("P2"), variable, text, {}, [&] { return plan; });
+        outbox->take(QStringLiteral("P2"), variable, text, {}, [&] { return plan; });
+        outbox->owe(RequestReport{QStringLiteral("P1"), variable, key, QStringLiteral("pending"), {}, {}, 0});
+        outbox->markEmptied(QStringLiteral("P1"), variable);
+        const auto mails = outbox->due(Channel::Mail, 10);
+        const auto texts = outbox->due(Channel::Sms, 10);
+        ASSERT_EQ(mails.size(), 2u);
+        ASSERT_EQ(texts.size(), 2u);
+        const QString token = escalations->credentialOf(mails.front(), 3600);
+        const QString code = escalations->credentialOf(texts.back(), 3600);
+        outbox->markSent(mails.front().id);
+        outbox->markRetry(texts.front().id, 1, 0, shared.clock.nowMs() + 1000, QStringLiteral("busy"));
+        outbox->markFailed(texts.back().id, 2, 1, QStringLiteral("busy"));
+        outbox->nextDue(Channel::Mail);
+        outbox->requestState(key);
+        outbox->deliveries(QStringLiteral("sent"));
+        outbox->owe(RequestReport{QStringLiteral("P1"), variable, key, QStringLiteral("sent"), {}, {}, 0});
+        const auto owed = outbox->owedAfter(0, 100);
+        ASSERT_FALSE(owed.empty());
+        outbox->published({owed.front().id});
+        outbox->purgeSettled(shared.clock.wallMs() - 86'400'000, 100);
+
+        escalations->nextDue();
+        const auto due = escalations->due();
+        ASSERT_EQ(due.size(), 1u);
+        escalations->advance(due.front(), 1, {QStringLiteral("chief@plant.test")}, std::nullopt,
+                             QStringLiteral("escalation 1"), 3600);
+        escalations->lookUp(token);
+        escalations->acknowledgeByReply(QStringLiteral("+4917000001"), code);
+        escalations->acknowledgeByToken(token);
+        escalations->acknowledged(key);
+    }
+    // The server's log: each plan after the text of its statement.
+    QSet<QString> tables;
+    int plans = 0;
+    QString statement;
+    for (const QString& line : shared.db.log().split(u'\n')) {
+        if (line.contains(QLatin1String("Query Text:"))) {
+            statement = line.section(QLatin1String("Query Text:"), 1).trimmed();
+            ++plans;
+            for (const char* table :
+                 {"requests", "deliveries", "owed_messages", "escalations", "acknowledgement_tokens"})
+                if (statement.contains(QLatin1String(table)))
+                    tables.insert(QLatin1String(table));
+        }
+        EXPECT_FALSE(line.contains(QLatin1String("Seq Scan on")))
+            << statement.toStdString() << "\n  " << line.toStdString();
+    }
+    EXPECT_GT(plans, 20);
+    EXPECT_EQ(tables.size(), 5) << QStringList(tables.values()).join(u' ').toStdString();
 }
 
 }  // namespace
