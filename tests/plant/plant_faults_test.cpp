@@ -575,6 +575,20 @@ Tally theDatabaseRestartedInTheMiddleOfABurstLosesNothing(FaultPlant& plant)
     return plant.tally(burstMails(burstPanels), 90000);
 }
 
+Tally theBrokerRestartedInTheMiddleOfABurstOnTwoGatewaysLosesNothing(FaultPlant& plant)
+{
+    configureMachines(plant, false);
+    EXPECT_TRUE(plant.smtp.start());
+    SharedGateways gateways(plant, 2);
+    EXPECT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
+    // Stopped as systemd stops it: it saves what it retains (persistence) and comes back with it.
+    burst(plant, burstPanels, [&] {
+        plant.broker.stop();
+        EXPECT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
+    });
+    return plant.tally(burstMails(burstPanels), 90000);
+}
+
 Tally aGatewayCutOffFromTheDatabaseButNotTheBrokerLeavesItsRequestsToTheOther(FaultPlant& plant)
 {
     configureMachines(plant, false);
@@ -690,6 +704,8 @@ const FaultCase faults[] = {
     {"aGatewayOfThreeKilledAtARandomPointOfABurstLosesNothing",
      aGatewayOfThreeKilledAtARandomPointOfABurstLosesNothing},
     {"theDatabaseRestartedInTheMiddleOfABurstLosesNothing", theDatabaseRestartedInTheMiddleOfABurstLosesNothing},
+    {"theBrokerRestartedInTheMiddleOfABurstOnTwoGatewaysLosesNothing",
+     theBrokerRestartedInTheMiddleOfABurstOnTwoGatewaysLosesNothing},
     {"aGatewayCutOffFromTheDatabaseButNotTheBrokerLeavesItsRequestsToTheOther",
      aGatewayCutOffFromTheDatabaseButNotTheBrokerLeavesItsRequestsToTheOther},
     {"twoGatewaysOnEjabberdMailEachRequestOnceAndOneStoppingLosesNothing",
