@@ -1,10 +1,14 @@
 // A plant of 100 and of 1,000 panels on one broker and one gateway, its outbox on a disk: the
 // time from a panel's write to the SMTP server's receipt (median, p99) and requests per second,
-// against the floor of the same messages only published and received on the broker, in the same
-// run, as ratios. Each round every panel writes once, as operators pressing their keys at once;
-// each panel is a client of its own. And with acknowledgements, for 100 panels, the time from the
-// write to the gateway's report that the recipient acknowledged. Everything runs on loopback
-// ports of its own.
+// against the floor of our own minimal durable pipeline (bench/durable_floor.h: the same intake,
+// commit, emptying, 8 kept-open SMTP connections and "sent" committed, nothing more) in the same
+// run, as ratios. Floor and gateway take turns, round by round: in each round every panel writes
+// once, as operators pressing their keys at once; each panel is a client of its own. The p99 of
+// the last rounds against the first says whether either grows with repetitions, and a run with
+// 1,000,000 delivered requests in the gateway's outbox whether it grows with what it holds. And
+// with acknowledgements, for 100 panels, the time from the write to the gateway's report that the
+// recipient acknowledged. Everything runs on loopback ports of its own.
+#include "bench/durable_floor.h"
 #include "platform/hmi/broker_connection.h"
 #include "platform/hmi/variable_topics.h"
 #include "tests/plant/broker_process.h"
@@ -23,6 +27,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -44,7 +50,6 @@ using namespace tavro::testing;
 using Clock = std::chrono::steady_clock;
 
 constexpr int roundTimeoutMs = 120000;
-const QString echoName = QStringLiteral("Ch-1.M1_T_ech<.mM1_ech>");
 
 // Latencies of one kind of round. A message names itself "<set><round>.<panel> <write time>",
 // the write time in nanoseconds of the monotonic clock, which every process of the machine shares.
@@ -55,6 +60,7 @@ public:
         std::lock_guard lock(mutex_);
         for (int i = 1; i <= panels; ++i)
             waiting_.insert(QStringLiteral("%1%2.%3").arg(set).arg(round).arg(i));
+        roundStart_ = latencies_.size();
     }
     // From the end of a message's text: its name and write time.
     void received(const QString& text, Clock::time_point at)
@@ -67,26 +73,57 @@ public:
         latencies_.push_back(std::chrono::duration<double, std::milli>(at - written).count());
         done_.notify_all();
     }
-    bool waitAll()
+    // Until every message expected has arrived; the round's time then counts.
+    bool waitAll(Clock::time_point start)
     {
         std::unique_lock lock(mutex_);
-        return done_.wait_for(lock, std::chrono::milliseconds(roundTimeoutMs), [&] { return waiting_.isEmpty(); });
+        if (!done_.wait_for(lock, std::chrono::milliseconds(roundTimeoutMs), [&] { return waiting_.isEmpty(); }))
+            return false;
+        seconds_ += std::chrono::duration<double>(Clock::now() - start).count();
+        requests_ += static_cast<int>(latencies_.size() - roundStart_);
+        roundP99s_.push_back(percentileOf({latencies_.begin() + static_cast<std::ptrdiff_t>(roundStart_), latencies_.end()},
+                                          0.99));
+        return true;
     }
     double percentile(double p)
     {
         std::lock_guard lock(mutex_);
-        if (latencies_.empty())
+        return percentileOf(latencies_, p);
+    }
+    double rate()
+    {
+        std::lock_guard lock(mutex_);
+        return seconds_ > 0 ? requests_ / seconds_ : 0;
+    }
+    // The median of the rounds' p99 of the last third against the first third's: above 1 when
+    // the p99 grows with repetitions.
+    double p99Growth()
+    {
+        std::lock_guard lock(mutex_);
+        const size_t third = roundP99s_.size() / 3;
+        if (third == 0)
             return 0;
-        std::vector<double> v = latencies_;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+        const std::vector<double> first(roundP99s_.begin(), roundP99s_.begin() + static_cast<std::ptrdiff_t>(third));
+        const std::vector<double> last(roundP99s_.end() - static_cast<std::ptrdiff_t>(third), roundP99s_.end());
+        return percentileOf(last, 0.5) / percentileOf(first, 0.5);
     }
 
 private:
+    static double percentileOf(std::vector<double> v, double p)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+    }
     std::mutex mutex_;
     std::condition_variable done_;
     QSet<QString> waiting_;
     std::vector<double> latencies_;
+    size_t roundStart_ = 0;
+    std::vector<double> roundP99s_;
+    double seconds_ = 0;
+    int requests_ = 0;
 };
 
 // The gateway of a plant in the folder: its configuration written there, its log beside it.
@@ -105,27 +142,27 @@ struct PanelSet {
     QString name;
     int panels;
     std::unique_ptr<BurstPanels> burst;
-    Stopwatch floor, plant;
     int rounds = 0;  // of either kind: they share the panels' count
-    double floorMedian = 0, floorP99 = 0, floorRate = 0;
+};
+
+// Latencies and rates of one kind of pipeline, by panel count.
+struct Measured {
+    Stopwatch floor, gateway;
 };
 
 struct PlantUnderLoad {
     QTemporaryDir dir;
     BrokerProcess broker{dir.path()};
     SmtpSink smtp;
+    QJsonObject config;
     std::unique_ptr<ChildProcess> gateway;
-    std::unique_ptr<hmi::BrokerConnection> listener;
+    std::unique_ptr<bench::DurableFloor> floor;
     std::map<QString, PanelSet> sets;
+    // By benchmark: the stopwatches its mails go to (the floor's subjects are the request's text,
+    // the gateway's begin with the machine).
+    Measured* measuring = nullptr;
     QString problem;
     std::string problemText;  // the same, for the benchmark's report
-
-    PanelSet* setOf(const QString& text)
-    {
-        const QString id = text.section(u' ', -2, -2);
-        const auto it = sets.find(id.left(1));
-        return it == sets.end() ? nullptr : &it->second;
-    }
 
     PlantUnderLoad()
     {
@@ -139,8 +176,8 @@ struct PlantUnderLoad {
             return;
         }
         smtp.onMail([this](const SmtpSink::Mail& m) {
-            if (PanelSet* s = setOf(m.subject()))
-                s->plant.received(m.subject(), m.received);
+            if (Measured* to = measuring)
+                (m.subject().startsWith(QLatin1String("12|")) ? to->floor : to->gateway).received(m.subject(), m.received);
         });
         if (!smtp.start()) {
             problem = QStringLiteral("the SMTP sink did not start");
@@ -149,34 +186,25 @@ struct PlantUnderLoad {
         // The defaults of mail.connections and of the broker: what an installation runs with.
         QJsonObject machines{{QStringLiteral("M1"),
                               QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}}}}};
-        QJsonObject config{
+        config = QJsonObject{
             {QStringLiteral("broker"), QJsonObject{{QStringLiteral("address"), broker.address()}}},
             {QStringLiteral("outbox"), dir.filePath(QStringLiteral("outbox.sqlite"))},
             {QStringLiteral("mail"), QJsonObject{{QStringLiteral("url"), smtp.url()},
                                                  {QStringLiteral("from"), QStringLiteral("panels@plant.test")}}},
             {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.05}, {QStringLiteral("max"), 1}}},
+            // Every panel asks once a round, many rounds a minute.
+            {QStringLiteral("rate"), QJsonObject{{QStringLiteral("requests"), 100000}, {QStringLiteral("seconds"), 1}}},
             {QStringLiteral("machines"), machines}};
         gateway = gatewayWith(dir, config);
         if (!gateway->start()) {
             problem = QStringLiteral("the gateway did not start");
             return;
         }
-        // The floor's receiver subscribes as the gateway does, to every variable of every panel.
-        hmi::BrokerSettings settings;
-        hmi::setBrokerAddress(settings, broker.address());
-        listener = std::make_unique<hmi::BrokerConnection>(
-            settings, QStringLiteral("bench-floor"), std::vector<QByteArray>{hmi::allVariablesFilter()},
-            [this](const hmi::BrokerConnection::Message& m) {
-                const auto address = hmi::parseVariableTopic(m.topic);
-                if (!address || address->name != echoName || m.payload.isEmpty())
-                    return;
-                const QString text = hmi::decodeVariablePayload(m.payload, address->name).toText();
-                if (PanelSet* s = setOf(text))
-                    s->floor.received(text, Clock::now());
-            });
-        listener->start();
-        if (!listener->waitSynchronised(10000)) {
-            problem = QStringLiteral("the floor's receiver did not connect");
+        // On the same disk as the gateway's outbox.
+        floor = std::make_unique<bench::DurableFloor>(broker.address(), smtp.url(),
+                                                      dir.filePath(QStringLiteral("floor.sqlite")));
+        if (!floor->ready(10000)) {
+            problem = QStringLiteral("the floor did not connect");
             return;
         }
         for (const auto& [name, panels] : {std::pair{QStringLiteral("S"), 100}, std::pair{QStringLiteral("L"), 1000}}) {
@@ -191,6 +219,32 @@ struct PlantUnderLoad {
                 return;
             }
         }
+    }
+
+    // Stops the gateway, gives its outbox that many delivered requests of panels of their own
+    // (as a plant's outbox holds after months), and starts it again.
+    bool fillOutbox(int requests)
+    {
+        gateway->stop();
+        sqlite3* db = nullptr;
+        bool filled = sqlite3_open(dir.filePath(QStringLiteral("outbox.sqlite")).toUtf8().constData(), &db) == SQLITE_OK;
+        const QByteArray sql = QStringLiteral(
+                                   "BEGIN;"
+                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                   " INSERT INTO requests (key, panel, variable, text, received, emptied, state)"
+                                   " SELECT 'before-' || i, 'Before' || (i % 5000), 'Ch-1.M1_T_sms<.mM1_sms>',"
+                                   " '12|Alarm:1 long ago ' || i, 0, 1, 'pending' FROM n;"
+                                   "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body,"
+                                   " state, attempts, due) SELECT id, 'mail', 'Mail 1', 1, 'shift@plant.test', text, text,"
+                                   " 'sent', 1, 0 FROM requests WHERE key LIKE 'before-%';"
+                                   "COMMIT;")
+                                   .arg(requests)
+                                   .toUtf8();
+        filled = filled && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!filled)
+            problemText = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return filled && gateway->start();
     }
 };
 
@@ -211,55 +265,70 @@ PanelSet* setFor(benchmark::State& state)
     return &p.sets[state.range(0) == 100 ? QStringLiteral("S") : QStringLiteral("L")];
 }
 
-void report(benchmark::State& state, Stopwatch& watch, int panels, double rate)
-{
-    state.counters["requests_per_s"] = rate;
-    state.counters["median_ms"] = watch.percentile(0.5);
-    state.counters["p99_ms"] = watch.percentile(0.99);
-    state.counters["panels"] = panels;
-}
-
 // One round: every panel writes at once, and the round ends when the last message has arrived.
 template <class Write>
-double rounds(benchmark::State& state, PanelSet& s, Stopwatch& watch, Write write)
+bool round(PanelSet& s, Stopwatch& watch, Write write)
 {
-    int done = 0;
+    watch.expect(s.name, s.rounds++, s.panels);
     const auto start = Clock::now();
+    return write() && watch.waitAll(start);
+}
+
+// Floor and gateway take turns; each iteration is a round of each.
+void interleaved(benchmark::State& state, Measured& m)
+{
+    PanelSet* s = setFor(state);
+    if (!s)
+        return;
+    PlantUnderLoad& p = plantUnderLoad();
+    p.measuring = &m;
     for (auto _ : state) {
-        watch.expect(s.name, s.rounds++, s.panels);
-        if (!write() || !watch.waitAll()) {
-            state.SkipWithError("messages were lost");
-            return 0;
+        if (!round(*s, m.floor, [&] { return s->burst->floorRequest(roundTimeoutMs); })) {
+            state.SkipWithError("requests to the floor were lost");
+            break;
         }
-        ++done;
+        if (!round(*s, m.gateway, [&] { return s->burst->request(roundTimeoutMs); })) {
+            state.SkipWithError("requests to the gateway were lost");
+            break;
+        }
     }
-    return done * s.panels / std::chrono::duration<double>(Clock::now() - start).count();
+    p.measuring = nullptr;
+    state.counters["panels"] = s->panels;
+    state.counters["floor_p99_ms"] = m.floor.percentile(0.99);
+    state.counters["floor_median_ms"] = m.floor.percentile(0.5);
+    state.counters["floor_requests_per_s"] = m.floor.rate();
+    state.counters["floor_p99_growth"] = m.floor.p99Growth();
+    state.counters["p99_ms"] = m.gateway.percentile(0.99);
+    state.counters["median_ms"] = m.gateway.percentile(0.5);
+    state.counters["requests_per_s"] = m.gateway.rate();
+    state.counters["p99_growth"] = m.gateway.p99Growth();
+    if (m.floor.percentile(0.99) > 0 && m.floor.rate() > 0) {
+        state.counters["p99_x_floor"] = m.gateway.percentile(0.99) / m.floor.percentile(0.99);
+        state.counters["median_x_floor"] = m.gateway.percentile(0.5) / m.floor.percentile(0.5);
+        state.counters["rate_of_floor"] = m.gateway.rate() / m.floor.rate();
+    }
 }
 
-void BM_BrokerAloneFloor(benchmark::State& state)
+Measured& measured(int panels)
 {
-    PanelSet* s = setFor(state);
-    if (!s)
-        return;
-    const double rate = rounds(state, *s, s->floor, [&] { return s->burst->echo(roundTimeoutMs); });
-    report(state, s->floor, s->panels, rate);
-    s->floorMedian = s->floor.percentile(0.5);
-    s->floorP99 = s->floor.percentile(0.99);
-    s->floorRate = rate;
+    static std::map<int, Measured> m;
+    return m[panels];
 }
 
-void BM_PanelsThroughGatewayToSmtp(benchmark::State& state)
+void BM_GatewayBesideDurableFloor(benchmark::State& state)
 {
-    PanelSet* s = setFor(state);
-    if (!s)
+    interleaved(state, measured(static_cast<int>(state.range(0))));
+}
+
+void BM_GatewayWithAMillionDeliveredBesideDurableFloor(benchmark::State& state)
+{
+    static Measured m;
+    static const bool filled = plantUnderLoad().problem.isEmpty() && plantUnderLoad().fillOutbox(1'000'000);
+    if (!filled) {
+        state.SkipWithError("the outbox could not be filled");
         return;
-    const double rate = rounds(state, *s, s->plant, [&] { return s->burst->request(roundTimeoutMs); });
-    report(state, s->plant, s->panels, rate);
-    if (s->floorMedian > 0) {
-        state.counters["median_x_floor"] = s->plant.percentile(0.5) / s->floorMedian;
-        state.counters["p99_x_floor"] = s->plant.percentile(0.99) / s->floorP99;
-        state.counters["rate_of_floor"] = rate / s->floorRate;
     }
+    interleaved(state, m);
 }
 
 // 100 panels with acknowledgements on: each mail's first (and only) recipient follows the link
@@ -308,6 +377,7 @@ struct AcknowledgingPlant {
             {QStringLiteral("retry"), QJsonObject{{QStringLiteral("first"), 0.05}, {QStringLiteral("max"), 1}}},
             {QStringLiteral("acknowledgement"),
              QJsonObject{{QStringLiteral("listen"), QStringLiteral("127.0.0.1:%1").arg(port)}}},
+            {QStringLiteral("rate"), QJsonObject{{QStringLiteral("requests"), 100000}, {QStringLiteral("seconds"), 1}}},
             {QStringLiteral("machines"),
              QJsonObject{{QStringLiteral("M1"),
                           QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}}}}}}};
@@ -384,27 +454,32 @@ void BM_PanelsAcknowledgedByTheirFirstRecipient(benchmark::State& state)
     const auto start = Clock::now();
     for (auto _ : state) {
         p.acknowledged.expect(QStringLiteral("A"), p.rounds++, p.panels);
-        if (!p.burst->request(roundTimeoutMs) || !p.acknowledged.waitAll()) {
+        if (!p.burst->request(roundTimeoutMs) || !p.acknowledged.waitAll(Clock::now())) {
             state.SkipWithError("acknowledgements were not all reported in time");
             return;
         }
         ++done;
     }
-    report(state, p.acknowledged, p.panels,
-           done * p.panels / std::chrono::duration<double>(Clock::now() - start).count());
-    // Beside the floor of the same number of panels on the broker alone, measured in this run.
-    const PanelSet& floor = plantUnderLoad().sets[QStringLiteral("S")];
-    if (floor.floorMedian > 0) {
-        state.counters["median_x_floor"] = p.acknowledged.percentile(0.5) / floor.floorMedian;
-        state.counters["p99_x_floor"] = p.acknowledged.percentile(0.99) / floor.floorP99;
+    state.counters["requests_per_s"] = done * p.panels / std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["median_ms"] = p.acknowledged.percentile(0.5);
+    state.counters["p99_ms"] = p.acknowledged.percentile(0.99);
+    // Beside the durable floor of the same number of panels, measured in this run.
+    Stopwatch& floor = measured(AcknowledgingPlant::panels).floor;
+    if (floor.percentile(0.5) > 0) {
+        state.counters["median_x_floor"] = p.acknowledged.percentile(0.5) / floor.percentile(0.5);
+        state.counters["p99_x_floor"] = p.acknowledged.percentile(0.99) / floor.percentile(0.99);
     }
 }
 
-BENCHMARK(BM_BrokerAloneFloor)->Arg(100)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanelsThroughGatewayToSmtp)->Arg(100)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BrokerAloneFloor)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanelsThroughGatewayToSmtp)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatewayBesideDurableFloor)->Arg(100)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatewayBesideDurableFloor)->Arg(1000)->Iterations(9)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelsAcknowledgedByTheirFirstRecipient)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Last: the gateway's outbox is filled for it.
+BENCHMARK(BM_GatewayWithAMillionDeliveredBesideDurableFloor)
+    ->Arg(1000)
+    ->Iterations(9)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

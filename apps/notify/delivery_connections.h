@@ -16,8 +16,8 @@ namespace tavro::notify {
 // The connections of one channel, each a thread with a sender of its own that keeps its
 // connection to the mail server or SMS gateway open between deliveries, and sends one delivery
 // at a time as it is handed over. A connection whose send has ended takes nothing new until its
-// end has been collected, so that what it was told is recorded before it sends again. Each
-// attempt may be prepared first, on the connection's thread.
+// end has been collected. Each attempt may be prepared first, on the connection's thread. A
+// hand-out wakes only the connection it goes to.
 class DeliveryConnections {
 public:
     // What is sent for a delivery, made just before each attempt (the acknowledgement link or

@@ -4,22 +4,75 @@
 
 #include <QSet>
 
+#include "src/shared/thread_name.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
 
 namespace tavro::notify {
 
-DeliveryDispatcher::DeliveryDispatcher(Outbox& outbox, Channel channel, const std::vector<DeliverySender*>& senders,
-                                       RetrySettings retry, const Clock& clock, Report report,
-                                       const DeliveryConnections::Preparer& preparer)
-    : outbox_(outbox), channel_(channel), connections_(senders, preparer, channelName(channel)), retry_(retry), clock_(clock),
-      report_(std::move(report))
+DeliveryDispatcher::DeliveryDispatcher(Outbox& outbox, Outbox& commits, Channel channel,
+                                       const std::vector<DeliverySender*>& senders, RetrySettings retry,
+                                       const Clock& clock, Report report, const DeliveryConnections::Preparer& preparer)
+    : outbox_(outbox), commits_(commits), channel_(channel), connections_(senders, preparer, channelName(channel)), retry_(retry),
+      clock_(clock), report_(std::move(report))
 {
+    committer_ = std::thread([this] {
+        nameThisThread(channel_ == Channel::Mail ? "notify-mail-db" : "notify-sms-db");
+        commitAll();
+    });
+}
+
+DeliveryDispatcher::~DeliveryDispatcher()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    committer_.join();
+}
+
+void DeliveryDispatcher::handOver(std::vector<DeliveryConnections::Finished> finished)
+{
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& f : finished)
+            toCommit_.push_back(std::move(f));
+    }
+    changed_.notify_all();
+}
+
+void DeliveryDispatcher::commitAll()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stopping_ || !toCommit_.empty(); });
+        if (toCommit_.empty())
+            return;
+        std::vector<DeliveryConnections::Finished> batch = std::exchange(toCommit_, {});
+        committing_ = true;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            settle(batch);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        committing_ = false;
+        for (const auto& f : batch)
+            committed_.push_back(f.delivery.id);
+        if (failure)
+            failed_ = failure;
+        changed_.notify_all();
+    }
 }
 
 std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::function<bool()>& stop)
 {
+    // The commit thread is idle between rounds: what it could not record goes first, here.
     if (!unrecorded_.empty()) {
         std::vector<DeliveryConnections::Finished> confirmed;
         for (Delivery& d : unrecorded_)
@@ -27,13 +80,13 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
         unrecorded_.clear();
         settle(confirmed);
     }
-    // Due and not settled yet: waiting for a connection, or being sent.
+    // Due and not settled yet: waiting for a connection, being sent, or being committed.
     std::deque<Delivery> waiting;
     QSet<std::int64_t> underWay;
     int handed = 0;
-    // The first attempt that could not be prepared: nothing more goes out, and once the sends
-    // under way are settled it is thrown.
-    std::exception_ptr unprepared;
+    // The first attempt that could not be prepared, or commit that failed: nothing more goes
+    // out, and once the sends under way are settled it is thrown.
+    std::exception_ptr failure;
     const auto fetch = [&] {
         const int wanted = std::min(limit - handed - static_cast<int>(waiting.size()), 2 * connections_.size());
         if (wanted <= 0)
@@ -46,38 +99,58 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
         }
     };
     const auto handOut = [&] {
-        while (!waiting.empty() && handed < limit && connections_.idle() > 0 && !unprepared && !stop()) {
+        while (!waiting.empty() && handed < limit && connections_.idle() > 0 && !failure && !stop()) {
             connections_.send(std::move(waiting.front()));
             waiting.pop_front();
             ++handed;
         }
     };
-    fetch();
+    // What the commit thread has done since the last look; true while it has work.
+    const auto committedSoFar = [&](bool wait) {
+        std::unique_lock lock(mutex_);
+        if (wait)
+            changed_.wait(lock, [&] { return toCommit_.empty() && !committing_; });
+        for (const std::int64_t id : std::exchange(committed_, {}))
+            underWay.remove(id);
+        if (failed_ && !failure)
+            failure = std::exchange(failed_, nullptr);
+        return !toCommit_.empty() || committing_;
+    };
     while (true) {
+        const bool committing = committedSoFar(false);
+        if (static_cast<int>(waiting.size()) < connections_.size() && !failure && !stop()) {
+            try {
+                fetch();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
         handOut();
-        std::vector<DeliveryConnections::Finished> finished = connections_.collect();
-        if (finished.empty())
+        if (connections_.busy() > 0) {
+            // The connections go on with what is waiting while their answers are committed: all
+            // that came in meanwhile in the next commit. What is being committed stays under way,
+            // so that it is not fetched again before its outcome is stored.
+            std::vector<DeliveryConnections::Finished> finished = connections_.collect();
+            for (const auto& f : finished)
+                if (f.unprepared && !failure)
+                    failure = f.unprepared;
+            std::erase_if(finished, [&](const auto& f) {
+                if (f.unprepared)
+                    underWay.remove(f.delivery.id);
+                return f.unprepared != nullptr;
+            });
+            handOver(std::move(finished));
+            continue;
+        }
+        if (committing) {
+            committedSoFar(true);
+            continue;
+        }
+        if (waiting.empty() || failure || stop() || handed >= limit)
             break;
-        for (const auto& f : finished) {
-            underWay.remove(f.delivery.id);
-            if (f.unprepared && !unprepared)
-                unprepared = f.unprepared;
-        }
-        std::erase_if(finished, [](const auto& f) { return f.unprepared != nullptr; });
-        try {
-            settle(finished);
-        } catch (...) {
-            // Nothing more goes out; what the peers confirm meanwhile is kept like the rest.
-            for (auto rest = connections_.collect(); !rest.empty(); rest = connections_.collect())
-                keepConfirmed(rest);
-            throw;
-        }
-        if (static_cast<int>(waiting.size()) < connections_.size() && !unprepared && !stop())
-            fetch();
-        handOut();
     }
-    if (unprepared)
-        std::rethrow_exception(unprepared);
+    if (failure)
+        std::rethrow_exception(failure);
     return outbox_.nextDue(channel_);
 }
 
@@ -94,9 +167,9 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
     std::vector<std::function<void()>> logs;
     std::vector<OwedMessage> owed;
     try {
-        Outbox::Transaction transaction(outbox_);
+        Outbox::Transaction transaction(commits_);
         const auto owe = [&](const Delivery& d, const QString& state, const QString& reason) {
-            for (OwedMessage& m : outbox_.owe(RequestReport{d.panel, d.variable, d.requestKey, state, reason, {}, 0}))
+            for (OwedMessage& m : commits_.owe(RequestReport{d.panel, d.variable, d.requestKey, state, reason, {}, 0}))
                 owed.push_back(std::move(m));
         };
         // Sent now: their requests are reported sent once all of theirs are.
@@ -106,9 +179,9 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
             const SendResult& result = f.result;
             if (result.outcome == SendResult::Outcome::Sent) {
                 // Nothing stands between the peer's confirmation and this commit but the other
-                // answers committed with it: a stop in between sends the delivery again after
-                // the restart.
-                outbox_.markSent(d.id);
+                // answers committed with it and the sends begun meanwhile: a stop in between
+                // sends the delivery again after the restart, under the same key.
+                commits_.markSent(d.id);
                 sent.push_back(&d);
                 continue;
             }
@@ -119,7 +192,7 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
             const QString error = result.error;
             if (result.outcome != SendResult::Outcome::Permanent && attempts < retry_.attempts) {
                 const double delay = std::min(retry_.maxSeconds, retry_.firstSeconds * std::pow(2.0, attempts - 1));
-                outbox_.markRetry(d.id, attempts, unconfirmed, clock_.nowMs() + static_cast<std::int64_t>(delay * 1000),
+                commits_.markRetry(d.id, attempts, unconfirmed, clock_.nowMs() + static_cast<std::int64_t>(delay * 1000),
                                   error);
                 const QString how = result.outcome == SendResult::Outcome::Unconfirmed ? QStringLiteral("unconfirmed")
                                                                                        : QStringLiteral("failed");
@@ -132,7 +205,7 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
                 });
                 continue;
             }
-            outbox_.markFailed(d.id, attempts, unconfirmed, error);
+            commits_.markFailed(d.id, attempts, unconfirmed, error);
             if (unconfirmed > 0) {
                 // The peer had the whole message at least once without saying it took it: it may
                 // have arrived, so this is not reported as failed. Every copy carried the same key.
@@ -163,7 +236,7 @@ void DeliveryDispatcher::settle(const std::vector<DeliveryConnections::Finished>
         }
         QSet<QString> reported;
         for (const Delivery* d : sent) {
-            if (!reported.contains(d->requestKey) && outbox_.requestState(d->requestKey) == QLatin1String("sent")) {
+            if (!reported.contains(d->requestKey) && commits_.requestState(d->requestKey) == QLatin1String("sent")) {
                 reported.insert(d->requestKey);
                 owe(*d, QStringLiteral("sent"), QString());
             }

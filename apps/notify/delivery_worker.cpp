@@ -24,8 +24,10 @@ DeliveryWorker::DeliveryWorker(const OutboxSettings& outbox, Channel channel,
                                std::vector<std::unique_ptr<DeliverySender>> senders, RetrySettings retry,
                                const Clock& clock, DeliveryDispatcher::Report report,
                                const DeliveryConnections::Preparer& preparer)
-    : clock_(clock), outbox_(openOutbox(outbox, clock)), senders_(std::move(senders)),
-      dispatcher_(*outbox_, channel, each(senders_), retry, clock, std::move(report), preparer), channel_(channel)
+    : clock_(clock), outbox_(openOutbox(outbox, clock)), commits_(openOutbox(outbox, clock)),
+      senders_(std::move(senders)),
+      dispatcher_(*outbox_, *commits_, channel, each(senders_), retry, clock, std::move(report), preparer),
+      channel_(channel)
 {
 }
 

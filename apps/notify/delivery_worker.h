@@ -43,7 +43,7 @@ private:
     void run();
 
     const Clock& clock_;
-    std::unique_ptr<Outbox> outbox_;
+    std::unique_ptr<Outbox> outbox_, commits_;
     std::vector<std::unique_ptr<DeliverySender>> senders_;
     DeliveryDispatcher dispatcher_;
     std::mutex mutex_;

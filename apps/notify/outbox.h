@@ -126,8 +126,7 @@ public:
     virtual std::optional<std::int64_t> nextDue(Channel channel) = 0;
 
     // Each of these is one statement: a delivery the peer has confirmed is marked sent by a
-    // single one, committed with the others of its transaction before its connection sends
-    // anything else.
+    // single one, committed with the others of its transaction.
     virtual void markSent(std::int64_t delivery) = 0;
     virtual void markRetry(std::int64_t delivery, int attempts, int unconfirmed, std::int64_t dueMs,
                            const QString& error) = 0;

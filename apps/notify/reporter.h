@@ -18,7 +18,7 @@
 namespace tavro::notify {
 
 // Publishes what the outbox owes the broker, after the commits that owe it, on a thread of its
-// own ("tavro-report"), so that the threads that take and hand out requests never wait for it;
+// own ("notify-report"), so that the threads that take and hand out requests never wait for it;
 // the log lines that go with a commit are written there too. Each message stays owed until the
 // broker acknowledges it; after every new connection (the first one after a start included)
 // everything still owed is published again, oldest first. Of a retained topic only the latest

@@ -304,9 +304,18 @@ void SqliteOutbox::published(const std::vector<std::int64_t>& ids)
 {
     if (ids.empty())
         return;
-    Transaction t(*this);
-    owed_->remove(ids);
-    t.commit();
+    // Not waiting for the disk: a removal lost to a power cut publishes the message once more,
+    // and the other writers of the file do not wait behind a flush of their own.
+    execute(db_, "PRAGMA synchronous=NORMAL", file_);
+    try {
+        Transaction t(*this);
+        owed_->remove(ids);
+        t.commit();
+    } catch (...) {
+        execute(db_, "PRAGMA synchronous=FULL", file_);
+        throw;
+    }
+    execute(db_, "PRAGMA synchronous=FULL", file_);
 }
 
 }  // namespace tavro::notify

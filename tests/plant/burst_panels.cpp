@@ -39,6 +39,8 @@ bool BurstPanels::request(int timeoutMs) { return round(SIGUSR1, timeoutMs); }
 
 bool BurstPanels::echo(int timeoutMs) { return round(SIGUSR2, timeoutMs); }
 
+bool BurstPanels::floorRequest(int timeoutMs) { return round(SIGRTMIN, timeoutMs); }
+
 QString BurstPanels::logs() const
 {
     QString out;

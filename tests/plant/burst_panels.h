@@ -23,6 +23,9 @@ public:
     bool request(int timeoutMs);
     // Every panel writes to a variable nobody takes, for the broker alone.
     bool echo(int timeoutMs);
+    // As request(), with the request variable of machine F1, which no gateway takes: for a
+    // benchmark's own pipeline.
+    bool floorRequest(int timeoutMs);
     // What every process printed, for a test that failed: the panels it still waits for.
     QString logs() const;
 

@@ -222,8 +222,8 @@ struct Deliveries {
     explicit Deliveries(RetrySettings retry)
         : mail(MailSettings{smtp.url(), QStringLiteral("panels@plant.test")}, retry.timeoutSeconds, clock),
           text(SmsSettings{sms.url()}, retry.timeoutSeconds),
-          mailDispatcher(outbox, Channel::Mail, {&mail}, retry, clock, recordReport()),
-          smsDispatcher(outbox, Channel::Sms, {&text}, retry, clock, recordReport())
+          mailDispatcher(outbox, mailCommits, Channel::Mail, {&mail}, retry, clock, recordReport()),
+          smsDispatcher(outbox, smsCommits, Channel::Sms, {&text}, retry, clock, recordReport())
     {
     }
 
@@ -265,6 +265,9 @@ struct Deliveries {
     QTemporaryDir dir;
     ManualClock clock{start};
     SqliteOutbox outbox{dir.filePath(QStringLiteral("outbox.sqlite")), clock};
+    // The dispatchers' commit threads' connections.
+    SqliteOutbox mailCommits{dir.filePath(QStringLiteral("outbox.sqlite")), clock};
+    SqliteOutbox smsCommits{dir.filePath(QStringLiteral("outbox.sqlite")), clock};
     SmtpSink smtp;
     HttpSink sms;
     MailSender mail;
@@ -399,11 +402,13 @@ TEST(BackOff, anSmsConfirmedWhileTheDiskIsFullIsRecordedOnceThereIsSpaceAndNever
         GTEST_SKIP() << "tmpfs cannot be mounted here";
     const ManualClock clock(start);
     SqliteOutbox outbox(dir.filePath(QStringLiteral("disk/outbox.sqlite")), clock);
+    SqliteOutbox commits(dir.filePath(QStringLiteral("disk/outbox.sqlite")), clock);
     HttpSink gateway;
     ASSERT_TRUE(gateway.start());
     HttpSmsSender sender(SmsSettings{gateway.url()}, 10);
     std::vector<StatusReport> reports;
-    DeliveryDispatcher dispatcher(outbox, Channel::Sms, {&sender}, RetrySettings{}, clock, recordStatuses(reports));
+    DeliveryDispatcher dispatcher(outbox, commits, Channel::Sms, {&sender}, RetrySettings{}, clock,
+                                  recordStatuses(reports));
     RequestPlan plan;
     plan.deliveries.push_back(DeliveryPlan{Channel::Sms, QStringLiteral("SMS 1"), 1, QStringLiteral("+4917000001"),
                                            QStringLiteral("M1 Alarm:7 Chain torn"), QStringLiteral("M1 Alarm:7")});

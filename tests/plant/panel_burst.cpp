@@ -3,8 +3,9 @@
 // COUNT TEXT connects panels PREFIX<FIRST> ... PREFIX<FIRST+COUNT-1>, each its own client, and
 // prints "ready" once every one has the broker's values. Each SIGUSR1 is a round of requests:
 // every panel waits until its last request was taken (its request variable of machine M1 reads
-// empty), then writes TEXT there. Each SIGUSR2 writes TEXT to a variable nobody takes, for the
-// broker alone. In TEXT, {panel} is the panel's number, {round} the round's, and {time} the
+// empty), then writes TEXT there. Each SIGRTMIN is the same with the request variable of machine
+// F1, which no gateway is configured for: a benchmark's own pipeline takes it. Each SIGUSR2 writes
+// TEXT to a variable nobody takes, for the broker alone. In TEXT, {panel} is the panel's number, {round} the round's, and {time} the
 // monotonic clock's nanoseconds at the write. After each round it prints "round N written"; a
 // panel whose last request is long in being taken it names ("waiting for PREFIX7: ...").
 // SIGTERM ends it.
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
         return 64;
     sigset_t awaited;
     sigemptyset(&awaited);
-    for (int s : {SIGUSR1, SIGUSR2, SIGTERM})
+    for (int s : {SIGUSR1, SIGUSR2, SIGRTMIN, SIGTERM})
         sigaddset(&awaited, s);
     pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
 
@@ -37,7 +38,9 @@ int main(int argc, char** argv)
     const QString prefix = QString::fromLocal8Bit(argv[2]);
     const int first = std::atoi(argv[3]), count = std::atoi(argv[4]);
     const QString text = QString::fromLocal8Bit(argv[5]);
-    const QString request = QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>");
+    const QString gatewayRequest = QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>");
+    const QString floorRequest = QStringLiteral("Ch-1.F1_T_sms<.mF1_sms>");
+    QString request = gatewayRequest;
     const QString echo = QStringLiteral("Ch-1.M1_T_ech<.mM1_ech>");
 
     std::vector<std::unique_ptr<hmi::BrokerVariables>> panels;
@@ -68,9 +71,10 @@ int main(int argc, char** argv)
         sigwait(&awaited, &got);
         if (got == SIGTERM)
             return 0;
+        request = got == SIGRTMIN ? floorRequest : gatewayRequest;
         for (int i = 0; i < count; ++i) {
             hmi::BrokerVariables& p = *panels[static_cast<size_t>(i)];
-            if (got == SIGUSR1) {
+            if (got != SIGUSR2) {
                 // Said once, for a test that fails: the panels still waiting and what they read.
                 constexpr int namedAfterPolls = 3000;
                 for (int polls = 0; !taken(p); ++polls) {
@@ -88,7 +92,7 @@ int main(int argc, char** argv)
                 .replace(QLatin1String("{round}"), QString::number(round))
                 .replace(QLatin1String("{time}"),
                          QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-            p.write(got == SIGUSR1 ? request : echo, Value(value));
+            p.write(got == SIGUSR2 ? echo : request, Value(value));
         }
         for (auto& p : panels)
             p->connection().waitPublished(30000);
