@@ -66,7 +66,7 @@ public:
             if (n <= 0)
                 break;
             got.append(buffer, n);
-            if (got.contains("\r\n\r\n") && got.startsWith("HTTP/") && !got.contains("Content-Length"))
+            if (complete(got))
                 break;
         }
         return got;
@@ -85,6 +85,18 @@ public:
     qint64 streamed() const { return streamed_; }
 
 private:
+    // A whole answer: its headers and as much body as they announce.
+    static bool complete(const QByteArray& got)
+    {
+        const qsizetype end = got.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        static const QRegularExpression length(QStringLiteral("\r\nContent-Length: *([0-9]+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const auto m = length.match(QString::fromLatin1(got.left(end)));
+        return m.hasMatch() && got.size() - end - 4 >= m.captured(1).toLongLong();
+    }
+
     int fd_ = -1;
     bool connected_ = false;
     qint64 streamed_ = 0;
@@ -142,15 +154,15 @@ struct EndpointPlant : Plant {
         return c.receive();
     }
 
-    // The endpoint answers a fresh client again, and a panel's request is mailed: nothing the
-    // attack did keeps either from working.
+    // The endpoint answers a fresh client again, and another panel's request is mailed: nothing
+    // the attack did keeps either from working.
     void stillServes(int mailsBefore)
     {
         ASSERT_TRUE(gateway->running()) << gateway->log().toStdString();
         EXPECT_TRUE(eventually([&] { return statusOf(ask(head("GET", "/ack/no-such-token", "\r\n"))) == 404; }))
             << gateway->log().toStdString();
-        auto line1 = panel(QStringLiteral("line1"));
-        line1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:9 After the attack")));
+        auto line2 = panel(QStringLiteral("line2"));
+        line2->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:9 After the attack")));
         EXPECT_TRUE(eventually([&] { return static_cast<int>(smtp.mails().size()) >= mailsBefore + 1; }))
             << gateway->log().toStdString();
     }
@@ -271,6 +283,23 @@ const HostileRequest hostileRequests[] = {
          EXPECT_TRUE(p.gateway->log().contains(QLatin1String("refused for 600 s after 5 wrong codes")))
              << p.gateway->log().toStdString();
          EXPECT_FALSE(p.gateway->log().contains(QLatin1String("4917000001")));
+     }},
+    {"fiftyRequestsInASecondFromOnePanelAreMostlyRejected",
+     [](EndpointPlant& p) {
+         StatusWatcher status(p.settings());
+         ASSERT_TRUE(status.ready());
+         auto line1 = p.panel(QStringLiteral("line1"));
+         for (int i = 0; i < 50; ++i)
+             line1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:%1 Flood").arg(i + 1)));
+         ASSERT_TRUE(eventually([&] { return status.reports(QStringLiteral("rejected")).size() >= 35; }))
+             << p.gateway->log().toStdString();
+         const auto rejected = status.reports(QStringLiteral("rejected"));
+         EXPECT_TRUE(rejected.front().value(QLatin1String("reason")).toString().contains(QLatin1String("(\"rate\")")))
+             << rejected.front().value(QLatin1String("reason")).toString().toStdString();
+         // Two recipients for each request taken, none for those rejected.
+         EXPECT_TRUE(eventually([&] { return static_cast<int>(p.smtp.mails().size()) == 2 * (50 - static_cast<int>(status.reports(QStringLiteral("rejected")).size())); }))
+             << p.smtp.mails().size();
+         EXPECT_LE(p.smtp.mails().size(), 30u);
      }},
     {"thePageMayNotBeFramedAndLoadsNothing",
      [](EndpointPlant& p) {
