@@ -343,6 +343,48 @@ TEST_P(HostileRequests, leaveTheGatewayServingAndMailing)
 INSTANTIATE_TEST_SUITE_P(Table, HostileRequests, ::testing::ValuesIn(hostileRequests),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With a certificate and key the endpoint speaks HTTPS itself, and the links say https: nothing
+// of a token goes over the network in clear, and a client speaking plain HTTP gets no page.
+TEST(EndpointTls, servesThePageOverHttpsWithItsCertificateAndNothingInClear)
+{
+    EndpointPlant plant;
+    const QString d = plant.dir.path();
+    run(QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+         QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+         QStringLiteral("/CN=notify.plant"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+         QStringLiteral("-keyout"), QStringLiteral("ack.key"), QStringLiteral("-out"), QStringLiteral("ack.pem")},
+        d);
+    QJsonObject ack = plant.gatewayChanges.value(QStringLiteral("acknowledgement")).toObject();
+    ack.insert(QStringLiteral("tls"),
+               QJsonObject{{QStringLiteral("cert"), QStringLiteral("ack.pem")}, {QStringLiteral("key"), QStringLiteral("ack.key")}});
+    plant.gatewayChanges.insert(QStringLiteral("acknowledgement"), ack);
+    ASSERT_NO_FATAL_FAILURE(plant.startGateway());
+    ASSERT_TRUE(eventually([&] { return waitForListener(plant.endpointPort, 100); }));
+
+    QProcess client;
+    client.start(QStringLiteral("openssl"),
+                 {QStringLiteral("s_client"), QStringLiteral("-connect"),
+                  QStringLiteral("127.0.0.1:%1").arg(plant.endpointPort), QStringLiteral("-CAfile"),
+                  plant.dir.filePath(QStringLiteral("ack.pem")), QStringLiteral("-verify_return_error"),
+                  QStringLiteral("-quiet")});
+    ASSERT_TRUE(client.waitForStarted());
+    client.write("GET /ack/no-such-token HTTP/1.1\r\nHost: notify.plant\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(client.waitForFinished(20000));
+    const QByteArray page = client.readAllStandardOutput();
+    EXPECT_EQ(statusOf(page), 404) << page.toStdString() << client.readAllStandardError().toStdString();
+    EXPECT_TRUE(page.contains("X-Frame-Options: DENY"));
+
+    EXPECT_EQ(statusOf(plant.ask(head("GET", "/ack/no-such-token", "\r\n"))), 0);
+
+    auto line1 = plant.panel(QStringLiteral("line1"));
+    line1->write(requestVariable(QStringLiteral("M1")), Value(QStringLiteral("12|Alarm:2 Over TLS")));
+    ASSERT_TRUE(eventually([&] { return !plant.smtp.mails().empty(); })) << plant.gateway->log().toStdString();
+    EXPECT_TRUE(plant.smtp.mails().front().body().contains(
+        QStringLiteral("https://127.0.0.1:%1/ack/").arg(plant.endpointPort)))
+        << plant.smtp.mails().front().body().toStdString();
+}
+
 // The gateway on the shipped broker settings, with panel line1, feed plc-gw and a watcher of the
 // gateway's presence as line2 sees it.
 struct BrokerAttackPlant {
