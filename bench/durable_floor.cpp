@@ -1,5 +1,6 @@
 #include "bench/durable_floor.h"
 
+#include "apps/notify/outbox_file.h"
 #include "platform/hmi/variable_topics.h"
 
 #include <curl/curl.h>
@@ -12,16 +13,6 @@ namespace tavro::bench {
 namespace {
 
 constexpr int connections = 8;
-
-sqlite3* open(const QString& file)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK)
-        throw std::runtime_error("the floor cannot open its database");
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    return db;
-}
 
 void exec(sqlite3* db, const char* sql)
 {
@@ -48,7 +39,7 @@ size_t readUpload(char* to, size_t size, size_t count, void* from)
 QString floorRequestVariable() { return QStringLiteral("Ch-1.F1_T_sms<.mF1_sms>"); }
 
 DurableFloor::DurableFloor(const QString& brokerAddress, const QString& smtpUrl, const QString& file)
-    : smtpUrl_(smtpUrl.toUtf8()), intakeDb_(open(file)), sentDb_(open(file))
+    : smtpUrl_(smtpUrl.toUtf8()), intakeDb_(notify::openOutboxFile(file)), sentDb_(notify::openOutboxFile(file))
 {
     exec(intakeDb_, "CREATE TABLE IF NOT EXISTS requests (id INTEGER PRIMARY KEY, panel TEXT NOT NULL,"
                     " text TEXT NOT NULL, sent INTEGER NOT NULL DEFAULT 0)");

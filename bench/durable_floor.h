@@ -22,7 +22,7 @@ QString floorRequestVariable();
 // The floor the gateway is measured against: our own minimal durable pipeline doing exactly the
 // work a request needs and nothing more. Each panel's F1 request variable comes in over MQTT 5
 // with QoS 1; what the broker has sent is stored in one SQLite transaction (write-ahead log,
-// synchronous=FULL); after the commit each variable is emptied; each request goes out as a mail
+// synchronous=FULL, the file opened as the gateway opens its outbox); after the commit each variable is emptied; each request goes out as a mail
 // over one of 8 kept-open SMTP connections; and the mails the server has confirmed are committed
 // "sent", all that have come in at once in one commit.
 class DurableFloor {

@@ -2,7 +2,26 @@
 
 #include "src/shared/failure.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tavro::notify {
+
+namespace {
+
+// The file is shared by the intake, the delivery threads' commits and the reports, each writing
+// in short transactions: a writer that finds it locked tries again every 200 microseconds, not
+// after SQLite's own waits of up to 100 ms, for at most 10 s.
+int retryWhileLocked(void*, int attempts)
+{
+    constexpr int most = 50000;
+    if (attempts >= most)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return 1;
+}
+
+}  // namespace
 
 sqlite3* openOutboxFile(const QString& file)
 {
@@ -14,7 +33,7 @@ sqlite3* openOutboxFile(const QString& file)
         throw Failure(CannotOpenDatabase, QStringLiteral("cannot open the outbox %1: %2").arg(file, why),
                       QStringLiteral("Tavro.Notify"));
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_handler(db, retryWhileLocked, nullptr);
     try {
         // FULL makes every commit reach the disk before it returns.
         execute(db, "PRAGMA journal_mode=WAL", file);
