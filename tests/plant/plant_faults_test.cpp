@@ -66,15 +66,16 @@ struct FaultPlant : Plant {
         here = std::make_unique<notify::Gateway>(notify::readGatewayConfig(writeGatewayConfig()), clock);
     }
 
-    // Every mail and SMS that reached the sinks, in the order they came.
+    // Every mail and SMS the sinks took, in the order they came: an SMS the sink refused (a 503,
+    // or a 422 for a key it knows with another text) is not delivered.
     std::vector<Arrival> arrivals() const
     {
         std::vector<Arrival> out;
-        for (const SmtpSink::Mail& m : smtp.mails()) {
-            QString body = m.body();
-            out.push_back({m.recipients.value(0) + u' ' + m.subject(), m.header("Message-ID"), body});
-        }
+        for (const SmtpSink::Mail& m : smtp.mails())
+            out.push_back({m.recipients.value(0) + u' ' + m.subject(), m.header("Message-ID"), m.body()});
         for (const HttpSink::Request& r : sms.requests()) {
+            if (r.status < 200 || r.status >= 300)
+                continue;
             const QJsonObject o = QJsonDocument::fromJson(r.body).object();
             const QString text = o.value(QLatin1String("text")).toString();
             out.push_back(

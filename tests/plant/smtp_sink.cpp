@@ -237,8 +237,7 @@ void HttpSink::session(int fd)
     int status = status_;
     {
         std::lock_guard lock(mutex_);
-        const Request request{head, buffer.left(length)};
-        requests_.push_back(request);
+        Request request{head, buffer.left(length)};
         const QString key = request.header("Idempotency-Key");
         if (honourKeys_ && !key.isEmpty()) {
             const auto known = keyed_.find(key);
@@ -247,6 +246,8 @@ void HttpSink::session(int fd)
             else if (known->second != request.body)
                 status = 422;
         }
+        request.status = status;
+        requests_.push_back(request);
     }
     send(fd, "HTTP/1.1 " + QByteArray::number(status) + " Done\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }

@@ -93,6 +93,7 @@ public:
     struct Request {
         QByteArray head;
         QByteArray body;
+        int status = 0;  // what the sink answered
         QString header(const char* name) const;
     };
 
