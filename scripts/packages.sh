@@ -6,7 +6,7 @@
 #         the programs link, GoogleTest and Benchmark (build/ is configured with its tests),
 #         help2man for the manual pages, the video elements and the default font
 #   test  all that, and what the tests and checks use besides (./test): brokers, PostgreSQL,
-#         clang and libFuzzer, Xvfb and xdotool, lintian, ImageMagick, Linguist's tools, ...
+#         clang and libFuzzer, Xvfb and xdotool, Weston, lintian, ImageMagick, Linguist's tools, ...
 #         (the default)
 set -euo pipefail
 . "$(dirname "$0")/arguments.sh" "$@"
@@ -34,6 +34,8 @@ test_packages=(
   # The licence check of the tree (reuse lint) and of the package (licensecheck).
   reuse licensecheck
   xvfb xauth xdotool
+  # A panel without a desktop: Weston's kiosk shell on its headless back end, Qt's Wayland platform.
+  weston qt6-wayland
 )
 case "$set_name" in
 run) packages=("${run_packages[@]}"); what="what building and running tavro-panel need" ;;

@@ -167,7 +167,11 @@ SiteSettings PanelHost::siteSettings() const
 void PanelHost::createHelp()
 {
     destroyHelp();
-    const auto site = makePanelSite(platform_, siteSettings(), loadTexts(), nullptr);
+    if (!options_.headless) {
+        screen_ = std::make_unique<QWidget>();
+        screen_->setWindowTitle(QStringLiteral("Tavro help"));
+    }
+    const auto site = makePanelSite(platform_, siteSettings(), loadTexts(), screen_.get());
     auto control = createRegisteredControl(QStringLiteral("Tavro.Help"));
     if (const HRESULT hr = control->SetSite(site.get()); FAILED(hr))
         throw Failure(CannotCreateObject,
@@ -208,10 +212,15 @@ void PanelHost::createForm(const QString& file)
 
 void PanelHost::showHelp()
 {
-    if (form_)
+    if (form_) {
         form_->window->show();
-    else if (control_)
+    } else if (control_) {
         control_->Show();
+        if (screen_ && widget_) {
+            screen_->resize(widget_->size());
+            screen_->show();
+        }
+    }
 }
 
 void PanelHost::destroyHelp()
@@ -222,6 +231,7 @@ void PanelHost::destroyHelp()
     diagnostics_.reset();
     control_.reset();
     form_.reset();
+    screen_.reset();
 }
 
 QJsonObject PanelHost::describeControl() const

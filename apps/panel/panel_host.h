@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -31,8 +32,11 @@ public:
     // Sets process variables as the command line or a scenario gives them (text values).
     void setVariable(const QString& name, const QString& value);
     void setVariable(const QString& name, const QJsonValue& value);
-    // Creates the Help control for the current fault and sites it in a window of its own.
-    // Throws a Failure when the control cannot be made.
+    // Creates the Help control for the current fault and sites it in a window of its own, or
+    // headless in none. The window is the panel's screen: the compositor or the window system may
+    // give it any size (a kiosk shell makes it full screen), and the help, which keeps the size
+    // of its resolution, stands in its top left corner. Throws a Failure when the control cannot
+    // be made.
     void createHelp();
     // Loads a form made in Qt Designer and brings its placed controls to life, each sited over
     // the HMI in its place; the form's first Help is the control the rest of the host serves.
@@ -72,6 +76,7 @@ private:
     com::ComPtr<com::ITavroControl> control_;
     com::ComPtr<com::ITavroDiagnostics> diagnostics_;
     QWidget* widget_ = nullptr;
+    std::unique_ptr<QWidget> screen_;  // the window the help is placed in, shown on a screen
     std::optional<forms::LoadedForm> form_;
     // The operator messages of the last control, kept when it goes.
     QStringList messages_;
