@@ -1,5 +1,7 @@
 #include "module/help_diagnostics.h"
 
+#include "src/shared/procedure.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -149,8 +151,17 @@ QJsonObject describeHelp(const HelpWidget& w, const Module& module)
                               {"MaschinenBezeichnung", s->state().MaschinenBezeichnung}};
     const PanelContext& context = w.context();
     const ControlSurface* surface = control.help().children().surface.get();
+    // Whether the fault's record was found in the help-text database: null where none is looked
+    // for (a page, no fault of kind 1 or 2).
+    QJsonValue definition;
+    if (Recordset* records = control.help().state().Datensatz.get()) {
+        bool found = false;
+        Procedure::ignoringErrors([&] { found = !records->NoMatch(); });
+        definition = found;
+    }
     return QJsonObject{
         {"state", helpState(control.help().state())},
+        {"topic", QJsonObject{{"definition", definition}}},
         {"module", QJsonObject{{"Aufloesung", g.Aufloesung},
                                {"FaktorX", g.FaktorX},
                                {"FaktorY", g.FaktorY},

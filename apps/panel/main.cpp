@@ -206,13 +206,26 @@ int runPanel(QApplication& app, const HostOptions& options, ScreenshotWriter& sc
                 out.write(QJsonDocument(host.dump()).toJson());
             }
         }
+        // A fault the help-text database does not define shows its heading's key over an empty
+        // text: said here, and a failure of a strict run.
+        const QJsonObject described = host.dump();
+        const bool undefined = described.value(QLatin1String("topic"))[QLatin1String("definition")] == false;
+        if (undefined) {
+            const QJsonObject state = described.value(QLatin1String("state")).toObject();
+            std::fprintf(stderr,
+                         "tavro-panel: %s %d of machine %s has no definition in the help-text database, so "
+                         "the help shows no text\n",
+                         state.value(QLatin1String("Fehlerart")).toInt() == 1 ? "alarm" : "warning",
+                         state.value(QLatin1String("Fehlernummer")).toInt(),
+                         state.value(QLatin1String("MaschinenBezeichnung")).toString().toLocal8Bit().constData());
+        }
         host.destroyHelp();
         // Termination may report too, so the count comes last.
         const int failures = host.failureCount(), messages = host.messageCount();
         std::fprintf(stderr, "tavro-panel: %s reported, %s shown\n",
                      counted(failures, "failure", "failures").toLocal8Bit().constData(),
                      counted(messages, "message", "messages").toLocal8Bit().constData());
-        if (options.strict && (failures > 0 || messages > 0))
+        if (options.strict && (failures > 0 || messages > 0 || undefined))
             status = ExitFailure;
         return status;
     } catch (const Failure& f) {

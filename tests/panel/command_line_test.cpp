@@ -123,6 +123,29 @@ TEST(HeadlessRun, anEmptyInstallationSaysHowManyFailuresAndStrictExitsOne)
     EXPECT_EQ(lastLine(strict.err), summary);
 }
 
+// A fault the help-text database does not define (alarm 999 of the example) shows its heading's
+// key over an empty text: a headless run says so, and a strict one exits 1; a defined fault, a
+// fault with a page and no fault at all say nothing of it.
+TEST(HeadlessRun, aFaultWithoutADefinitionIsSaidAndFailsAStrictRun)
+{
+    const struct {
+        const char* code;
+        int strictExit;
+    } cases[] = {{"999", 1}, {"10999", 1}, {"7", 0}, {"12", 0}, {"0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--root"),
+                                    QStringLiteral(TAVRO_EXAMPLE), QStringLiteral("--set"),
+                                    QStringLiteral("Ch-1.intern<.hilfe_fehler>=") + QLatin1String(c.code)};
+        const HostRun lenient = runHost(arguments);
+        EXPECT_EQ(lenient.exitCode, 0);
+        EXPECT_EQ(lenient.err.contains(QStringLiteral("has no definition in the help-text database")),
+                  c.strictExit == 1)
+            << lenient.err.toStdString();
+        EXPECT_EQ(runHost(arguments + QStringList{QStringLiteral("--strict")}).exitCode, c.strictExit);
+    }
+}
+
 // A --root that is no installation at all (no Program folder) is a mistake of the command line
 // said in one line, not a run with a failure for every file the help looks for.
 TEST(HeadlessRun, aFolderThatIsNoInstallationExitsOneWithOneLine)
@@ -156,7 +179,8 @@ TEST(HeadlessRun, aVideoLinkedOutOfTheInstallationIsReportedAndItsKeyStaysDisabl
     ASSERT_TRUE(QFile::rename(video, outside));
     ASSERT_TRUE(QFile::link(outside, video));
     const QString json = dir.filePath(QStringLiteral("dump.json"));
-    const HostRun r = runHost({QStringLiteral("--headless"), QStringLiteral("--root"), root, QStringLiteral("--dump"), json});
+    const HostRun r =
+        runHost({QStringLiteral("--headless"), QStringLiteral("--root"), root, QStringLiteral("--dump"), json});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QFile in(json);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -164,8 +188,10 @@ TEST(HeadlessRun, aVideoLinkedOutOfTheInstallationIsReportedAndItsKeyStaysDisabl
     const QJsonArray errors = dump.value(QStringLiteral("errors")).toArray();
     ASSERT_EQ(errors.size(), 1) << r.err.toStdString();
     EXPECT_EQ(errors[0].toObject().value(QStringLiteral("number")).toInt(), 75);
-    EXPECT_TRUE(errors[0].toObject().value(QStringLiteral("description")).toString().contains(QStringLiteral("leads outside")));
-    EXPECT_FALSE(dump.value(QStringLiteral("footer")).toArray()[0].toObject().value(QStringLiteral("enabled")).toBool());
+    EXPECT_TRUE(
+        errors[0].toObject().value(QStringLiteral("description")).toString().contains(QStringLiteral("leads outside")));
+    EXPECT_FALSE(
+        dump.value(QStringLiteral("footer")).toArray()[0].toObject().value(QStringLiteral("enabled")).toBool());
 }
 
 TEST(HeadlessRun, theWebEngineKeepsItsDiagnosticsToItselfUnlessAsked)
