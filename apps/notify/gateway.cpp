@@ -366,6 +366,10 @@ void Gateway::otherGateway(const hmi::BrokerConnection::Message& m)
                                       .arg(QString::fromUtf8(m.topic.mid(m.topic.lastIndexOf('/') + 1)));
     connection_->resynchronise();
     reporter_->connected();
+    // Its deliveries are the others' once their leases run out; and what it had stored but not
+    // claimed yet is theirs at once.
+    mail_->wake();
+    sms_->wake();
 }
 
 bool Gateway::takeBatch(const std::vector<Received>& batch)

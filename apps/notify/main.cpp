@@ -53,7 +53,19 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          seconds of back-off after a lost broker connection,
                          1 to 3600, doubling from min to max [1, 30]
   outbox                 the SQLite file of taken requests, relative to the
-                         configuration file's folder (required)
+                         configuration file's folder (required without
+                         shared_outbox)
+  shared_outbox.postgresql
+                         instead of outbox: the PostgreSQL database the
+                         plant's gateways share, a libpq connection string
+                         or URI without the password
+  shared_outbox.password_file
+                         the file whose first line is the database password,
+                         readable by its owner only [none: libpq's own]
+  shared_outbox.gateway  this gateway's name among the plant's, 1 to 64
+                         letters, digits, ".", "_", "-" (required)
+  shared_outbox.lease    seconds a claim on a delivery lasts unless renewed,
+                         5 to 3600, at least twice retry.timeout [60]
   mail.url               the mail server, smtp://HOST:PORT or smtps://HOST:PORT
                          [no mail]
   mail.from              the sender's address, name@domain (required with

@@ -54,9 +54,10 @@ TEST(NotifyCommandLine, helpListsTheOptionsAndVersionNamesTheProgramAndItsVersio
     for (const char* option : {"--config <FILE>", "--check-config <FILE>", "--help", "--version"})
         EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option << "\n" << help.output.toStdString();
     // The configuration's keys, the retry figures in seconds.
-    for (const char* key : {"broker.address", "outbox", "mail.url", "mail.from", "sms.url", "sms.command",
-                            "machines.D.\"Mail 1\"", "retry.first            seconds",
-                            "retry.max              the longest wait, in seconds", "retry.timeout          seconds"})
+    for (const char* key :
+         {"broker.address", "outbox", "shared_outbox.postgresql", "shared_outbox.gateway", "mail.url", "mail.from",
+          "sms.url", "sms.command", "machines.D.\"Mail 1\"", "retry.first            seconds",
+          "retry.max              the longest wait, in seconds", "retry.timeout          seconds"})
         EXPECT_TRUE(help.output.contains(QLatin1String(key))) << key << "\n" << help.output.toStdString();
 
     const Finished version = runNotify({QStringLiteral("--version")}, Stream::Output);
@@ -157,8 +158,9 @@ TEST(NotifyCommandLine, aSecretThatOthersMayReadIsWarnedOf)
     const QString file = writeFile(dir, R"({"outbox": "o.sqlite", "broker": {"username": "gw", "password": "pw-1"},
         "mail": {"url": "smtp://127.0.0.1:25", "from": "a@b.test", "password": "pw-2"}})");
     for (const bool othersRead : {true, false}) {
-        QFile(file).setPermissions(othersRead ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther
-                                              : QFile::ReadOwner | QFile::WriteOwner);
+        QFile(file).setPermissions(othersRead
+                                       ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther
+                                       : QFile::ReadOwner | QFile::WriteOwner);
         const Finished run = runNotify({QStringLiteral("--check-config"), file}, Stream::Error);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output.contains(QStringLiteral("tavro-notify: warning: %1: holds secrets (broker.password, "
