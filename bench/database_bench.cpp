@@ -3,6 +3,7 @@
 // written directly against SQLite with an index; and the import of an Access file.
 #include "platform/db/access_import.h"
 #include "platform/db/file_database_engine.h"
+#include "src/help/topic_query.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -65,15 +66,10 @@ QString helpDatabase(int n)
     return made[n] = path;
 }
 
-const QString topicQuery =
-    QStringLiteral("SELECT AlarmText.*, AlarmDefinition.* FROM AlarmDefinition INNER JOIN AlarmText "
-                   "ON AlarmDefinition.AlarmID = AlarmText.Alarm_ID "
-                   "WHERE AlarmDefinition.MachineType = ? AND AlarmText.Language = ?");
-
 QString engineLookup(db::FileDatabaseEngine& engine, const QString& path, const QString& criterion)
 {
     auto database = engine.defaultWorkspace().OpenDatabase(path);
-    auto rs = database->OpenRecordset(topicQuery, {Value(QStringLiteral("M1")), Value(1033)});
+    auto rs = database->OpenRecordset(topicQuery(QStringLiteral("Alarm")), {Value(QStringLiteral("M1")), Value(1033)});
     rs->FindFirst(criterion);
     return rs->fieldValue(QStringLiteral("function")).toText();
 }
@@ -103,15 +99,18 @@ QString sqliteLookup(const QByteArray& path, int alarm)
 // The lookup through the engine and straight on sqlite3 in interleaved pairs (which goes first
 // alternates), so that both see the same machine: the benchmark's time is the engine's,
 // "sqlite3" the peer's mean time and "ratio" the engine's time over the peer's in the same
-// repetition. Run with repetitions for the median and quartiles of the ratio.
-void topicLookup(benchmark::State& state)
+// repetition. Run with repetitions for the median and quartiles of the ratio. The engine is the
+// module's, kept from one help to the next (topicLookup), or a new one each time, so that every
+// lookup opens the file anew as the peer does (topicLookupFirstOpen).
+template <bool freshEngine>
+void lookupAgainstSqlite(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     const QString path = helpDatabase(n);
     const QByteArray encoded = QFile::encodeName(path);
     const QString criterion = QStringLiteral("[AlarmNo]=%1").arg(n / 2);
-    db::FileDatabaseEngine engine;
+    auto engine = std::make_unique<db::FileDatabaseEngine>();
     Clock::duration ours{}, peer{};
     bool oursFirst = true;
     for (auto _ : state) {
@@ -120,7 +119,13 @@ void topicLookup(benchmark::State& state)
             benchmark::DoNotOptimize(lookup());
             return Clock::now() - start;
         };
-        const auto engineTurn = [&] { return timed([&] { return engineLookup(engine, path, criterion); }); };
+        const auto engineTurn = [&] {
+            return timed([&] {
+                if (freshEngine)
+                    engine = std::make_unique<db::FileDatabaseEngine>();
+                return engineLookup(*engine, path, criterion);
+            });
+        };
         const auto peerTurn = [&] { return timed([&] { return sqliteLookup(encoded, n / 2); }); };
         Clock::duration mine{}, theirs{};
         if (oursFirst) {
@@ -150,6 +155,16 @@ double quartile(const std::vector<double>& values, double q)
     return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
 }
 
+void topicLookup(benchmark::State& state) { lookupAgainstSqlite<false>(state); }
+void topicLookupFirstOpen(benchmark::State& state) { lookupAgainstSqlite<true>(state); }
+
+BENCHMARK(topicLookupFirstOpen)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("q1", [](const std::vector<double>& v) { return quartile(v, 0.25); })
+    ->ComputeStatistics("q3", [](const std::vector<double>& v) { return quartile(v, 0.75); });
 BENCHMARK(topicLookup)
     ->Arg(1000)
     ->Arg(100000)

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <sqlite3.h>
 
 namespace tavro::db {
@@ -46,13 +48,11 @@ FileDatabaseEngine::Format formatOf(OutsideFile& file)
     return Format::Unknown;
 }
 
-// The file as SQLite opens it: read-only, and immutable, so that SQLite neither locks it nor
-// looks for or makes a -wal or -shm file beside it. A file in WAL mode is read from the
-// database file itself, which holds everything once its writer has closed it; so it reads on
-// a read-only folder too.
-// The open file the reader checked, by its descriptor, so that SQLite reads what was checked
-// whatever its name leads to by now; immutable, so that SQLite never opens it (or a journal
-// beside it) again by a name.
+// The file as SQLite opens it: the open file the reader checked, by its descriptor, so that
+// SQLite reads what was checked whatever its name leads to by now; read-only, and immutable, so
+// that SQLite neither locks it nor opens it, or a journal, a -wal or -shm file beside it, again
+// by a name. A file in WAL mode is read from the database file itself, which holds everything
+// once its writer has closed it; so it reads on a read-only folder too.
 QByteArray immutableUri(const OutsideFile& file)
 {
     return QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(file.descriptor())).toEncoded() +
@@ -87,6 +87,17 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
     case Format::Access: return std::make_shared<SqliteDatabase>(imports_->connection(file));
     case Format::Sqlite: break;
     }
+    // A file opened before, unchanged since (the same file, size and time of change), is read
+    // on the connection made then, with the statements it prepared: a help reopens its
+    // database each time it is shown.
+    struct stat status {};
+    const bool identified = fstat(file.descriptor(), &status) == 0;
+    const ConnectionKey key{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                            file.size(), file.modified()};
+    if (identified)
+        for (const auto& [known, connection] : connections_)
+            if (known == key)
+                return std::make_shared<SqliteDatabase>(connection);
     sqlite3* opened = nullptr;
     const int rc = sqlite3_open_v2(immutableUri(file).constData(), &opened,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -96,7 +107,14 @@ std::shared_ptr<Database> FileDatabaseEngine::OpenDatabase(const QString& fullPa
                       QStringLiteral("cannot open: %1 (%2)").arg(fullPath, QString::fromUtf8(sqlite3_errstr(rc))),
                       source, lcDb);
     // The connection reads the schema: a damaged header fails now rather than at the first query.
-    return std::make_shared<SqliteDatabase>(std::make_shared<Connection>(std::move(handle), fullPath));
+    auto connection = std::make_shared<Connection>(std::move(handle), fullPath);
+    if (identified) {
+        constexpr size_t kept = 4;
+        if (connections_.size() == kept)
+            connections_.erase(connections_.begin());
+        connections_.emplace_back(key, connection);
+    }
+    return std::make_shared<SqliteDatabase>(std::move(connection));
 }
 
 }  // namespace tavro::db

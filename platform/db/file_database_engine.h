@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavro::db {
 
@@ -36,6 +39,13 @@ private:
     std::shared_ptr<Database> OpenDatabase(const QString& fullPath) override;
     std::shared_ptr<AccessImportCache> imports_;
     std::function<QString()> folder_;
+    // The SQLite files opened last, by identity, with their connections.
+    struct ConnectionKey {
+        std::uint64_t device = 0, inode = 0;
+        qint64 size = 0, modified = 0;
+        bool operator==(const ConnectionKey&) const = default;
+    };
+    std::vector<std::pair<ConnectionKey, std::shared_ptr<Connection>>> connections_;
 };
 
 }  // namespace tavro::db

@@ -17,8 +17,16 @@ namespace {
 
 const QString source = QStringLiteral("Tavro.Database");
 
+// A statement goes back to its connection for reuse, or is finalized where it has none.
 struct StatementDeleter {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    Connection* connection = nullptr;
+    void operator()(sqlite3_stmt* s) const
+    {
+        if (connection)
+            connection->keep(s);
+        else
+            sqlite3_finalize(s);
+    }
 };
 using Handle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
@@ -30,12 +38,14 @@ struct Statement {
     explicit operator bool() const { return bool(handle); }
 };
 
-Statement prepare(const Connection& c, const QString& sql, const QString& what)
+Statement prepare(Connection& c, const QString& sql, const QString& what)
 {
-    sqlite3_stmt* raw = nullptr;
     const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_stmt* kept = c.reuse(utf8))
+        return Statement{Handle(kept, StatementDeleter{&c}), c.statementBudget()};
+    sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(c.handle(), utf8.constData(), static_cast<int>(utf8.size()), &raw, nullptr);
-    Statement s{Handle(raw), c.statementBudget()};
+    Statement s{Handle(raw, StatementDeleter{&c}), c.statementBudget()};
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(c.handle()));
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
@@ -354,7 +364,41 @@ Connection::Connection(SqliteHandle handle, QString origin)
     sqlite3_progress_handler(handle_.get(), 1000, &Connection::budgetUsedUp, this);
 }
 
-Connection::~Connection() = default;
+Connection::~Connection()
+{
+    for (auto& [sql, statements] : idle_)
+        for (sqlite3_stmt* s : statements)
+            sqlite3_finalize(s);
+}
+
+sqlite3_stmt* Connection::reuse(const QByteArray& sql)
+{
+    const auto it = idle_.find(sql.toStdString());
+    if (it == idle_.end() || it->second.empty())
+        return nullptr;
+    sqlite3_stmt* s = it->second.back();
+    it->second.pop_back();
+    return s;
+}
+
+void Connection::keep(sqlite3_stmt* statement) noexcept
+{
+    if (!statement)
+        return;
+    // A few of each SQL text: a record set and a search of it, and one more in between.
+    constexpr size_t kept = 4;
+    try {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        auto& statements = idle_[sqlite3_sql(statement)];
+        if (statements.size() < kept) {
+            statements.push_back(statement);
+            return;
+        }
+    } catch (...) {
+    }
+    sqlite3_finalize(statement);
+}
 
 int Connection::budgetUsedUp(void* connection)
 {

@@ -5,12 +5,18 @@
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <limits>
-#include <utility>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tavro::db {
 
@@ -41,6 +47,13 @@ public:
     void startStep(std::int64_t workLeft) { workLeft_ = workLeft - 1; }
     std::int64_t endStep() { return std::exchange(workLeft_, unlimited); }
 
+    // A prepared statement of this SQL that no one uses, reset and without bindings, if the
+    // connection kept one; the caller owns it and hands it back with keep().
+    sqlite3_stmt* reuse(const QByteArray& sql);
+    // Takes back a statement prepared on this connection, for the next reuse of its SQL: a
+    // topic's statements are the same each time its help opens.
+    void keep(sqlite3_stmt* statement) noexcept;
+
 private:
     static constexpr std::int64_t unlimited = std::numeric_limits<std::int64_t>::max();
     static int budgetUsedUp(void* connection);
@@ -49,6 +62,7 @@ private:
     QString origin_;
     std::int64_t budget_;
     std::int64_t workLeft_ = unlimited;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle_;
 };
 
 // A database over a connection: tables and queries with bound parameters.
