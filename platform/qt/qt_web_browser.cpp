@@ -121,10 +121,11 @@ void QtWebBrowser::askWhenPainted()
         view_->whenLoadPainted([this] { loadPainted_ = true; });
 }
 
+// Stop and Quit on a browser that has quit do nothing, as the browser control placed on a form
+// ignores them: the help's termination runs again when its host releases it after the help was
+// left by a key, and that second run is no fault.
 void QtWebBrowser::Stop()
 {
-    if (quit_)
-        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"), lcWeb);
     if (view_)
         view_->stop();
 }
@@ -132,7 +133,7 @@ void QtWebBrowser::Stop()
 void QtWebBrowser::Quit()
 {
     if (quit_)
-        throw Failure(ObjectNotSet, QStringLiteral("the web browser has quit"), QStringLiteral("WebBrowser"), lcWeb);
+        return;
     quit_ = true;
     budget_.stop();
     if (view_)

@@ -73,8 +73,6 @@ void RecordingVideo::setMovieWindowSize(int s)
 void RecordingBrowser::Quit()
 {
     write("Quit", QString());
-    if (quit)
-        throw Failure(ObjectNotSet, QStringLiteral("the browser has quit"), QStringLiteral("Test"));
     quit = true;
 }
 

@@ -189,10 +189,8 @@ TEST_P(Leaving, terminatesThenHandsTheCodeAndToleratesTheHostsTermination)
     f.destroy();
     EXPECT_EQ(f.tm.env.keyOperations.size(), 1u);
     // The page had not finished loading: the first termination stopped and quit the browser;
-    // the second one's Quit is refused and reported, nothing worse.
-    for (const auto& r : f.tm.env.reports)
-        EXPECT_EQ(r.procedure, QStringLiteral("UserControl_Terminate"));
-    EXPECT_LE(f.tm.env.reports.size(), 1u);
+    // the second one stops and quits it again, which does nothing and is no fault.
+    EXPECT_TRUE(f.tm.env.reports.empty()) << f.tm.env.reports.front().description.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, Leaving,
