@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavro {
@@ -11,7 +12,7 @@ namespace tavro {
 inline void nameThisThread(const char* name)
 {
     char cut[16] = {};
-    std::strncpy(cut, name, sizeof cut - 1);
+    std::memcpy(cut, name, std::min(std::strlen(name), sizeof cut - 1));
     pthread_setname_np(pthread_self(), cut);
 }
 
