@@ -237,7 +237,10 @@ struct PlantUnderLoad {
                                    "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body,"
                                    " state, attempts, due) SELECT id, 'mail', 'Mail 1', 1, 'shift@plant.test', text, text,"
                                    " 'sent', 1, 0 FROM requests WHERE key LIKE 'before-%';"
-                                   "COMMIT;")
+                                   "COMMIT;"
+                                   // Written through: the gateway starts on the file, not on a log
+                                   // of a million rows to be checkpointed.
+                                   "PRAGMA wal_checkpoint(TRUNCATE);")
                                    .arg(requests)
                                    .toUtf8();
         filled = filled && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -281,6 +284,15 @@ void interleaved(benchmark::State& state, Measured& m)
     if (!s)
         return;
     PlantUnderLoad& p = plantUnderLoad();
+    // One round of each first, not counted: connections opened, files and caches warm.
+    Measured warmUp;
+    p.measuring = &warmUp;
+    if (!round(*s, warmUp.floor, [&] { return s->burst->floorRequest(roundTimeoutMs); }) ||
+        !round(*s, warmUp.gateway, [&] { return s->burst->request(roundTimeoutMs); })) {
+        p.measuring = nullptr;
+        state.SkipWithError("requests were lost in the first round");
+        return;
+    }
     p.measuring = &m;
     for (auto _ : state) {
         if (!round(*s, m.floor, [&] { return s->burst->floorRequest(roundTimeoutMs); })) {
