@@ -63,9 +63,6 @@ public:
     void rollback() noexcept;
     bool inTransaction() const { return inTransaction_; }
 
-    // "PostgreSQL tavro on db.plant:5432 as tavro_notify": what failures and logs name.
-    const QString& name() const { return name_; }
-
 private:
     void connect();
     [[noreturn]] void fail(const QString& what) const;
@@ -99,9 +96,5 @@ std::optional<QString> postgresProblem(const QString& connection);
 
 // What a log or failure may say of a connection string: database, host, port and user.
 QString describePostgres(const QString& connection);
-
-// The server's clock in milliseconds since the epoch, as SQL: the one clock every gateway of a
-// plant shares, so the database compares the times it holds only with it.
-inline constexpr const char* databaseNowMs = "tavro_now_ms()";
 
 }  // namespace tavro::notify
