@@ -582,11 +582,13 @@ Tally theBrokerRestartedInTheMiddleOfABurstOnTwoGatewaysLosesNothing(FaultPlant&
     EXPECT_TRUE(plant.smtp.start());
     SharedGateways gateways(plant, 2);
     EXPECT_TRUE(gateways.startAll()) << gateways.logs().toStdString();
-    // Stopped as systemd stops it: it saves what it retains (persistence) and comes back with it.
-    burst(plant, burstPanels, [&] {
-        plant.broker.stop();
-        EXPECT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
-    });
+    // Once every panel has written (the burst's panels end at a write that finds the broker
+    // away), at a random point of the gateways' work the broker is stopped as systemd stops it:
+    // it saves what it retains (persistence) and comes back with it.
+    burst(plant, burstPanels, {});
+    QThread::msleep(randomPointMs(800));
+    plant.broker.stop();
+    EXPECT_TRUE(plant.broker.start()) << plant.broker.log().toStdString();
     return plant.tally(burstMails(burstPanels), 90000);
 }
 
