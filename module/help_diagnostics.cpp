@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QThread>
 
+#include <limits>
+
 namespace tavro::module {
 
 namespace {
@@ -132,8 +134,11 @@ QJsonObject helpState(const HelpState& s)
 }
 
 // A page paints in the web engine's own processes, in several frames; one that does not say
-// when it has painted (its scripts keep it busy) counts as painted once it has kept still this long.
+// when it has painted (its scripts keep it busy) counts as painted once it has kept still this long,
+// and once it has had pageAnswerMs to say so: on a busy machine a large picture decodes for longer
+// than the page keeps still, and the page says it has painted it only after that.
 constexpr int pageStillMs = 300;
+constexpr int pageAnswerMs = 3000;
 
 }  // namespace
 
@@ -209,8 +214,13 @@ bool waitForPage(MadeControls& made, int ms)
     // The browser hears of every paint from the page's start, so a page that painted before
     // the wait has only to stay still.
     browser->askWhenPainted();
-    waitFor(ms, [&] { return browser->settled(pageStillMs); });
-    return browser->settled(pageStillMs);
+    QElapsedTimer asked;
+    asked.start();
+    const auto settled = [&] {
+        return browser->settled(asked.elapsed() < pageAnswerMs ? std::numeric_limits<int>::max() : pageStillMs);
+    };
+    waitFor(ms, settled);
+    return settled();
 }
 
 void waitFor(int ms, const std::function<bool()>& done)
