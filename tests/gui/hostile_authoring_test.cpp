@@ -239,6 +239,7 @@ struct MediaCase {
     std::function<void(const InstallationCopy&, const QString& outside)> change;
     const char* kind;
     const char* location;
+    const char* says;
 };
 
 void setHeading(const InstallationCopy& copy, int language, const QString& sqlText)
@@ -256,23 +257,23 @@ const MediaCase mediaCases[] = {
          QFile::rename(video, outside);
          QFile::link(outside, video);
      },
-     "video-unreadable", "Program/Help/M1/Alarms/Video/7.mpg"},
+     "video-unreadable", "Program/Help/M1/Alarms/Video/7.mpg", "the file leads outside"},
     {"englishHeadingWithThirtyThousandZeroWidthSpaces",
      [](const InstallationCopy& copy, const QString&) {
          setHeading(copy, 1033,
                     QStringLiteral("'Alarm 7: Oil pressure low' || replace(hex(zeroblob(30000)), '00', char(8203))"));
      },
-     "heading-too-long", "Program/Kestrano.vws"},
+     "heading-too-long", "Program/Kestrano.vws", "The heading has 30025 characters"},
     {"arabicHeadingOfFiveThousandLetters",
      [](const InstallationCopy& copy, const QString&) {
          setHeading(copy, 1025, QStringLiteral("replace(hex(zeroblob(5000)), '00', char(1576))"));
      },
-     "heading-too-long", "Program/Kestrano.vws"},
+     "heading-too-long", "Program/Kestrano.vws", "The heading has 5000 characters"},
     {"headingOfTwentyMegabytes",
      [](const InstallationCopy& copy, const QString&) {
          setHeading(copy, 1031, QStringLiteral("replace(hex(zeroblob(20000000)), '00', 'a')"));
      },
-     "heading-too-long", "Program/Kestrano.vws"},
+     "heading-too-long", "Program/Kestrano.vws", "The heading has 20000000 characters"},
 };
 
 class HostileMedia : public ::testing::TestWithParam<MediaCase> {};
@@ -287,6 +288,7 @@ TEST_P(HostileMedia, isAnErrorOfTheCheckNamingItsFile)
     EXPECT_EQ(run.exitCode, 1) << run.all().toStdString();
     const QString expected = QStringLiteral("[%1] %2").arg(QLatin1String(c.kind), QLatin1String(c.location));
     EXPECT_TRUE(run.all().contains(expected)) << run.all().toStdString();
+    EXPECT_TRUE(run.all().contains(QLatin1String(c.says))) << run.all().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileMedia, ::testing::ValuesIn(mediaCases),
