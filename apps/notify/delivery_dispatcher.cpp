@@ -88,7 +88,7 @@ std::optional<std::int64_t> DeliveryDispatcher::sendDue(int limit, const std::fu
     // out, and once the sends under way are settled it is thrown.
     std::exception_ptr failure;
     const auto fetch = [&] {
-        const int wanted = std::min(limit - handed - static_cast<int>(waiting.size()), 2 * connections_.size());
+        const int wanted = std::min(limit - handed - static_cast<int>(waiting.size()), 8 * connections_.size());
         if (wanted <= 0)
             return;
         for (Delivery& d : outbox_.due(channel_, static_cast<int>(underWay.size()) + wanted)) {
