@@ -49,15 +49,22 @@ QString brokerAccessList(const GatewayConfig& config, const QString& file)
                        "pattern readwrite tavro-sync/%u/#\n\n")
             .arg(file);
     const QString presence = QString::fromLatin1(hmi::gatewayPresenceFilter());
-    acl += QStringLiteral("# The gateways: each says it is online (%2, also its last will), reads every panel's\n"
-                          "# variables, empties the requests of the configured machines and reports their outcome.\n"
-                          "user %1\n"
-                          "topic readwrite %2\n"
-                          "topic read tavro/+/var/+\n")
-               .arg(config.broker.username, presence);
-    for (const QString& topic : gatewayWrites)
-        acl += QStringLiteral("topic write %1\n").arg(topic);
-    acl += QStringLiteral("topic write tavro/+/notify/status\n");
+    acl += QStringLiteral("# The gateways: each says it is online (%1, also its last will), reads every panel's\n"
+                          "# variables, empties the requests of the configured machines and reports their outcome.\n")
+               .arg(presence);
+    QStringList gateways{config.broker.username};
+    for (const QString& g : config.access.gateways)
+        if (!gateways.contains(g))
+            gateways << g;
+    for (const QString& gateway : gateways) {
+        acl += QStringLiteral("user %1\n"
+                              "topic readwrite %2\n"
+                              "topic read tavro/+/var/+\n")
+                   .arg(gateway, presence);
+        for (const QString& topic : gatewayWrites)
+            acl += QStringLiteral("topic write %1\n").arg(topic);
+        acl += QStringLiteral("topic write tavro/+/notify/status\n");
+    }
     // What the gateway says (outcomes, statuses, its presence) only the gateway may write: a
     // panel or a feed reads it.
     for (const QString& panel : panels)

@@ -289,6 +289,11 @@ void checkLoginNames(const GatewayConfig& c, const QString& file, QStringList& p
                                    "another name")
                         .arg(p, whereFrom.value(p), QString::fromLatin1(hmi::gatewayPresenceFilter())));
     }
+    for (const QString& g : c.access.gateways)
+        if (panels.contains(g) || c.access.feeds.contains(g))
+            problem(QStringLiteral("the gateway %1 of \"access.gateways\" has the name of a %2: give one of them "
+                                   "another name")
+                        .arg(g, panels.contains(g) ? QStringLiteral("panel") : QStringLiteral("machine feed")));
     for (const QString& f : c.access.feeds) {
         if (panels.contains(f))
             problem(QStringLiteral("the machine feed %1 of \"access.feeds\" has the name of the panel %1 of %2: a "
@@ -400,9 +405,10 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
     }
 
     if (const auto access = found.take([&] { return std::optional(root->object(QStringLiteral("access"))); })) {
-        found.unknownKeys(*access, {"panels", "feeds"});
+        found.unknownKeys(*access, {"panels", "feeds", "gateways"});
         for (const auto& list : {std::pair{QStringLiteral("panels"), &c.access.panels},
-                                 std::pair{QStringLiteral("feeds"), &c.access.feeds}}) {
+                                 std::pair{QStringLiteral("feeds"), &c.access.feeds},
+                                 std::pair{QStringLiteral("gateways"), &c.access.gateways}}) {
             const QString& key = list.first;
             QStringList* names = list.second;
             *names = found.take([&] { return access->texts(key); });

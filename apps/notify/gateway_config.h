@@ -54,6 +54,9 @@ struct RateSettings {
 struct AccessSettings {
     QStringList panels;
     QStringList feeds;
+    // The logins of the plant's other gateways, which the access list gives the gateway's rights:
+    // where the broker binds client ids to logins, each gateway needs a login of its own.
+    QStringList gateways;
 };
 
 // A name to log in to the broker with: 1 to 64 letters, digits, ".", "_" and "-".

@@ -164,6 +164,10 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          must be listed
   access.feeds           the broker logins of machine feeds (a PLC gateway)
                          [none]
+  access.gateways        the broker logins of the plant's other gateways, given
+                         the gateway's rights in the access list: where the
+                         broker binds client ids to logins (the shipped
+                         settings), each gateway logs in under its own [none]
   comment                in any object: a text or a list of texts, not read
 Any other key is a problem; --check-config lists every problem with its key.
 )";

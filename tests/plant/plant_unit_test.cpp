@@ -316,7 +316,9 @@ TEST(GatewayConfig, aWrongEntryIsNamed)
           Case{R"({"outbox": "o", "access": {"panels": ["line1"], "feeds": ["line1"]}})",
                R"(the machine feed line1 of "access.feeds" has the name of the panel line1 of "access.panels")"},
           Case{R"({"outbox": "o", "broker": {"username": "gw"}, "access": {"panels": ["l1"], "feeds": ["gw"]}})",
-               R"(the machine feed gw of "access.feeds" has the gateway's login "broker.username" gw)"}}) {
+               R"(the machine feed gw of "access.feeds" has the gateway's login "broker.username" gw)"},
+          Case{R"({"outbox": "o", "broker": {"username": "gw"}, "access": {"panels": ["l1"], "gateways": ["l1"]}})",
+               R"(the gateway l1 of "access.gateways" has the name of a panel)"}}) {
         QTemporaryDir dir;
         try {
             readGatewayConfig(writeConfig(dir, c.json));
