@@ -104,7 +104,7 @@ QString shownSubject(const QString& subject)
 Answer answerPage(const EscalationStore::Acknowledgement& a, bool confirming)
 {
     const QString what = a.subject.isEmpty() ? QString() : shownSubject(a.subject);
-    const QString who = QStringLiteral("<p>Acknowledged as <bdi>%1</bdi> at %2.</p>")
+    const QString who = QStringLiteral("<p>Acknowledged by <bdi>%1</bdi> at %2.</p>")
                             .arg(withoutDirectionControls(a.by).toHtmlEscaped(), isoUtc(a.atMs));
     switch (a.result) {
     case Result::Acknowledged:
@@ -115,7 +115,10 @@ Answer answerPage(const EscalationStore::Acknowledgement& a, bool confirming)
                         MHD_HTTP_OK);
         return page(QStringLiteral("Acknowledged"), what + who, MHD_HTTP_OK);
     case Result::AlreadyAcknowledged: return page(QStringLiteral("Already acknowledged"), what + who, MHD_HTTP_OK);
-    case Result::Used: return page(QStringLiteral("This link was used already"), what, MHD_HTTP_GONE);
+    case Result::Used:
+        // A link used already says who acknowledged, as a later recipient's does.
+        return page(QStringLiteral("This link was used already"), what + (a.by.isEmpty() ? QString() : who),
+                    MHD_HTTP_GONE);
     case Result::Expired: return page(QStringLiteral("This link has expired"), what, MHD_HTTP_GONE);
     case Result::Unknown: break;
     }

@@ -59,18 +59,19 @@ void Escalation::notifyDue()
         const int step = e.step + 1;
         const std::int64_t now = clock_.nowMs();
         // Who is on duty goes by the plant's wall clock; when the next step is due, by the timeline.
-        const QStringList recipients = config_.stepRecipients(e.entry, step, e.channel, clock_.wallMs());
+        const std::vector<Recipient> recipients = config_.stepRecipients(e.entry, step, e.channel, clock_.wallMs());
         std::optional<std::int64_t> next;
         if (step < static_cast<int>(chain.size()))
             next = now + static_cast<std::int64_t>(chain[static_cast<size_t>(step)].afterSeconds * 1000);
-        const QString reason = recipients.isEmpty()
+        const QString reason = recipients.empty()
                                    ? QStringLiteral("escalation %1: nobody to notify (no one on duty)").arg(step)
                                    : QStringLiteral("escalation %1: %2 recipient(s)").arg(step).arg(recipients.size());
         auto owed = store_->advance(e, step, recipients, next, reason, config_.acknowledgement.expirySeconds);
         if (!owed)
             continue;
-        qCInfo(lcEscalation).noquote() << QStringLiteral("panel %1: request %2 not acknowledged in time, %3").arg(e.panel, e.key, reason);
-        if (!recipients.isEmpty())
+        qCInfo(lcEscalation).noquote()
+            << QStringLiteral("panel %1: request %2 not acknowledged in time, %3").arg(e.panel, e.key, reason);
+        if (!recipients.empty())
             wake_(e.channel);
         report_(std::move(*owed));
     }

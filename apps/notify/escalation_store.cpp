@@ -10,6 +10,11 @@
 
 namespace tavro::notify {
 
+QString acknowledgerName(const QString& name, const QString& list, int position)
+{
+    return name.isEmpty() ? QStringLiteral("%1 #%2").arg(list).arg(position) : name;
+}
+
 namespace {
 
 QString hashOf(const QString& secret)

@@ -16,6 +16,10 @@
 
 namespace tavro::notify {
 
+// Who acknowledged, as the panel, the status and the page say it: the recipient's name, or where
+// the configuration gives none, the list and place ("Mail 1 #2", "Mail 1 escalation 1 #1").
+QString acknowledgerName(const QString& name, const QString& list, int position);
+
 // The acknowledgements and escalations of the requests an outbox holds, beside the outbox's
 // own tables. Each request that can be acknowledged has one escalation: the machine entry its
 // chain comes from, the last step notified (0: the request's own list) and when the next is
@@ -45,7 +49,7 @@ public:
     // (escalationDeliveryKey) and gets its link token or reply code, valid for validSeconds, in
     // the same commit.
     virtual std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step,
-                                                            const QStringList& recipients,
+                                                            const std::vector<notify::Recipient>& recipients,
                                                             std::optional<std::int64_t> nextDueMs,
                                                             const QString& reason, int validSeconds) = 0;
 

@@ -558,9 +558,11 @@ RequestPlan Gateway::plan(const QString& panel, const QString& designation, cons
                 QStringLiteral("Fault: %1%2\nText: %3\n").arg(request->kindWord, request->number, request->faultText);
         body += QStringLiteral("Requested: %1\n").arg(taken);
     }
-    for (qsizetype i = 0; i < recipients.size(); ++i)
-        p.deliveries.push_back(
-            DeliveryPlan{request->channel, list, static_cast<int>(i + 1), recipients[i], summary, body});
+    for (qsizetype i = 0; i < recipients.size(); ++i) {
+        const Recipient r = config_.recipient(recipients[i]);
+        p.deliveries.push_back(DeliveryPlan{request->channel, list, static_cast<int>(i + 1), recipients[i], summary,
+                                            body, r.name, r.language});
+    }
     return p;
 }
 

@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
@@ -48,37 +49,83 @@ bool isPhoneNumber(const QString& number)
     return number.size() <= 32 && pattern.match(number).hasMatch();
 }
 
-// The recipients of one list, each checked for what its channel sends to; a wrong one is named by
-// its list and place, so the message shows no address.
-QStringList recipientList(const hmi::JsonConfiguration& machine, const QString& list)
+// A language tag: "de", "en-GB", "ar".
+bool isLanguageTag(const QString& tag)
 {
-    const QStringList recipients = machine.texts(list);
-    const bool mail = list.startsWith(QLatin1String("Mail"));
-    for (qsizetype i = 0; i < recipients.size(); ++i) {
-        if (mail ? !isMailAddress(recipients[i]) : !isPhoneNumber(recipients[i]))
-            throw machine.failure(list, mail
-                                            ? QStringLiteral("item %1 is not one mail address (name@domain)").arg(i + 1)
-                                            : QStringLiteral("item %1 is not a phone number (digits, an optional "
-                                                             "leading +, blanks or hyphens between)")
-                                                  .arg(i + 1));
-    }
-    return recipients;
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})*$"));
+    return pattern.match(tag).hasMatch();
 }
 
-// Mail addresses and phone numbers of an entry that names both kinds ("Mail", "SMS"), each
-// checked like a list's.
-void checkedRecipients(const hmi::JsonConfiguration& o, QStringList& mail, QStringList& sms)
+// The recipients under a key, each a mail address or phone number as the channel wants, as a text
+// or as {"to", "name", "language"}; a wrong one is named by its key and place, so the message
+// shows no address. The names and languages go into people, by address: one address is one
+// person wherever it stands.
+QStringList readRecipients(const hmi::JsonConfiguration& o, const QString& key, bool mail,
+                           QHash<QString, Recipient>& people)
 {
-    const auto check = [&](const QString& key, bool isMail) {
-        const QStringList found = o.texts(key);
-        for (qsizetype i = 0; i < found.size(); ++i)
-            if (isMail ? !isMailAddress(found[i]) : !isPhoneNumber(found[i]))
-                throw o.failure(key, isMail ? QStringLiteral("item %1 is not one mail address (name@domain)").arg(i + 1)
-                                            : QStringLiteral("item %1 is not a phone number").arg(i + 1));
-        return found;
-    };
-    mail = check(QStringLiteral("Mail"), true);
-    sms = check(QStringLiteral("SMS"), false);
+    const QJsonValue v = o.json().value(key);
+    if (v.isUndefined())
+        return {};
+    if (!v.isArray())
+        throw o.failure(key, QStringLiteral("must be a list of recipients"));
+    QStringList out;
+    const QJsonArray items = v.toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto wrong = [&](const QString& what) {
+            return o.failure(key, QStringLiteral("item %1 %2").arg(i + 1).arg(what));
+        };
+        Recipient r;
+        if (items[i].isString()) {
+            r.address = items[i].toString();
+        } else if (items[i].isObject()) {
+            const QJsonObject item = items[i].toObject();
+            for (auto it = item.begin(); it != item.end(); ++it) {
+                if (it.key() == QLatin1String("comment"))
+                    continue;
+                if (it.key() != QLatin1String("to") && it.key() != QLatin1String("name") &&
+                    it.key() != QLatin1String("language"))
+                    throw wrong(QStringLiteral("has \"%1\", which is not a key here (to, name, language, comment)")
+                                    .arg(it.key()));
+                if (!it.value().isString())
+                    throw wrong(QStringLiteral("\"%1\" must be a text").arg(it.key()));
+            }
+            r.address = item.value(QLatin1String("to")).toString();
+            r.name = item.value(QLatin1String("name")).toString().trimmed();
+            r.language = item.value(QLatin1String("language")).toString();
+            if (r.address.isEmpty())
+                throw wrong(QStringLiteral("has no \"to\" (the mail address or phone number)"));
+            if (item.contains(QLatin1String("name")) &&
+                (r.name.isEmpty() || std::any_of(r.name.cbegin(), r.name.cend(), [](QChar c) {
+                     return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+                 })))
+                throw wrong(QStringLiteral("\"name\" must be a name, without control characters"));
+            if (item.contains(QLatin1String("language")) && !isLanguageTag(r.language))
+                throw wrong(QStringLiteral("\"language\" must be a language tag (de, en-GB, ar)"));
+        } else {
+            throw wrong(QStringLiteral("must be a mail address or phone number, or {\"to\", \"name\", \"language\"}"));
+        }
+        if (mail ? !isMailAddress(r.address) : !isPhoneNumber(r.address))
+            throw wrong(mail ? QStringLiteral("is not one mail address (name@domain)")
+                             : QStringLiteral("is not a phone number (digits, an optional leading +, blanks or "
+                                              "hyphens between)"));
+        if (!r.name.isEmpty() || !r.language.isEmpty()) {
+            const auto known = people.constFind(r.address);
+            if (known != people.constEnd() && (known->name != r.name || known->language != r.language))
+                throw wrong(QStringLiteral("gives its recipient another name or language than an earlier entry of "
+                                           "the same recipient"));
+            people.insert(r.address, r);
+        }
+        out << r.address;
+    }
+    return out;
+}
+
+// Mail addresses and phone numbers of an entry that names both kinds ("Mail", "SMS").
+void checkedRecipients(const hmi::JsonConfiguration& o, QStringList& mail, QStringList& sms,
+                       QHash<QString, Recipient>& people)
+{
+    mail = readRecipients(o, QStringLiteral("Mail"), true, people);
+    sms = readRecipients(o, QStringLiteral("SMS"), false, people);
 }
 
 // "HH:MM", 00:00 to 24:00, as minutes after midnight.
@@ -244,16 +291,27 @@ const std::vector<EscalationStep>& GatewayConfig::escalation(const QString& entr
     return it == escalations.constEnd() ? none : *it;
 }
 
-QStringList GatewayConfig::stepRecipients(const QString& entry, int step, Channel channel, std::int64_t utcMs) const
+Recipient GatewayConfig::recipient(const QString& address) const
+{
+    const auto known = people.constFind(address);
+    return known == people.constEnd() ? Recipient(address) : *known;
+}
+
+std::vector<Recipient> GatewayConfig::stepRecipients(const QString& entry, int step, Channel channel,
+                                                     std::int64_t utcMs) const
 {
     const auto& chain = escalation(entry);
     if (step < 1 || step > static_cast<int>(chain.size()))
         return {};
     const EscalationStep& s = chain[static_cast<size_t>(step - 1)];
     const bool mail = channel == Channel::Mail;
-    if (!s.roster.isEmpty())
-        return rosters.value(s.roster).onDuty(mail, utcMs, zone);
-    return mail ? s.mail : s.sms;
+    const QStringList addresses = !s.roster.isEmpty() ? rosters.value(s.roster).onDuty(mail, utcMs, zone)
+                                  : mail              ? s.mail
+                                                      : s.sms;
+    std::vector<Recipient> out;
+    for (const QString& a : addresses)
+        out.push_back(recipient(a));
+    return out;
 }
 
 namespace {
@@ -534,7 +592,7 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
                     d.days = weekdays(shift);
                     d.fromMinute = timeOfDay(shift, QStringLiteral("from"), 0);
                     d.toMinute = timeOfDay(shift, QStringLiteral("to"), 1440);
-                    checkedRecipients(shift, d.mail, d.sms);
+                    checkedRecipients(shift, d.mail, d.sms, c.people);
                     r.shifts.push_back(d);
                 });
             }
@@ -547,7 +605,7 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
                         throw exception.failure(QStringLiteral("date"), QStringLiteral("must be a date, YYYY-MM-DD"));
                     e.fromMinute = timeOfDay(exception, QStringLiteral("from"), 0);
                     e.toMinute = timeOfDay(exception, QStringLiteral("to"), 1440);
-                    checkedRecipients(exception, e.mail, e.sms);
+                    checkedRecipients(exception, e.mail, e.sms, c.people);
                     r.exceptions.push_back(e);
                 });
             }
@@ -580,7 +638,7 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
                             throw step.failure(QStringLiteral("after"),
                                                QStringLiteral("(seconds without acknowledgement) is missing"));
                         e.afterSeconds = positive(step, QStringLiteral("after"), 0);
-                        checkedRecipients(step, e.mail, e.sms);
+                        checkedRecipients(step, e.mail, e.sms, c.people);
                         e.roster = step.text(QStringLiteral("roster"));
                         if (!e.roster.isEmpty() && !c.rosters.contains(e.roster))
                             throw step.failure(QStringLiteral("roster"),
@@ -600,7 +658,8 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
                     list, QStringLiteral("is not a recipient list (SMS 1, SMS 2, Mail 1, Mail 2) or escalation")));
                 continue;
             }
-            const QStringList recipients = found.take([&] { return recipientList(*machine, list); });
+            const QStringList recipients = found.take(
+                [&] { return readRecipients(*machine, list, list.startsWith(QLatin1String("Mail")), c.people); });
             if (machine->json().value(list).toArray().isEmpty() && machine->json().value(list).isArray())
                 found.add(machine->failure(list, QStringLiteral("names no recipient")));
             byList.insert(list, recipients);

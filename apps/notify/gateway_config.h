@@ -3,6 +3,7 @@
 #include "platform/hmi/broker_settings.h"
 #include "apps/notify/duty_roster.h"
 #include "apps/notify/notification_request.h"
+#include "apps/notify/outbox.h"
 #include "apps/notify/outbox_settings.h"
 
 #include <QHash>
@@ -119,7 +120,8 @@ struct EscalationStep {
 //   "machines": {designation: {"SMS 1": [...], "SMS 2": [...], "Mail 1": [...], "Mail 2": [...],
 //                              "escalation": [{"after", "Mail", "SMS"} or {"after", "roster"}]}}
 //               a key "panel/designation" applies to that panel only and comes first, as a whole:
-//               what it lacks is not taken from the machine's entry.
+//               what it lacks is not taken from the machine's entry. Each recipient, here and in
+//               steps and rosters, is an address or number, or {"to", "name", "language"}.
 //   "timezone": the plant's time zone, an IANA name ("Europe/Berlin"), for the rosters
 //   "rosters":  {name: {"shifts": [{"days", "from", "to", "Mail", "SMS"}],
 //                       "exceptions": [{"date", "from", "to", "Mail", "SMS"}]}}
@@ -143,6 +145,9 @@ struct GatewayConfig {
     QTimeZone zone = QTimeZone::systemTimeZone();
     QHash<QString, DutyRoster> rosters;
     AcknowledgementSettings acknowledgement;
+    // The recipients that lists, steps and rosters give a name or language ({"to", "name",
+    // "language"} in place of an address), by address.
+    QHash<QString, Recipient> people;
 
     // The key of machines that holds the lists of a machine of a panel: "panel/designation"
     // when there is one, else the designation's; empty when neither is configured.
@@ -152,7 +157,9 @@ struct GatewayConfig {
     // The escalation chain of an entry; empty when it has none.
     const std::vector<EscalationStep>& escalation(const QString& entry) const;
     // Who step n (from 1) of an entry's chain notifies at an instant on a channel.
-    QStringList stepRecipients(const QString& entry, int step, Channel channel, std::int64_t utcMs) const;
+    std::vector<Recipient> stepRecipients(const QString& entry, int step, Channel channel, std::int64_t utcMs) const;
+    // A mail address or phone number with the name and language the configuration gives it.
+    Recipient recipient(const QString& address) const;
 };
 
 // Reads the configuration and adds every problem it has to problems, one line each, naming the

@@ -95,6 +95,11 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          a machine "PANEL/D" applies to that panel only, as a
                          whole: a list or escalation it lacks is not taken
                          from machine D
+  recipient              in any list, step or roster: an address or number,
+                         or {"to": ADDRESS, "name": TEXT, "language": TAG}:
+                         the name is who acknowledged on the panel, the
+                         status and the page [the list and place, Mail 1 #2];
+                         the language a tag (de, en-GB, ar) [none]
   machines.D.escalation  [{"after": SECONDS, "Mail": [...], "SMS": [...]} or
                          {"after": SECONDS, "roster": NAME}, ...]: step n is
                          notified "after" seconds after step n-1 (step 1

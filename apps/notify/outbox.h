@@ -11,9 +11,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavro::notify {
+
+// Who a message goes to: the mail address or phone number, and the person's name and language
+// where the configuration gives them (empty where it does not).
+struct Recipient {
+    Recipient(QString address = {}, QString name = {}, QString language = {})
+        : address(std::move(address)), name(std::move(name)), language(std::move(language))
+    {
+    }
+    QString address;
+    QString name;  // what the panel, the status and the page say of who acknowledged
+    QString language;  // a language tag ("de", "ar")
+};
 
 // What the gateway means to do with a request it takes.
 struct DeliveryPlan {
@@ -23,6 +36,9 @@ struct DeliveryPlan {
     QString recipient;
     QString subject;
     QString body;
+    // The recipient's name and language, empty where the configuration gives none.
+    QString name;
+    QString language;
 };
 struct RequestPlan {
     enum class State { Pending, Rejected, Failed };

@@ -65,10 +65,9 @@ std::optional<std::int64_t> PostgresEscalationStore::nextDue()
     return clock_.nowMs() + r.number(0, 0);
 }
 
-std::optional<std::vector<OwedMessage>> PostgresEscalationStore::advance(const Due& e, int step,
-                                                                         const QStringList& recipients,
-                                                                         std::optional<std::int64_t> nextDueMs,
-                                                                         const QString& reason, int validSeconds)
+std::optional<std::vector<OwedMessage>>
+PostgresEscalationStore::advance(const Due& e, int step, const std::vector<notify::Recipient>& recipients,
+                                 std::optional<std::int64_t> nextDueMs, const QString& reason, int validSeconds)
 {
     PostgresTransaction t(db_);
     // The row stays locked until the commit: a second gateway that found the same step due finds
@@ -76,20 +75,22 @@ std::optional<std::vector<OwedMessage>> PostgresEscalationStore::advance(const D
     const auto current = db_.exec("SELECT state, step FROM escalations WHERE request = $1 FOR UPDATE", {e.request});
     if (current.rows() == 0 || current.text(0, 0) != QLatin1String("open") || current.number(0, 1) != e.step)
         return std::nullopt;
-    if (!recipients.isEmpty()) {
+    if (!recipients.empty()) {
         const auto first =
             db_.exec("SELECT subject, body FROM deliveries WHERE request = $1 ORDER BY id LIMIT 1", {e.request});
         if (first.rows() == 0)
             return std::nullopt;
         const QString subject = first.text(0, 0), body = first.text(0, 1);
         const QString list = QStringLiteral("%1 escalation %2").arg(e.list).arg(step);
-        for (qsizetype i = 0; i < recipients.size(); ++i) {
+        for (qsizetype i = 0; i < static_cast<qsizetype>(recipients.size()); ++i) {
             const std::int64_t delivery =
-                db_.exec("INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key)"
-                         " VALUES ($1, $2, $3, $4, $5, $6, $7, tavro_now_ms(), $8) RETURNING id",
-                         {e.request, QString::fromLatin1(channelName(e.channel)), list,
-                          static_cast<std::int64_t>(i + 1), recipients[i], subject, body,
-                          escalationDeliveryKey(e.key, step, static_cast<int>(i + 1))})
+                db_.exec(
+                       "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key,"
+                       " name, language) VALUES ($1, $2, $3, $4, $5, $6, $7, tavro_now_ms(), $8, $9, $10) RETURNING id",
+                       {e.request, QString::fromLatin1(channelName(e.channel)), list, static_cast<std::int64_t>(i + 1),
+                        recipients[static_cast<size_t>(i)].address, subject, body,
+                        escalationDeliveryKey(e.key, step, static_cast<int>(i + 1)),
+                        recipients[static_cast<size_t>(i)].name, recipients[static_cast<size_t>(i)].language})
                     .number(0, 0);
             keep(db_, newCredential(delivery, e.channel), delivery, static_cast<std::int64_t>(validSeconds) * 1000);
         }
@@ -118,7 +119,8 @@ EscalationStore::Acknowledgement PostgresEscalationStore::settle(const QString& 
     // The token's row stays locked until the commit, so that it is used once whichever gateway
     // is asked.
     const auto token = db_.exec(
-        "SELECT t.expires <= tavro_now_ms(), t.used, d.list, d.position, d.subject, r.key, r.panel, r.variable, r.id"
+        "SELECT t.expires <= tavro_now_ms(), t.used, d.list, d.position, d.subject, r.key, r.panel, r.variable, r.id,"
+        " d.name"
         " FROM acknowledgement_tokens t JOIN deliveries d ON d.id = t.delivery JOIN requests r ON r.id = d.request"
         " WHERE t.hash = $1 FOR UPDATE OF t",
         {hash});
@@ -129,7 +131,7 @@ EscalationStore::Acknowledgement PostgresEscalationStore::settle(const QString& 
     a.variable = token.text(0, 7);
     a.subject = token.text(0, 4);
     const std::int64_t request = token.number(0, 8);
-    const QString who = QStringLiteral("%1 #%2").arg(token.text(0, 2)).arg(token.number(0, 3));
+    const QString who = acknowledgerName(token.text(0, 9), token.text(0, 2), static_cast<int>(token.number(0, 3)));
     // When, for the people who read it: the wall clock's time.
     const std::int64_t now = clock_.wallMs();
     // Two recipients acknowledging at once on two gateways: one is first.

@@ -22,7 +22,8 @@ public:
 
     std::vector<Due> due() override;
     std::optional<std::int64_t> nextDue() override;
-    std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step, const QStringList& recipients,
+    std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step,
+                                                    const std::vector<notify::Recipient>& recipients,
                                                     std::optional<std::int64_t> nextDueMs, const QString& reason,
                                                     int validSeconds) override;
     std::optional<Acknowledgement> acknowledged(const QString& key) override;

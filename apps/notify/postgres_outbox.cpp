@@ -61,10 +61,11 @@ TakenRequest PostgresOutbox::take(const QString& panel, const QString& variable,
         return foundAgain(key);
     const std::int64_t request = inserted.number(0, 0);
     for (const DeliveryPlan& d : p.deliveries)
-        db_.exec("INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key)"
-                 " VALUES ($1, $2, $3, $4, $5, $6, $7, tavro_now_ms(), $8)",
+        db_.exec("INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key,"
+                 " name, language) VALUES ($1, $2, $3, $4, $5, $6, $7, tavro_now_ms(), $8, $9, $10)",
                  {request, QString::fromLatin1(channelName(d.channel)), d.list, static_cast<std::int64_t>(d.position),
-                  d.recipient, d.subject, d.body, QStringLiteral("%1.%2").arg(key).arg(d.position)});
+                  d.recipient, d.subject, d.body, QStringLiteral("%1.%2").arg(key).arg(d.position), d.name,
+                  d.language});
     if (escalation)
         if (const auto opening = escalation(p))
             PostgresEscalationStore::open(db_, clock_, request, *opening);

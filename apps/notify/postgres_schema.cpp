@@ -27,6 +27,9 @@ void preparePostgresOutbox(PostgresConnection& db)
                 " body text NOT NULL, state text NOT NULL DEFAULT 'pending', attempts integer NOT NULL DEFAULT 0,"
                 " unconfirmed integer NOT NULL DEFAULT 0, due bigint NOT NULL, error text, key text NOT NULL,"
                 " reply text, claimed_by text, claimed_until bigint)");
+        // The recipient's name and language, where the configuration gave them; a database of an
+        // earlier version gains them.
+        db.exec("ALTER TABLE deliveries ADD COLUMN IF NOT EXISTS name text, ADD COLUMN IF NOT EXISTS language text");
         db.exec("CREATE INDEX IF NOT EXISTS deliveries_due ON deliveries (channel, due, id) WHERE state = 'pending'");
         db.exec("CREATE INDEX IF NOT EXISTS deliveries_request ON deliveries (request, id)");
         db.exec("CREATE INDEX IF NOT EXISTS deliveries_state ON deliveries (state)");

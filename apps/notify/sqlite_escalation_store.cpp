@@ -101,7 +101,7 @@ std::optional<std::int64_t> SqliteEscalationStore::nextDue()
 }
 
 std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due& e, int step,
-                                                                       const QStringList& recipients,
+                                                                       const std::vector<notify::Recipient>& recipients,
                                                                        std::optional<std::int64_t> nextDueMs,
                                                                        const QString& reason, int validSeconds)
 {
@@ -112,7 +112,7 @@ std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due
         if (!current.step() || current.text(0) != QLatin1String("open") || current.number(1) != e.step)
             return std::nullopt;
     }
-    if (!recipients.isEmpty()) {
+    if (!recipients.empty()) {
         Statement first(db_, "SELECT subject, body FROM deliveries WHERE request = ?1 ORDER BY id LIMIT 1", file_);
         first.bind(1, e.request);
         if (!first.step())
@@ -120,14 +120,17 @@ std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due
         const QString subject = first.text(0), body = first.text(1);
         const QString list = QStringLiteral("%1 escalation %2").arg(e.list).arg(step);
         const std::int64_t now = clock_.nowMs();
-        for (qsizetype i = 0; i < recipients.size(); ++i) {
-            Statement add(db_,
-                          "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key)"
-                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                          file_);
+        for (qsizetype i = 0; i < static_cast<qsizetype>(recipients.size()); ++i) {
+            Statement add(
+                db_,
+                "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key,"
+                " name, language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                file_);
+            const notify::Recipient& r = recipients[static_cast<size_t>(i)];
             add.bind(1, e.request).bind(2, QString::fromLatin1(channelName(e.channel))).bind(3, list);
-            add.bind(4, static_cast<std::int64_t>(i + 1)).bind(5, recipients[i]).bind(6, subject).bind(7, body);
-            add.bind(8, now).bind(9, escalationDeliveryKey(e.key, step, static_cast<int>(i + 1))).step();
+            add.bind(4, static_cast<std::int64_t>(i + 1)).bind(5, r.address).bind(6, subject).bind(7, body);
+            add.bind(8, now).bind(9, escalationDeliveryKey(e.key, step, static_cast<int>(i + 1)));
+            add.bind(10, r.name).bind(11, r.language).step();
             const std::int64_t delivery = sqlite3_last_insert_rowid(db_);
             keep(db_, file_, newCredential(delivery, e.channel), delivery,
                  now + static_cast<std::int64_t>(validSeconds) * 1000);
@@ -155,7 +158,7 @@ EscalationStore::Acknowledgement SqliteEscalationStore::settle(const QString& ha
     Transaction t(db_, file_);
     Acknowledgement a;
     Statement token(db_,
-                    "SELECT t.expires, t.used, d.list, d.position, d.subject, r.key, r.panel, r.variable, r.id"
+                    "SELECT t.expires, t.used, d.list, d.position, d.subject, r.key, r.panel, r.variable, r.id, d.name"
                     " FROM acknowledgement_tokens t JOIN deliveries d ON d.id = t.delivery"
                     " JOIN requests r ON r.id = d.request WHERE t.hash = ?1",
                     file_);
@@ -167,7 +170,7 @@ EscalationStore::Acknowledgement SqliteEscalationStore::settle(const QString& ha
     a.variable = token.text(7);
     a.subject = token.text(4);
     const std::int64_t request = token.number(8);
-    const QString who = QStringLiteral("%1 #%2").arg(token.text(2)).arg(token.number(3));
+    const QString who = acknowledgerName(token.text(9), token.text(2), static_cast<int>(token.number(3)));
     const std::int64_t now = clock_.nowMs();
     Statement earlier(db_,
                       "SELECT acknowledged_by, acknowledged_at FROM escalations WHERE request = ?1"

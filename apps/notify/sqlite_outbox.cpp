@@ -19,8 +19,8 @@ struct SqliteOutbox::Statements {
                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                         file, kept),
           insertDelivery(db,
-                         "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key)"
-                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                         "INSERT INTO deliveries (request, channel, list, position, recipient, subject, body, due, key,"
+                         " name, language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                          file, kept),
           due(db,
               "SELECT d.id, r.key, r.panel, r.variable, d.channel, d.list, d.position, d.recipient, d.subject,"
@@ -66,7 +66,8 @@ SqliteOutbox::SqliteOutbox(const QString& file, const Clock& clock)
                 " id INTEGER PRIMARY KEY, request INTEGER NOT NULL REFERENCES requests(id), channel TEXT NOT NULL,"
                 " list TEXT NOT NULL, position INTEGER NOT NULL, recipient TEXT NOT NULL, subject TEXT NOT NULL,"
                 " body TEXT NOT NULL, state TEXT NOT NULL DEFAULT 'pending', attempts INTEGER NOT NULL DEFAULT 0,"
-                " due INTEGER NOT NULL, error TEXT, unconfirmed INTEGER NOT NULL DEFAULT 0, key TEXT, reply TEXT)",
+                " due INTEGER NOT NULL, error TEXT, unconfirmed INTEGER NOT NULL DEFAULT 0, key TEXT, reply TEXT,"
+                " name TEXT, language TEXT)",
                 file_);
         // An outbox of an earlier version gains the columns it lacks: it counted no unconfirmed
         // attempts; its deliveries' keys were the request's key and the recipient's place, which
@@ -82,6 +83,9 @@ SqliteOutbox::SqliteOutbox(const QString& file, const Clock& clock)
         addColumn("unconfirmed", "INTEGER NOT NULL DEFAULT 0");
         addColumn("key", "TEXT");
         addColumn("reply", "TEXT");
+        // The recipient's name and language, where the configuration gave them.
+        addColumn("name", "TEXT");
+        addColumn("language", "TEXT");
         // Every statement of the outbox finds its rows through an index, however many deliveries
         // it holds: the pending ones of a channel by when they are due, those of a request by it.
         execute(db_, "DROP INDEX IF EXISTS deliveries_due", file_);
@@ -164,7 +168,8 @@ TakenRequest SqliteOutbox::take(const QString& panel, const QString& variable, c
         Query add(s.insertDelivery);
         add->bind(1, request).bind(2, channelName(d.channel)).bind(3, d.list);
         add->bind(4, static_cast<std::int64_t>(d.position)).bind(5, d.recipient).bind(6, d.subject).bind(7, d.body);
-        add->bind(8, now).bind(9, QStringLiteral("%1.%2").arg(key).arg(d.position)).step();
+        add->bind(8, now).bind(9, QStringLiteral("%1.%2").arg(key).arg(d.position));
+        add->bind(10, d.name).bind(11, d.language).step();
     }
     if (escalation)
         if (const auto opening = escalation(p))

@@ -99,21 +99,27 @@ struct EscalationPlant {
             {QStringLiteral("rosters"),
              QJsonObject{
                  {QStringLiteral("maintenance"),
-                  QJsonObject{{QStringLiteral("shifts"),
-                               QJsonArray{QJsonObject{
-                                   {QStringLiteral("days"),
-                                    QJsonArray{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed")}},
-                                   {QStringLiteral("Mail"), QJsonArray{QStringLiteral("maint@plant.test")}}}}}}}}},
+                  QJsonObject{
+                      {QStringLiteral("shifts"),
+                       QJsonArray{QJsonObject{
+                           {QStringLiteral("days"),
+                            QJsonArray{QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed")}},
+                           {QStringLiteral("Mail"),
+                            QJsonArray{QJsonObject{{QStringLiteral("to"), QStringLiteral("maint@plant.test")},
+                                                   {QStringLiteral("name"), QStringLiteral("Max Roth")}}}}}}}}}}},
             {QStringLiteral("machines"),
              QJsonObject{
                  {QStringLiteral("M1"),
-                  QJsonObject{
-                      {QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}},
-                      {QStringLiteral("escalation"),
-                       QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
-                                              {QStringLiteral("Mail"), QJsonArray{QStringLiteral("lead@plant.test")}}},
-                                  QJsonObject{{QStringLiteral("after"), 1800},
-                                              {QStringLiteral("roster"), QStringLiteral("maintenance")}}}}}},
+                  QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}},
+                              {QStringLiteral("escalation"),
+                               QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
+                                                      {QStringLiteral("Mail"),
+                                                       QJsonArray{QJsonObject{
+                                                           {QStringLiteral("to"), QStringLiteral("lead@plant.test")},
+                                                           {QStringLiteral("name"), QStringLiteral("Lena Koch")},
+                                                           {QStringLiteral("language"), QStringLiteral("de")}}}}},
+                                          QJsonObject{{QStringLiteral("after"), 1800},
+                                                      {QStringLiteral("roster"), QStringLiteral("maintenance")}}}}}},
                  {QStringLiteral("M2"),
                   QJsonObject{
                       {QStringLiteral("SMS 1"), QJsonArray{QStringLiteral("+49 170 0001")}},
@@ -258,13 +264,57 @@ TEST(Escalation, aNotificationNobodyAcknowledgesReachesTheNextStepsAcrossRestart
     EXPECT_EQ(http(QStringLiteral("POST"), maintenance).status, 200);
     ASSERT_TRUE(eventually([&] { return !plant.status->reports(QStringLiteral("acknowledged")).empty(); }));
     EXPECT_EQ(plant.status->reports(QStringLiteral("acknowledged")).front().value(QLatin1String("by")).toString(),
-              QStringLiteral("Mail 1 escalation 2 #1"));
+              QStringLiteral("Max Roth"));
     // Once acknowledged, a link of an earlier step tells who did.
     const HttpAnswer earlier = http(QStringLiteral("POST"), lead);
     EXPECT_EQ(earlier.status, 200);
     EXPECT_TRUE(earlier.body.contains(QLatin1String("Already acknowledged")));
-    EXPECT_TRUE(earlier.body.contains(QLatin1String("Mail 1 escalation 2 #1")));
+    EXPECT_TRUE(earlier.body.contains(QLatin1String("Max Roth")));
 }
+
+// The on-call scenarios, one row each on the injected clock: who gets the request and its steps,
+// who acknowledges after how long, and what the panel's outcome, the status and a later look at
+// the page say of them.
+struct OnCallScenario {
+    const char* name;
+    std::int64_t waitSeconds;  // after the first mail, before the acknowledgement
+    const char* acknowledger;  // whose link is used
+    const char* by;  // what the outcome, the status and the page say of who acknowledged
+};
+
+class OnCall : public ::testing::TestWithParam<OnCallScenario> {};
+
+TEST_P(OnCall, scenario)
+{
+    const OnCallScenario& row = GetParam();
+    EscalationPlant plant;
+    ASSERT_NO_FATAL_FAILURE(plant.startGateway());
+    plant.request(QStringLiteral("M1"), QStringLiteral("12|Alarm:7 Oil pressure low"));
+    const QString first = plant.linkTo(QStringLiteral("shift@plant.test"));
+    ASSERT_FALSE(first.isEmpty());
+    plant.clock.advance(row.waitSeconds);
+    const QString link = plant.linkTo(QString::fromUtf8(row.acknowledger));
+    ASSERT_FALSE(link.isEmpty());
+    EXPECT_EQ(http(QStringLiteral("POST"), link).status, 200);
+    ASSERT_TRUE(eventually([&] {
+        const auto o = plant.outcome(QStringLiteral("M1"));
+        return o && o->state == QLatin1String("acknowledged");
+    }));
+    EXPECT_EQ(plant.outcome(QStringLiteral("M1"))->by, QString::fromUtf8(row.by));
+    ASSERT_TRUE(eventually([&] { return !plant.status->reports(QStringLiteral("acknowledged")).empty(); }));
+    EXPECT_EQ(plant.status->reports(QStringLiteral("acknowledged")).front().value(QLatin1String("by")).toString(),
+              QString::fromUtf8(row.by));
+    // The first recipient's page, opened afterwards, names who acknowledged.
+    const HttpAnswer page = http(QStringLiteral("GET"), first);
+    EXPECT_TRUE(page.body.contains(QString::fromUtf8(row.by).toHtmlEscaped())) << page.body.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, OnCall,
+    ::testing::Values(OnCallScenario{"theFirstRecipientWithoutANameIsNamedByListAndPlace", 0, "shift@plant.test",
+                                     "Mail 1 #1"},
+                      OnCallScenario{"theShiftLeadOfTheFirstStepIsNamed", 1800, "lead@plant.test", "Lena Koch"}),
+    [](const ::testing::TestParamInfo<OnCallScenario>& info) { return std::string(info.param.name); });
 
 TEST(Acknowledgement, anSmsReplyThroughTheWebhookAcknowledgesOnceAndOnlyWithItsToken)
 {

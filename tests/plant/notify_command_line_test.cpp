@@ -119,6 +119,9 @@ TEST(NotifyCommandLine, everyProblemOfAConfigurationIsNamedByItsKeyAndExitCodeOn
         "retry": {"first": "5 s"},
         "access": {"panels": ["line1", "line 2"]},
         "machines": {"M1": {"SMS 1": [], "Mail 1": ["shift@plant.test"]},
+                     "M2": {"Mail 1": [{"to": "ann@plant.test", "name": "Ann Berg"},
+                                       {"to": "ann@plant.test", "name": "Anna Berg"}],
+                            "Mail 2": [{"to": "cem@plant.test", "language": "deutsch"}]},
                      "line3/M1": {"Mail 1": ["shift@plant.test"]}}})");
     const QStringList problems = {
         QStringLiteral("\"mial\" is not a key here (broker, outbox, shared_outbox, mail, sms, retry, rate, retention, "
@@ -127,6 +130,9 @@ TEST(NotifyCommandLine, everyProblemOfAConfigurationIsNamedByItsKeyAndExitCodeOn
         QStringLiteral("\"retry.first\" must be a number"),
         QStringLiteral("\"access.panels\" item 2 is not a login name (1 to 64 letters, digits, \".\", \"_\" or \"-\")"),
         QStringLiteral("\"machines.M1.SMS 1\" names no recipient"),
+        QStringLiteral("\"machines.M2.Mail 1\" item 2 gives its recipient another name or language than an earlier "
+                       "entry of the same recipient"),
+        QStringLiteral("\"machines.M2.Mail 2\" item 1 \"language\" must be a language tag (de, en-GB, ar)"),
         QStringLiteral("\"machines.line3/M1\" names the panel line3, which \"access.panels\" lacks"),
     };
     for (const QString& option : {QStringLiteral("--check-config"), QStringLiteral("--config")}) {

@@ -210,16 +210,15 @@ TEST(SharedOutbox, aTokenIsTakenOnceWhicheverGatewayIsAskedAndAStepIsAdvancedOnc
     const auto dueA = storeA->due(), dueB = storeB->due();
     ASSERT_EQ(dueA.size(), 1u);
     ASSERT_EQ(dueB.size(), 1u);
+    // The step's recipient has a name, which the shared outbox keeps with the delivery.
+    const notify::Recipient chief(QStringLiteral("chief@b.test"), QStringLiteral("Chris Chief"), QStringLiteral("en"));
     bool advancedA = false, advancedB = false;
     std::thread other([&] {
-        advancedA = storeA
-                        ->advance(dueA[0], 1, {QStringLiteral("chief@b.test")}, shared.clock.nowMs() + 60000,
-                                  QStringLiteral("escalation 1"), 3600)
-                        .has_value();
+        advancedA =
+            storeA->advance(dueA[0], 1, {chief}, shared.clock.nowMs() + 60000, QStringLiteral("escalation 1"), 3600)
+                .has_value();
     });
-    advancedB = storeB
-                    ->advance(dueB[0], 1, {QStringLiteral("chief@b.test")}, shared.clock.nowMs() + 60000,
-                              QStringLiteral("escalation 1"), 3600)
+    advancedB = storeB->advance(dueB[0], 1, {chief}, shared.clock.nowMs() + 60000, QStringLiteral("escalation 1"), 3600)
                     .has_value();
     other.join();
     EXPECT_NE(advancedA, advancedB);
@@ -230,8 +229,8 @@ TEST(SharedOutbox, aTokenIsTakenOnceWhicheverGatewayIsAskedAndAStepIsAdvancedOnc
     const std::vector<Delivery> deliveries = outbox->due(Channel::Mail, 10);
     ASSERT_EQ(deliveries.size(), 2u);
     EXPECT_EQ(deliveries[1].key, key + QStringLiteral(".e1.1"));
-    const QString token = storeA->credentialOf(deliveries[0], 3600);
-    EXPECT_EQ(token, deliveries[0].reply);
+    const QString token = storeA->credentialOf(deliveries[1], 3600);
+    EXPECT_EQ(token, deliveries[1].reply);
     EXPECT_FALSE(token.isEmpty());
     using Result = EscalationStore::Acknowledgement::Result;
     EXPECT_EQ(storeB->lookUp(token).result, Result::Acknowledged);
@@ -240,7 +239,9 @@ TEST(SharedOutbox, aTokenIsTakenOnceWhicheverGatewayIsAskedAndAStepIsAdvancedOnc
     EXPECT_FALSE(acknowledged.owed.empty());
     EXPECT_EQ(storeA->acknowledgeByToken(token).result, Result::Used);
     ASSERT_TRUE(storeA->acknowledged(key).has_value());
-    EXPECT_EQ(storeA->acknowledged(key)->by, QStringLiteral("Mail 1 #1"));
+    EXPECT_EQ(storeA->acknowledged(key)->by, QStringLiteral("Chris Chief"));
+    // The link of the request's own list, looked at afterwards, names who acknowledged.
+    EXPECT_EQ(storeA->lookUp(storeA->credentialOf(deliveries[0], 3600)).by, QStringLiteral("Chris Chief"));
     EXPECT_TRUE(storeB->due().empty());
 }
 
