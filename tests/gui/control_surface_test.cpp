@@ -2,6 +2,7 @@
 // and keeps within the surface: a part that a smaller surface cut off does not come back when
 // the surface grows again.
 #include "platform/qt/control_widget.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace tavro::qt {
 namespace {
+
+using tavro::testing::PrintTo;
 
 constexpr Colour white = 0xFFFFFF, background = 0x000080;
 

@@ -22,6 +22,8 @@
 namespace tavro::panel {
 namespace {
 
+using tavro::testing::PrintTo;
+
 using testing::waitUntil;
 
 struct Screen {

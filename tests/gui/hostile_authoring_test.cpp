@@ -30,6 +30,8 @@ using tavro::testing::ToolRun;
 
 namespace {
 
+using tavro::testing::PrintTo;
+
 const QString fakeSummary = QStringLiteral("0 errors, 0 warnings, 0 notes");
 const QString zeroWidthHeading = QStringLiteral("Alarm 7: Oil pressure low") + QString(30000, QChar(0x200B));
 const QString arabicHeading = QString(5000, QChar(0x0628));

@@ -32,6 +32,8 @@
 namespace tavro::panel {
 namespace {
 
+using tavro::testing::PrintTo;
+
 using testing::waitUntil;
 
 // A copy of the example installation; writing a file of it fails the test when it cannot.

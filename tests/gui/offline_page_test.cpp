@@ -3,6 +3,7 @@
 // panel running it, traced by strace, sends nothing to any internet address: no packet, no
 // connection, no DNS query.
 #include "installation_copy.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 
 namespace tavro::panel {
 namespace {
+
+using tavro::testing::PrintTo;
 
 // A TCP and a UDP listener on one loopback port, for the page to aim at.
 struct Listeners {

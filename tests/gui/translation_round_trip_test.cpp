@@ -29,6 +29,8 @@ using tavro::testing::ToolRun;
 
 namespace {
 
+using tavro::testing::PrintTo;
+
 const QStringList databases{QStringLiteral("Program/HelpText.mdb"), QStringLiteral("Program/Kestrano.vws")};
 const QString example = QStringLiteral(TAVRO_EXAMPLE);
 

@@ -3,6 +3,7 @@
 // such a text at once instead of shaping each cluster for minutes; ordinary clusters (emoji
 // sequences, marks from beyond the first plane) stay whole.
 #include "installation_copy.h"
+#include "tests/support/test_helpers.h"
 #include "platform/qt/control_widget.h"
 #include "src/help/line_breaking.h"
 
@@ -20,6 +21,8 @@
 
 namespace tavro::qt {
 namespace {
+
+using tavro::testing::PrintTo;
 
 // The help text of alarm 7 in English set by an SQL expression.
 bool setAlarmText(const QString& database, const char* expression)

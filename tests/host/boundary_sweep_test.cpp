@@ -82,6 +82,8 @@ struct SweepCase {
     bool fromThenOn;
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.operation << (c.fromThenOn ? " from then on" : " once"); }
+
 class BoundarySweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(BoundarySweep, everyCallOfTheOperationFailsInTurn)

@@ -111,6 +111,11 @@ struct Screen {
     int fault, width, machine;
 };
 
+void PrintTo(const Screen& s, std::ostream* os)
+{
+    *os << "fault " << s.fault << " at " << s.width << " on machine " << s.machine;
+}
+
 class EveryExampleScreen : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(EveryExampleScreen, everyPictureItNamesExists)

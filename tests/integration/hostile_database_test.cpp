@@ -23,6 +23,8 @@ using tavro::testing::writeSqliteFile;
 
 namespace {
 
+using tavro::testing::PrintTo;
+
 const QString thousandCubed =
     QStringLiteral("CREATE TABLE k (i INTEGER);"
                    "INSERT INTO k WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "

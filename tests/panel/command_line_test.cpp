@@ -19,6 +19,8 @@
 
 namespace {
 
+using tavro::testing::PrintTo;
+
 struct HostRun {
     int exitCode = -1;
     QProcess::ExitStatus status = QProcess::CrashExit;

@@ -1,5 +1,6 @@
 // Reading tavro-panel's command line: the options, their values, and what is refused.
 #include "apps/panel/host_options.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace tavro::panel {
 namespace {
+
+using tavro::testing::PrintTo;
 
 CommandLine parse(std::initializer_list<const char*> arguments)
 {

@@ -1,6 +1,8 @@
 // The notification view tells the operator what became of a request where the HMI side says it
 // (the gateway's outcome variable and online state), in the panel's language; where the HMI
 // says nothing of it, the view shows nothing more than before.
+#include "tests/support/test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 
 namespace {
+
+using tavro::testing::PrintTo;
 
 const QString request = QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>");
 const QString outcome = QStringLiteral("Ch-1.M1_T_sms<.mM1_outcome>");
@@ -138,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"no gateway while the request waits", "1033", false, false, nullptr,
                     "No notification gateway is online: the request waits"},
         OutcomeCase{"the earlier request's outcome is not this one's", "1033", true, true, nullptr, ""},
-        OutcomeCase{"a gateway online, the request not taken yet", "1033", true, false, nullptr, ""}));
+        OutcomeCase{"a gateway online, the request not taken yet", "1033", true, false, nullptr, ""}),
+    [](const auto& info) { return tavro::testing::caseName(QString::fromUtf8(info.param.what)); });
 
 TEST(NotificationOutcome, withoutAGatewayStatusTheViewDrawsNoLineAndReportsNothing)
 {

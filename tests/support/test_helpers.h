@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
+#include <string_view>
 
 namespace tavro::testing {
 
@@ -30,5 +32,21 @@ void copyTree(const QString& from, const QString& to);
 
 // Runs the event loop until done() holds or ms milliseconds have passed; whether it holds.
 bool waitUntil(int ms, const std::function<bool()>& done);
+
+// A table's case printed by its name where a test prints its parameter (a failure's "where
+// GetParam() = ..."), instead of its bytes: the cases with a name, or else a what. A test file
+// brings it in beside its cases with `using tavro::testing::PrintTo;`.
+template <class Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+template <class Case>
+    requires(requires(const Case& c) { std::string_view(c.what); } && !requires(const Case& c) { c.name; })
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 }  // namespace tavro::testing

@@ -1,9 +1,12 @@
 // Footer keys: the layout of every view, scrolling, leaving the help, locking, the
 // step-advance check and the per-machine configuration of UserControl_Show.
 #include "help_fixture.h"
+#include "tests/support/test_helpers.h"
 
 namespace tavro::testing {
 namespace {
+
+using tavro::testing::PrintTo;
 
 const QString empty = QStringLiteral("Standard\\Empty.gif");
 QString standard(const char* word) { return QStringLiteral("Standard\\%1%2.gif").arg(QLatin1String(word)).arg(1280); }

@@ -1,9 +1,12 @@
 // The text view: splitting and wrapping the help text, the window of twenty lines, frames and
 // the detail groups.
 #include "help_fixture.h"
+#include "tests/support/test_helpers.h"
 
 namespace tavro::testing {
 namespace {
+
+using tavro::testing::PrintTo;
 
 // At 1280 pixels the fake font advances 18 twips per character, so 1050 characters fill the
 // 18900 twips of a line.

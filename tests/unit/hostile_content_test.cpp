@@ -3,9 +3,12 @@
 // other systems. The help never shows another topic's text, never hangs, and says once what
 // went wrong.
 #include "help_fixture.h"
+#include "tests/support/test_helpers.h"
 
 namespace tavro::testing {
 namespace {
+
+using tavro::testing::PrintTo;
 
 QString onlyProcedure(const HelpFixture& f)
 {

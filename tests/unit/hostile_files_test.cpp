@@ -2,6 +2,7 @@
 // nobody writes to, links to devices or out of the installation, folders, files far too large.
 // None of them holds the panel up or grows it, and each is told once, naming the file.
 #include "help_fixture.h"
+#include "tests/support/test_helpers.h"
 
 #include "platform/hmi/desktop_services.h"
 #include "platform/hmi/variable_store.h"
@@ -12,6 +13,8 @@
 
 namespace tavro::testing {
 namespace {
+
+using tavro::testing::PrintTo;
 
 // An installation (a temporary one, or one given) and a folder outside it.
 struct Folders {
