@@ -75,15 +75,20 @@ void PostgresConnection::connect()
     const QByteArray connection = settings_.postgresql.toUtf8();
     const QByteArray password = settings_.password.toUtf8();
     // The password goes beside the connection string, never into a text that could be shown.
-    std::vector<const char*> keywords{"dbname", "application_name", "connect_timeout"};
-    std::vector<const char*> values{connection.constData(), "tavro-notify", "10"};
+    // Before it, what the connection string may set otherwise: a database that went silent over
+    // TCP (a cut network) fails the statement within half a minute instead of holding the
+    // gateway's thread, so that the claims pass on and the gateway leaves the group.
+    std::vector<const char*> keywords{"application_name",    "connect_timeout",  "keepalives",       "keepalives_idle",
+                                      "keepalives_interval", "keepalives_count", "tcp_user_timeout", "dbname"};
+    std::vector<const char*> values{"tavro-notify", "10", "1", "10", "5", "3", "30000", connection.constData()};
     if (!password.isEmpty()) {
         keywords.push_back("password");
         values.push_back(password.constData());
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    // expand_dbname: the connection string's own keywords come in through "dbname".
+    // expand_dbname: the connection string's own keywords come in through "dbname", in its place,
+    // so that they override those before it.
     db_ = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (PQstatus(db_) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(db_)).trimmed();
