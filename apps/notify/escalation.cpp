@@ -66,7 +66,8 @@ void Escalation::notifyDue()
         const QString reason = recipients.empty()
                                    ? QStringLiteral("escalation %1: nobody to notify (no one on duty)").arg(step)
                                    : QStringLiteral("escalation %1: %2 recipient(s)").arg(step).arg(recipients.size());
-        auto owed = store_->advance(e, step, recipients, next, reason, config_.acknowledgement.expirySeconds);
+        auto owed = store_->advance(e, step, config_.stepName(e.entry, step), recipients, next, reason,
+                                    config_.acknowledgement.expirySeconds);
         if (!owed)
             continue;
         qCInfo(lcEscalation).noquote()

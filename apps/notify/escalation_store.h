@@ -41,14 +41,14 @@ public:
     virtual std::vector<Due> due() = 0;
     // When the next step of any open escalation is due; nullopt when none is.
     virtual std::optional<std::int64_t> nextDue() = 0;
-    // One commit: the request's step `step` notifies the recipients (copies of the request's
+    // One commit: the request's step `step`, called stepName, notifies the recipients (copies of the request's
     // first delivery, listed as "LIST escalation STEP" #1 ...), and the step after it is due at
     // nextDueMs (nullopt: the chain is exhausted); the panel is owed a status that says so, with
     // the reason given. Nothing happens to an escalation that was acknowledged or advanced
     // meanwhile; nullopt then, else the messages owed. Each step's delivery has a key of its own
     // (escalationDeliveryKey) and gets its link token or reply code, valid for validSeconds, in
     // the same commit.
-    virtual std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step,
+    virtual std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step, const QString& stepName,
                                                             const std::vector<notify::Recipient>& recipients,
                                                             std::optional<std::int64_t> nextDueMs,
                                                             const QString& reason, int validSeconds) = 0;

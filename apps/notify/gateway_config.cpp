@@ -297,6 +297,14 @@ Recipient GatewayConfig::recipient(const QString& address) const
     return known == people.constEnd() ? Recipient(address) : *known;
 }
 
+QString GatewayConfig::stepName(const QString& entry, int step) const
+{
+    const auto& chain = escalation(entry);
+    if (step >= 1 && step <= static_cast<int>(chain.size()) && !chain[static_cast<size_t>(step - 1)].name.isEmpty())
+        return chain[static_cast<size_t>(step - 1)].name;
+    return QStringLiteral("step %1").arg(step);
+}
+
 std::vector<Recipient> GatewayConfig::stepRecipients(const QString& entry, int step, Channel channel,
                                                      std::int64_t utcMs) const
 {
@@ -631,13 +639,20 @@ GatewayConfig readEntries(const QString& file, QStringList& problems)
             if (list == QLatin1String("escalation")) {
                 std::vector<EscalationStep> chain;
                 for (const auto& step : found.take([&] { return machine->objects(list); })) {
-                    found.unknownKeys(step, {"after", "Mail", "SMS", "roster"});
+                    found.unknownKeys(step, {"name", "after", "Mail", "SMS", "roster"});
                     EscalationStep e;
                     found.run([&] {
                         if (!step.json().contains(QLatin1String("after")))
                             throw step.failure(QStringLiteral("after"),
                                                QStringLiteral("(seconds without acknowledgement) is missing"));
                         e.afterSeconds = positive(step, QStringLiteral("after"), 0);
+                        e.name = step.text(QStringLiteral("name")).trimmed();
+                        if (step.json().contains(QLatin1String("name")) &&
+                            (e.name.isEmpty() || std::any_of(e.name.cbegin(), e.name.cend(), [](QChar c) {
+                                 return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+                             })))
+                            throw step.failure(QStringLiteral("name"),
+                                               QStringLiteral("must be a name, without control characters"));
                         checkedRecipients(step, e.mail, e.sms, c.people);
                         e.roster = step.text(QStringLiteral("roster"));
                         if (!e.roster.isEmpty() && !c.rosters.contains(e.roster))

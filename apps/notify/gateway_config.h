@@ -98,6 +98,7 @@ struct AcknowledgementSettings {
 // own, or those on duty on a roster then; the request's channel picks mail addresses or
 // phone numbers.
 struct EscalationStep {
+    QString name;  // what the panel says it escalated to: "Shift lead"; "step N" without one
     double afterSeconds = 0;
     QStringList mail, sms;
     QString roster;
@@ -156,6 +157,8 @@ struct GatewayConfig {
     QStringList recipients(const QString& panel, const QString& designation, const QString& listName) const;
     // The escalation chain of an entry; empty when it has none.
     const std::vector<EscalationStep>& escalation(const QString& entry) const;
+    // The name of step n (from 1) of an entry's chain: its own, or "step n".
+    QString stepName(const QString& entry, int step) const;
     // Who step n (from 1) of an entry's chain notifies at an instant on a channel.
     std::vector<Recipient> stepRecipients(const QString& entry, int step, Channel channel, std::int64_t utcMs) const;
     // A mail address or phone number with the name and language the configuration gives it.

@@ -104,7 +104,9 @@ Configuration file (JSON; an entry left out takes the default in brackets):
                          {"after": SECONDS, "roster": NAME}, ...]: step n is
                          notified "after" seconds after step n-1 (step 1
                          after the request's own list) while nobody has
-                         acknowledged; needs acknowledgement.listen [none]
+                         acknowledged; needs acknowledgement.listen [none];
+                         a step's "name" is what the panel's outcome says it
+                         escalated to (Shift lead) [step N]
   timezone               the plant's time zone for the rosters, an IANA name
                          (Europe/Berlin) [the system's]
   rosters.NAME.shifts    [{"days": ["Mon", ...], "from": "HH:MM", "to": "HH:MM",

@@ -11,17 +11,25 @@
 
 namespace tavro::notify {
 
-std::vector<OwedMessage> reportMessages(const RequestReport& r, bool acknowledged)
+std::vector<OwedMessage> reportMessages(const RequestReport& r, Standing standing)
 {
     std::vector<OwedMessage> out;
-    // The outcome variable holds what the panel shows: an escalation is no outcome, and once a
-    // request is acknowledged, a later delivery's news does not hide that.
+    // The outcome variable holds what the panel shows: once a request is acknowledged, a later
+    // delivery's news does not hide that, and once it escalated, neither does a step's delivery
+    // being sent.
     const auto designation = requestDesignation(r.variable);
-    if (designation && r.state != QLatin1String("escalated") &&
-        (r.state == QLatin1String("acknowledged") || !acknowledged)) {
+    const bool shown =
+        r.state == QLatin1String("acknowledged") ||
+        (standing != Standing::Acknowledged && !(standing == Standing::Escalated && r.state == QLatin1String("sent")));
+    if (designation && shown) {
         // Who acknowledged is cut as the panel cuts a reason: it may hold whatever a recipient's
         // side made of it.
-        NotificationOutcome outcome{r.key, r.state, printable(r.reason), shortOutcomeText(printable(r.by)), QString()};
+        NotificationOutcome outcome{r.key,
+                                    r.state,
+                                    printable(r.reason),
+                                    shortOutcomeText(printable(r.by)),
+                                    QString(),
+                                    shortOutcomeText(printable(r.step))};
         if (r.atMs > 0)
             outcome.at = isoUtc(r.atMs);
         out.push_back(OwedMessage{0, hmi::outcomeTopic(r.panel, outcomeVariable(*designation)),
@@ -40,6 +48,8 @@ std::vector<OwedMessage> reportMessages(const RequestReport& r, bool acknowledge
         o.insert(QLatin1String("by"), shortOutcomeText(printable(r.by)));
         o.insert(QLatin1String("at"), isoUtc(r.atMs));
     }
+    if (!r.step.isEmpty())
+        o.insert(QLatin1String("step"), shortOutcomeText(printable(r.step)));
     out.push_back(
         OwedMessage{0, hmi::notificationStatusTopic(r.panel), QJsonDocument(o).toJson(QJsonDocument::Compact), false});
     return out;

@@ -20,8 +20,8 @@ struct OwedMessage {
     bool retained = false;
 };
 
-// What became of a request, for the panel: a status on its status topic and, unless it is an
-// escalation, an outcome in its machine's outcome variable; pending is an outcome only.
+// What became of a request, for the panel: a status on its status topic and an outcome in its
+// machine's outcome variable; pending is an outcome only.
 struct RequestReport {
     QString panel;
     QString variable;  // the request variable
@@ -30,11 +30,16 @@ struct RequestReport {
     QString reason;
     QString by;  // who acknowledged it, with atMs
     std::int64_t atMs = 0;
+    QString step;  // the name of the escalation step notified, with "escalated"
 };
 
+// Where a request's escalation stands when a report of it is made.
+enum class Standing { Open, Escalated, Acknowledged };
+
 // The messages of a report, in the order they are to go out, not stored yet (their ids are 0).
-// An acknowledged request's outcome stays acknowledged: given acknowledged, only the status of
-// a later report is owed.
-std::vector<OwedMessage> reportMessages(const RequestReport& report, bool acknowledged);
+// An acknowledged request's outcome stays acknowledged: given Acknowledged, only the status of a
+// later report is owed; and an escalated one's stays escalated until a delivery fails or someone
+// acknowledges: a step's deliveries being sent is a status only.
+std::vector<OwedMessage> reportMessages(const RequestReport& report, Standing standing);
 
 }  // namespace tavro::notify

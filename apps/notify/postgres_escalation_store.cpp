@@ -66,7 +66,8 @@ std::optional<std::int64_t> PostgresEscalationStore::nextDue()
 }
 
 std::optional<std::vector<OwedMessage>>
-PostgresEscalationStore::advance(const Due& e, int step, const std::vector<notify::Recipient>& recipients,
+PostgresEscalationStore::advance(const Due& e, int step, const QString& stepName,
+                                 const std::vector<notify::Recipient>& recipients,
                                  std::optional<std::int64_t> nextDueMs, const QString& reason, int validSeconds)
 {
     PostgresTransaction t(db_);
@@ -100,7 +101,8 @@ PostgresEscalationStore::advance(const Due& e, int step, const std::vector<notif
         next = *nextDueMs - clock_.nowMs();
     db_.exec("UPDATE escalations SET step = $2, due = tavro_now_ms() + $3::bigint WHERE request = $1",
              {e.request, static_cast<std::int64_t>(step), next});
-    auto owed = owed_.owe(RequestReport{e.panel, e.variable, e.key, QStringLiteral("escalated"), reason, {}, 0});
+    auto owed =
+        owed_.owe(RequestReport{e.panel, e.variable, e.key, QStringLiteral("escalated"), reason, {}, 0, stepName});
     t.commit();
     return owed;
 }

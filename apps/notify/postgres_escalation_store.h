@@ -22,7 +22,7 @@ public:
 
     std::vector<Due> due() override;
     std::optional<std::int64_t> nextDue() override;
-    std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step,
+    std::optional<std::vector<OwedMessage>> advance(const Due& escalation, int step, const QString& stepName,
                                                     const std::vector<notify::Recipient>& recipients,
                                                     std::optional<std::int64_t> nextDueMs, const QString& reason,
                                                     int validSeconds) override;

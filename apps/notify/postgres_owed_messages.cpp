@@ -9,11 +9,17 @@ std::vector<OwedMessage> PostgresOwedMessages::owe(const RequestReport& report)
     // A new request cannot have been acknowledged yet.
     const bool asked = !report.key.isEmpty() && report.state != QLatin1String("pending") &&
                        report.state != QLatin1String("acknowledged");
-    const bool acknowledged = asked && db_.exec("SELECT 1 FROM escalations e JOIN requests r ON r.id = e.request"
-                                                " WHERE r.key = $1 AND e.state = 'acknowledged'",
-                                                {report.key})
-                                               .rows() > 0;
-    std::vector<OwedMessage> messages = reportMessages(report, acknowledged);
+    Standing standing = Standing::Open;
+    if (asked) {
+        const auto e = db_.exec("SELECT e.state, e.step FROM escalations e JOIN requests r ON r.id = e.request"
+                                " WHERE r.key = $1",
+                                {report.key});
+        if (e.rows() > 0)
+            standing = e.text(0, 0) == QLatin1String("acknowledged") ? Standing::Acknowledged
+                       : e.number(0, 1) > 0                          ? Standing::Escalated
+                                                                     : Standing::Open;
+    }
+    std::vector<OwedMessage> messages = reportMessages(report, standing);
     for (OwedMessage& m : messages) {
         const QString topic = QString::fromUtf8(m.topic);
         if (m.retained)

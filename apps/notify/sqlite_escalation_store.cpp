@@ -100,7 +100,7 @@ std::optional<std::int64_t> SqliteEscalationStore::nextDue()
     return s.number(0);
 }
 
-std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due& e, int step,
+std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due& e, int step, const QString& stepName,
                                                                        const std::vector<notify::Recipient>& recipients,
                                                                        std::optional<std::int64_t> nextDueMs,
                                                                        const QString& reason, int validSeconds)
@@ -141,7 +141,8 @@ std::optional<std::vector<OwedMessage>> SqliteEscalationStore::advance(const Due
     if (nextDueMs)
         next.bind(3, *nextDueMs);
     next.step();
-    auto owed = owed_->owe(RequestReport{e.panel, e.variable, e.key, QStringLiteral("escalated"), reason, {}, 0});
+    auto owed =
+        owed_->owe(RequestReport{e.panel, e.variable, e.key, QStringLiteral("escalated"), reason, {}, 0, stepName});
     t.commit();
     return owed;
 }

@@ -32,15 +32,20 @@ SqliteOwedMessages::SqliteOwedMessages(sqlite3* db, const QString& file)
 
 SqliteOwedMessages::~SqliteOwedMessages() = default;
 
-bool SqliteOwedMessages::acknowledged(const QString& key)
+Standing SqliteOwedMessages::standing(const QString& key)
 {
-    if (!acknowledged_)
-        acknowledged_ = std::make_unique<Statement>(db_,
-                                                    "SELECT 1 FROM escalations e JOIN requests r ON r.id = e.request"
-                                                    " WHERE r.key = ?1 AND e.state = 'acknowledged'",
-                                                    file_, kept);
-    Query q(*acknowledged_);
-    return q->bind(1, key).step();
+    if (!standing_)
+        standing_ =
+            std::make_unique<Statement>(db_,
+                                        "SELECT e.state, e.step FROM escalations e JOIN requests r ON r.id = e.request"
+                                        " WHERE r.key = ?1",
+                                        file_, kept);
+    Query q(*standing_);
+    if (!q->bind(1, key).step())
+        return Standing::Open;
+    if (q->text(0) == QLatin1String("acknowledged"))
+        return Standing::Acknowledged;
+    return q->number(1) > 0 ? Standing::Escalated : Standing::Open;
 }
 
 std::vector<OwedMessage> SqliteOwedMessages::owe(const RequestReport& report)
@@ -48,7 +53,7 @@ std::vector<OwedMessage> SqliteOwedMessages::owe(const RequestReport& report)
     // A new request cannot have been acknowledged yet.
     const bool asked = !report.key.isEmpty() && report.state != QLatin1String("pending") &&
                        report.state != QLatin1String("acknowledged");
-    std::vector<OwedMessage> messages = reportMessages(report, asked && acknowledged(report.key));
+    std::vector<OwedMessage> messages = reportMessages(report, asked ? standing(report.key) : Standing::Open);
     for (OwedMessage& m : messages) {
         const QString topic = QString::fromUtf8(m.topic);
         if (m.retained)

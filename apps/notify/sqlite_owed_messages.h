@@ -26,14 +26,14 @@ public:
     void remove(const std::vector<std::int64_t>& ids);
 
 private:
-    bool acknowledged(const QString& key);
+    Standing standing(const QString& key);
 
     sqlite3* db_;
     QString file_;
     Statement insert_, replaced_, after_, remove_;
     // Prepared on first use: the tables of the requests and their acknowledgements come from the
     // outbox and the escalation store.
-    std::unique_ptr<Statement> acknowledged_;
+    std::unique_ptr<Statement> standing_;
 };
 
 }  // namespace tavro::notify

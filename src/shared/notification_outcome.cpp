@@ -53,6 +53,8 @@ QString encodeOutcome(const NotificationOutcome& outcome)
         o.insert(QLatin1String("by"), outcome.by);
     if (!outcome.at.isEmpty())
         o.insert(QLatin1String("at"), outcome.at);
+    if (!outcome.step.isEmpty())
+        o.insert(QLatin1String("step"), outcome.step);
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -63,8 +65,8 @@ std::optional<NotificationOutcome> decodeOutcome(const QString& text)
         return std::nullopt;
     const QJsonObject o = doc.object();
     NotificationOutcome out{o.value(QLatin1String("request")).toString(), o.value(QLatin1String("state")).toString(),
-                            o.value(QLatin1String("reason")).toString(), o.value(QLatin1String("by")).toString(),
-                            o.value(QLatin1String("at")).toString()};
+                            o.value(QLatin1String("reason")).toString(),  o.value(QLatin1String("by")).toString(),
+                            o.value(QLatin1String("at")).toString(),      o.value(QLatin1String("step")).toString()};
     if (out.state.isEmpty())
         return std::nullopt;
     return out;

@@ -159,18 +159,20 @@ QString SMSMail::outcomeLine(bool waiting)
     const auto outcome = decodeOutcome(raw);
     if (!outcome || raw == previousOutcome_ || (waiting && outcome->state != QLatin1String("pending")))
         return QString();
-    static const char* const states[] = {"pending", "sent", "failed", "unconfirmed", "rejected", "acknowledged"};
+    static const char* const states[] = {"pending",  "sent",      "failed",      "unconfirmed",
+                                         "rejected", "escalated", "acknowledged"};
     for (const char* state : states) {
         if (outcome->state != QLatin1String(state))
             continue;
         QString key = QString::fromLatin1(state);
         key[0] = key[0].toUpper();
         QString line = text(key.toLatin1().constData());
-        // Reason and by quote the gateway, or whoever wrote the outcome; the panel shows their
-        // beginnings.
+        // Reason, by and step quote the gateway, or whoever wrote the outcome; the panel shows
+        // their beginnings.
         const QDateTime at = QDateTime::fromString(outcome->at, Qt::ISODate);
         return line.replace(QLatin1String("{reason}"), shortOutcomeText(outcome->reason))
             .replace(QLatin1String("{by}"), shortOutcomeText(outcome->by))
+            .replace(QLatin1String("{step}"), shortOutcomeText(outcome->step))
             .replace(QLatin1String("{at}"),
                      at.isValid() ? at.toLocalTime().toString(QStringLiteral("HH:mm")) : QString());
     }

@@ -342,12 +342,12 @@ TEST(TranslationRoundTrip, germanToArabicFillsTheMissingTextsAndChecksClean)
                 m.finished = true;
                 ++filled;
             }
-    EXPECT_EQ(filled, 21);  // three help texts, five headings, six captions, seven notification lines
+    EXPECT_EQ(filled, 22);  // three help texts, five headings, six captions, eight notification lines
     writeFile(file, ts);
 
     const ToolRun imported = check(copy.dir.path(), {QStringLiteral("--import-translations"), file});
     EXPECT_EQ(imported.exitCode, 0) << imported.all().toStdString();
-    EXPECT_TRUE(imported.all().contains(QStringLiteral("21 translations written"))) << imported.all().toStdString();
+    EXPECT_TRUE(imported.all().contains(QStringLiteral("22 translations written"))) << imported.all().toStdString();
     EXPECT_TRUE(imported.all().contains(QStringLiteral("0 errors, 0 warnings"))) << imported.all().toStdString();
     for (const QString& database : databases)
         EXPECT_EQ(rowsOf(copy.path(database)), rowsOf(QDir(example).filePath(database))) << database.toStdString();

@@ -125,17 +125,27 @@ INSTANTIATE_TEST_SUITE_P(
                     R"j({"request":"k","state":"rejected","reason":"malformed request"})j",
                     "Anforderung abgewiesen: malformed request"},
         OutcomeCase{"acknowledged: who and when", "1033", true, true,
+                    R"j({"request":"k","state":"acknowledged","by":"Lena Koch","at":"2025-03-04T08:05:00Z"})j",
+                    "Acknowledged by Lena Koch at 08:05"},
+        OutcomeCase{"acknowledged by a recipient without a name", "1033", true, true,
                     R"j({"request":"k","state":"acknowledged","by":"Mail 1 #2","at":"2025-03-04T08:05:00Z"})j",
                     "Acknowledged by Mail 1 #2 at 08:05"},
+        OutcomeCase{
+            "escalated: to which step", "1033", true, true,
+            R"j({"request":"k","state":"escalated","reason":"escalation 1: 1 recipient(s)","step":"Shift lead"})j",
+            "Escalated to Shift lead"},
+        OutcomeCase{"escalated, in Arabic", "1025", true, true,
+                    R"j({"request":"k","state":"escalated","step":"Shift lead"})j", "تم التصعيد إلى Shift lead"},
         // Whoever wrote the outcome, the panel draws the beginning of who acknowledged, as of a
         // reason: not 64 KiB across the notification keys.
-        OutcomeCase{"acknowledged by a very long name", "1033", true, true,
-                    R"j({"request":"k","state":"acknowledged","by":")j"
-                    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"
-                    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"
-                    R"j(","at":"2025-03-04T08:05:00Z"})j",
-                    "Acknowledged by "
-                    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\u2026 at 08:05"},
+        OutcomeCase{
+            "acknowledged by a very long name", "1033", true, true,
+            R"j({"request":"k","state":"acknowledged","by":")j"
+            "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"
+            "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"
+            R"j(","at":"2025-03-04T08:05:00Z"})j",
+            "Acknowledged by "
+            "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\u2026 at 08:05"},
         OutcomeCase{"acknowledged, in German", "1031", true, true,
                     R"j({"request":"k","state":"acknowledged","by":"Mail 1 #2","at":"2025-03-04T08:05:00Z"})j",
                     "Quittiert von Mail 1 #2 um 08:05"},

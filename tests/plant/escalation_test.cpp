@@ -112,7 +112,8 @@ struct EscalationPlant {
                  {QStringLiteral("M1"),
                   QJsonObject{{QStringLiteral("Mail 1"), QJsonArray{QStringLiteral("shift@plant.test")}},
                               {QStringLiteral("escalation"),
-                               QJsonArray{QJsonObject{{QStringLiteral("after"), 1800},
+                               QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Shift lead")},
+                                                      {QStringLiteral("after"), 1800},
                                                       {QStringLiteral("Mail"),
                                                        QJsonArray{QJsonObject{
                                                            {QStringLiteral("to"), QStringLiteral("lead@plant.test")},
@@ -277,7 +278,8 @@ TEST(Escalation, aNotificationNobodyAcknowledgesReachesTheNextStepsAcrossRestart
 // the page say of them.
 struct OnCallScenario {
     const char* name;
-    std::int64_t waitSeconds;  // after the first mail, before the acknowledgement
+    std::size_t steps;  // escalation steps that fire (half an hour each) before the acknowledgement
+    const char* escalatedTo;  // the step the panel's outcome says it escalated to before; empty: none
     const char* acknowledger;  // whose link is used
     const char* by;  // what the outcome, the status and the page say of who acknowledged
 };
@@ -292,9 +294,23 @@ TEST_P(OnCall, scenario)
     plant.request(QStringLiteral("M1"), QStringLiteral("12|Alarm:7 Oil pressure low"));
     const QString first = plant.linkTo(QStringLiteral("shift@plant.test"));
     ASSERT_FALSE(first.isEmpty());
-    plant.clock.advance(row.waitSeconds);
+    for (std::size_t fired = 1; fired <= row.steps; ++fired) {
+        plant.clock.advance(1800);
+        ASSERT_TRUE(eventually([&] { return plant.status->reports(QStringLiteral("escalated")).size() == fired; }));
+    }
     const QString link = plant.linkTo(QString::fromUtf8(row.acknowledger));
     ASSERT_FALSE(link.isEmpty());
+    if (*row.escalatedTo) {
+        // The step's mail being sent does not hide the escalation from the panel.
+        ASSERT_TRUE(eventually([&] { return plant.status->reports(QStringLiteral("sent")).size() >= 2; }));
+        const auto o = plant.outcome(QStringLiteral("M1"));
+        ASSERT_TRUE(o.has_value());
+        EXPECT_EQ(o->state, QStringLiteral("escalated"));
+        EXPECT_EQ(o->step, QString::fromUtf8(row.escalatedTo));
+        ASSERT_FALSE(plant.status->reports(QStringLiteral("escalated")).empty());
+        EXPECT_EQ(plant.status->reports(QStringLiteral("escalated")).back().value(QLatin1String("step")).toString(),
+                  QString::fromUtf8(row.escalatedTo));
+    }
     EXPECT_EQ(http(QStringLiteral("POST"), link).status, 200);
     ASSERT_TRUE(eventually([&] {
         const auto o = plant.outcome(QStringLiteral("M1"));
@@ -311,9 +327,11 @@ TEST_P(OnCall, scenario)
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, OnCall,
-    ::testing::Values(OnCallScenario{"theFirstRecipientWithoutANameIsNamedByListAndPlace", 0, "shift@plant.test",
+    ::testing::Values(OnCallScenario{"theFirstRecipientWithoutANameIsNamedByListAndPlace", 0, "", "shift@plant.test",
                                      "Mail 1 #1"},
-                      OnCallScenario{"theShiftLeadOfTheFirstStepIsNamed", 1800, "lead@plant.test", "Lena Koch"}),
+                      OnCallScenario{"aNamedStepFiresAndItsNamedRecipientAcknowledges", 1, "Shift lead",
+                                     "lead@plant.test", "Lena Koch"},
+                      OnCallScenario{"anUnnamedStepIsCalledByItsPlace", 2, "step 2", "maint@plant.test", "Max Roth"}),
     [](const ::testing::TestParamInfo<OnCallScenario>& info) { return std::string(info.param.name); });
 
 TEST(Acknowledgement, anSmsReplyThroughTheWebhookAcknowledgesOnceAndOnlyWithItsToken)

@@ -124,8 +124,8 @@ TEST(OutboxQueryPlan, everyStatementOfTheOutboxAndItsEscalationsUsesAnIndex)
         escalations.nextDue();
         const auto due = escalations.due();
         ASSERT_EQ(due.size(), 1u);
-        escalations.advance(due.front(), 1, {QStringLiteral("chief@plant.test")}, std::nullopt,
-                            QStringLiteral("escalation 1"), 3600);
+        escalations.advance(due.front(), 1, QStringLiteral("Shift lead"), {QStringLiteral("chief@plant.test")},
+                            std::nullopt, QStringLiteral("escalation 1"), 3600);
         escalations.lookUp(token);
         escalations.acknowledgeByReply(QStringLiteral("+4917000001"), code);
         escalations.acknowledgeByToken(token);

@@ -214,11 +214,14 @@ TEST(SharedOutbox, aTokenIsTakenOnceWhicheverGatewayIsAskedAndAStepIsAdvancedOnc
     const notify::Recipient chief(QStringLiteral("chief@b.test"), QStringLiteral("Chris Chief"), QStringLiteral("en"));
     bool advancedA = false, advancedB = false;
     std::thread other([&] {
-        advancedA =
-            storeA->advance(dueA[0], 1, {chief}, shared.clock.nowMs() + 60000, QStringLiteral("escalation 1"), 3600)
-                .has_value();
+        advancedA = storeA
+                        ->advance(dueA[0], 1, QStringLiteral("Shift lead"), {chief}, shared.clock.nowMs() + 60000,
+                                  QStringLiteral("escalation 1"), 3600)
+                        .has_value();
     });
-    advancedB = storeB->advance(dueB[0], 1, {chief}, shared.clock.nowMs() + 60000, QStringLiteral("escalation 1"), 3600)
+    advancedB = storeB
+                    ->advance(dueB[0], 1, QStringLiteral("Shift lead"), {chief}, shared.clock.nowMs() + 60000,
+                              QStringLiteral("escalation 1"), 3600)
                     .has_value();
     other.join();
     EXPECT_NE(advancedA, advancedB);
@@ -305,8 +308,8 @@ TEST(SharedOutbox, everyStatementOfTheOutboxAndItsEscalationsUsesAnIndex)
         escalations->nextDue();
         const auto due = escalations->due();
         ASSERT_EQ(due.size(), 1u);
-        escalations->advance(due.front(), 1, {QStringLiteral("chief@plant.test")}, std::nullopt,
-                             QStringLiteral("escalation 1"), 3600);
+        escalations->advance(due.front(), 1, QStringLiteral("Shift lead"), {QStringLiteral("chief@plant.test")},
+                             std::nullopt, QStringLiteral("escalation 1"), 3600);
         escalations->lookUp(token);
         escalations->acknowledgeByReply(QStringLiteral("+4917000001"), code);
         escalations->acknowledgeByToken(token);
