@@ -110,8 +110,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
-# Qt's Wayland platform, for a panel under a Wayland kiosk compositor.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-libav, qt6-wayland")
+# Qt's Wayland platform, for a panel under a Wayland kiosk compositor; ffmpeg's ffprobe, with
+# which tavro-check reads the videos of an installation.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-libav, qt6-wayland, ffmpeg")
 set(CPACK_STRIP_FILES ON)
 # Installing registers the module in the system's class registry (the file the host reads after
 # the user's), removing unregisters it.
