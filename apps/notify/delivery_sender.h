@@ -1,8 +1,12 @@
 #pragma once
 
+#include "apps/notify/clock.h"
+#include "apps/notify/gateway_config.h"
 #include "apps/notify/outbox.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace tavro::notify {
 
@@ -24,5 +28,9 @@ public:
     virtual ~DeliverySender() = default;
     virtual SendResult send(const Delivery& delivery) = 0;
 };
+
+// A sender of a channel as the configuration has it: the mail server for mail; the SMS gateway's
+// endpoint, or its command, for SMS.
+std::unique_ptr<DeliverySender> makeSender(const GatewayConfig& config, Channel channel, const Clock& clock);
 
 }  // namespace tavro::notify

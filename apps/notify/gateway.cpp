@@ -4,8 +4,7 @@
 #include "src/shared/notification_outcome.h"
 #include "apps/notify/notify_logging.h"
 #include "src/shared/thread_name.h"
-#include "apps/notify/mail_sender.h"
-#include "apps/notify/sms_sender.h"
+#include "apps/notify/delivery_sender.h"
 #include "platform/hmi/variable_topics.h"
 
 #include <QDateTime>
@@ -145,14 +144,9 @@ Gateway::Gateway(GatewayConfig config, const Clock& clock)
         };
     std::vector<std::unique_ptr<DeliverySender>> mails, texts;
     for (int i = 0; i < config_.mail.connections; ++i)
-        mails.push_back(std::make_unique<MailSender>(config_.mail, config_.retry.timeoutSeconds, clock_));
-    for (int i = 0; i < config_.sms.connections; ++i) {
-        if (!config_.sms.command.isEmpty())
-            texts.push_back(
-                std::make_unique<CommandSmsSender>(config_.sms.command, config_.retry.timeoutSeconds, clock_));
-        else
-            texts.push_back(std::make_unique<HttpSmsSender>(config_.sms, config_.retry.timeoutSeconds));
-    }
+        mails.push_back(makeSender(config_, Channel::Mail, clock_));
+    for (int i = 0; i < config_.sms.connections; ++i)
+        texts.push_back(makeSender(config_, Channel::Sms, clock_));
     mail_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Mail, std::move(mails), config_.retry, clock_,
                                              reportOutcome, preparer);
     sms_ = std::make_unique<DeliveryWorker>(config_.outbox, Channel::Sms, std::move(texts), config_.retry, clock_,

@@ -20,17 +20,6 @@
 
 namespace tavro::notify {
 
-namespace {
-
-// Retry times and counts are positive numbers; a count drops its fraction.
-double positive(const hmi::JsonConfiguration& retry, const QString& key, double fallback)
-{
-    const double v = retry.number(key, fallback);
-    if (v <= 0)
-        throw retry.failure(key, QStringLiteral("must be a positive number of seconds"));
-    return v;
-}
-
 // One address, name@domain, as SMTP's envelope and a header take it: nothing that could close
 // the angle brackets, start a second address or a new line.
 bool isMailAddress(const QString& address)
@@ -47,6 +36,17 @@ bool isPhoneNumber(const QString& number)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9]+([ -][0-9]+)*$"));
     return number.size() <= 32 && pattern.match(number).hasMatch();
+}
+
+namespace {
+
+// Retry times and counts are positive numbers; a count drops its fraction.
+double positive(const hmi::JsonConfiguration& retry, const QString& key, double fallback)
+{
+    const double v = retry.number(key, fallback);
+    if (v <= 0)
+        throw retry.failure(key, QStringLiteral("must be a positive number of seconds"));
+    return v;
 }
 
 // A language tag: "de", "en-GB", "ar".

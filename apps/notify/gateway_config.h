@@ -60,6 +60,11 @@ struct AccessSettings {
     QStringList gateways;
 };
 
+// What a mail list's recipient must be: one address, name@domain.
+bool isMailAddress(const QString& address);
+// What an SMS list's recipient must be: an optional "+", then digits that blanks and hyphens may
+// group.
+bool isPhoneNumber(const QString& number);
 // A name to log in to the broker with: 1 to 64 letters, digits, ".", "_" and "-".
 bool isLoginName(const QString& name);
 // The range of "acknowledgement.expiry", in seconds: a minute to 30 days.

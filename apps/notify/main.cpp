@@ -4,6 +4,7 @@
 #include "apps/notify/clock.h"
 #include "apps/notify/gateway.h"
 #include "apps/notify/notify_logging.h"
+#include "apps/notify/test_message.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,9 +24,10 @@ using namespace tavro;
 namespace {
 
 enum ExitCode : int {
-    ExitDone = 0,  // stopped by SIGINT or SIGTERM, --help and --version, a sound --check-config
-    ExitFailure = 1,  // the configuration, the outbox or the broker settings are unusable
+    ExitDone = 0,  // stopped by SIGINT or SIGTERM, --help and --version, a sound --check-config, a test sent
+    ExitFailure = 1,  // the configuration, the outbox or the broker settings are unusable; a test not sent
     ExitUsage = 2,  // the command line is wrong
+    ExitUnconfirmed = 3,  // a test message may have arrived: the peer had it all and never answered
 };
 
 // One line: what is wrong, and where the options are listed.
@@ -220,6 +222,28 @@ void waitForStop(const sigset_t& stop, const notify::Gateway& gateway, int attem
 
 }  // namespace
 
+// tavro-notify --config FILE --test RECIPIENT: one line, on standard output when the message was
+// sent, else on standard error.
+int sendTest(const QString& file, const QString& recipient)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const notify::SystemClock clock;
+    int code = ExitFailure;
+    try {
+        const notify::TestMessageResult r = notify::sendTestMessage(notify::readGatewayConfig(file), recipient, clock);
+        const bool sent = r.outcome == notify::TestMessageResult::Outcome::Sent;
+        std::fprintf(sent ? stdout : stderr, "tavro-notify: %s\n", r.line.toLocal8Bit().constData());
+        code = sent                                                           ? ExitDone
+               : r.outcome == notify::TestMessageResult::Outcome::Unconfirmed ? ExitUnconfirmed
+                                                                              : ExitFailure;
+    } catch (const Failure& f) {
+        reportProblems(f.description().split(u'\n'));
+    }
+    curl_global_cleanup();
+    return code;
+}
+
 int main(int argc, char** argv)
 {
     QStringList arguments;
@@ -247,6 +271,12 @@ int main(int argc, char** argv)
                                                      "gateway, panels and machine feeds of the configuration file."),
                                       QStringLiteral("FILE"));
     parser.addOption(printAcl);
+    const QCommandLineOption testMessage(
+        QStringLiteral("test"),
+        QStringLiteral("With --config FILE: sends one test message to a mail address or phone number through the "
+                       "configured mail server or SMS gateway, and exits (0 sent, 1 not sent, 3 may have arrived)."),
+        QStringLiteral("RECIPIENT"));
+    parser.addOption(testMessage);
     // Parsed without an application object: none runs while the gateway does, so that no
     // thread starts before the stop signals are blocked below.
     if (!parser.parse(arguments))
@@ -269,6 +299,8 @@ int main(int argc, char** argv)
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     if (int(parser.isSet(config)) + int(parser.isSet(checkConfig)) + int(parser.isSet(printAcl)) > 1)
         return usageError(QStringLiteral("give one of --config FILE, --check-config FILE and --print-acl FILE"));
+    if (parser.isSet(testMessage) && !parser.isSet(config))
+        return usageError(QStringLiteral("--test RECIPIENT goes with --config FILE"));
     if (parser.isSet(printAcl)) {
         const QString file = parser.value(printAcl);
         if (file.isEmpty())
@@ -304,6 +336,11 @@ int main(int argc, char** argv)
     const QString file = parser.value(config);
     if (file.isEmpty())
         return usageError(QStringLiteral("no configuration file: give --config FILE"));
+    if (parser.isSet(testMessage)) {
+        if (parser.value(testMessage).isEmpty())
+            return usageError(QStringLiteral("no recipient: give --test RECIPIENT"));
+        return sendTest(file, parser.value(testMessage));
+    }
 
     // Every thread started from here on leaves the stop signals to sigwait below.
     sigset_t stop;

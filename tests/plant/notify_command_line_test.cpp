@@ -1,5 +1,6 @@
 // tavro-notify's command line, as an operator or a service manager calls the program.
 #include "tests/plant/child_process.h"
+#include "tests/plant/smtp_sink.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,6 +85,66 @@ TEST(NotifyCommandLine, aWrongCommandLineIsOneLineOnStandardErrorAndExitCodeTwo)
         EXPECT_TRUE(run.output.contains(QLatin1String(c.named))) << run.output.toStdString();
         EXPECT_EQ(run.output.count(u'\n'), 1) << run.output.toStdString();
     }
+}
+
+// tavro-notify --config FILE --test RECIPIENT: one attempt through the configured channel, its
+// outcome in the exit code and one line.
+TEST(NotifyCommandLine, aTestMessageGoesOutThroughItsChannelAndSaysWhatBecameOfIt)
+{
+    struct Case {
+        const char* what;
+        const char* recipient;
+        bool peerUp;
+        int smsStatus;
+        int exitCode;
+        const char* line;
+    };
+    for (const Case& c : {Case{"a mail, to a named recipient", "anna@plant.test", true, 200, 0, "test mail sent"},
+                          Case{"an SMS", "+49 170 1", true, 200, 0, "test SMS sent"},
+                          Case{"an SMS the gateway refuses", "+49 170 1", true, 400, 1, "test SMS not sent: "},
+                          Case{"a mail server that is away", "anna@plant.test", false, 200, 1, "test mail not sent: "},
+                          Case{"neither address nor number", "anna", true, 200, 1,
+                               "the test recipient is neither one mail address (name@domain) nor a phone number"}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        SmtpSink smtp;
+        HttpSink sms(c.smsStatus);
+        if (c.peerUp) {
+            ASSERT_TRUE(smtp.start());
+            ASSERT_TRUE(sms.start());
+        }
+        const QString config =
+            QStringLiteral(R"({"outbox": "outbox.sqlite", "mail": {"url": "%1", "from": "panels@plant.test"},
+                "sms": {"url": "%2"}, "retry": {"timeout": 5},
+                "machines": {"M1": {"Mail 1": [{"to": "anna@plant.test", "name": "Anna Berg"}]}}})")
+                .arg(smtp.url(), sms.url());
+        const QString file = writeFile(dir, config.toUtf8().constData());
+        const Finished run =
+            runNotify({QStringLiteral("--config"), file, QStringLiteral("--test"), QString::fromUtf8(c.recipient)},
+                      c.exitCode == 0 ? Stream::Output : Stream::Error);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.output.startsWith(QStringLiteral("tavro-notify: ") + QString::fromUtf8(c.line)))
+            << run.output.toStdString();
+        EXPECT_EQ(run.output.count(u'\n'), 1) << run.output.toStdString();
+        // The line never names the recipient.
+        EXPECT_FALSE(run.output.contains(QString::fromUtf8(c.recipient))) << run.output.toStdString();
+        const bool mail = QString::fromUtf8(c.recipient).contains(u'@');
+        if (c.exitCode == 0 && mail) {
+            ASSERT_EQ(smtp.mails().size(), 1u);
+            EXPECT_TRUE(smtp.mails().front().recipients.join(u' ').contains(QLatin1String("anna@plant.test")));
+            EXPECT_TRUE(smtp.mails().front().body().contains(QLatin1String("for Anna Berg")))
+                << smtp.mails().front().body().toStdString();
+        } else if (c.exitCode == 0) {
+            ASSERT_EQ(sms.requests().size(), 1u);
+            EXPECT_TRUE(sms.requests().front().body.contains("tavro-notify test message"));
+        }
+        // Nothing is kept: a test is no request.
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outbox.sqlite"))));
+    }
+    const Finished alone = runNotify({QStringLiteral("--test"), QStringLiteral("anna@plant.test")}, Stream::Error);
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_TRUE(alone.output.contains(QLatin1String("--test RECIPIENT goes with --config FILE")))
+        << alone.output.toStdString();
 }
 
 TEST(NotifyCommandLine, anUnusableConfigurationFileIsNamedAndExitCodeOne)
