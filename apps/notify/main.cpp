@@ -5,8 +5,12 @@
 #include "apps/notify/gateway.h"
 #include "apps/notify/notify_logging.h"
 #include "apps/notify/test_message.h"
+#include "apps/notify/audit_export.h"
+#include "apps/notify/outbox.h"
 
 #include <QCommandLineParser>
+#include <QDate>
+#include <QDateTime>
 #include <QCoreApplication>
 
 #include <curl/curl.h>
@@ -244,6 +248,24 @@ int sendTest(const QString& file, const QString& recipient)
     return code;
 }
 
+// tavro-notify --config FILE --audit FROM TO: the outbox's audit of those days, as CSV.
+int writeAudit(const QString& file, QDate from, QDate to)
+{
+    const notify::SystemClock clock;
+    try {
+        const notify::GatewayConfig read = notify::readGatewayConfig(file);
+        const auto outbox = notify::openOutbox(read.outbox, clock);
+        const auto events = outbox->audit(QDateTime(from, QTime(0, 0), read.zone).toMSecsSinceEpoch(),
+                                          QDateTime(to.addDays(1), QTime(0, 0), read.zone).toMSecsSinceEpoch());
+        const QByteArray csv = notify::auditCsv(events, read.zone);
+        std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), stdout);
+        return std::fflush(stdout) == 0 ? ExitDone : ExitFailure;
+    } catch (const Failure& f) {
+        reportProblems(f.description().split(u'\n'));
+        return ExitFailure;
+    }
+}
+
 int main(int argc, char** argv)
 {
     QStringList arguments;
@@ -277,6 +299,13 @@ int main(int argc, char** argv)
                        "configured mail server or SMS gateway, and exits (0 sent, 1 not sent, 3 may have arrived)."),
         QStringLiteral("RECIPIENT"));
     parser.addOption(testMessage);
+    const QCommandLineOption audit(
+        QStringLiteral("audit"),
+        QStringLiteral("With --config FILE and a last argument TO: writes every request, delivery outcome, "
+                       "escalation and acknowledgement from the day FROM to the day TO (YYYY-MM-DD, both "
+                       "included, in the plant's time zone) as CSV to standard output."),
+        QStringLiteral("FROM"));
+    parser.addOption(audit);
     // Parsed without an application object: none runs while the gateway does, so that no
     // thread starts before the stop signals are blocked below.
     if (!parser.parse(arguments))
@@ -294,6 +323,17 @@ int main(int argc, char** argv)
     if (parser.isSet(version)) {
         std::printf("tavro-notify %s (Qt %s)\n", TAVRO_VERSION, qVersion());
         return ExitDone;
+    }
+    if (parser.isSet(audit)) {
+        if (!parser.isSet(config) || parser.value(config).isEmpty())
+            return usageError(QStringLiteral("--audit FROM TO goes with --config FILE"));
+        if (parser.positionalArguments().size() != 1)
+            return usageError(QStringLiteral("give --audit FROM TO, two dates (YYYY-MM-DD)"));
+        const QDate from = QDate::fromString(parser.value(audit), Qt::ISODate);
+        const QDate to = QDate::fromString(parser.positionalArguments().first(), Qt::ISODate);
+        if (!from.isValid() || !to.isValid() || to < from)
+            return usageError(QStringLiteral("--audit FROM TO takes two dates, YYYY-MM-DD, FROM not after TO"));
+        return writeAudit(parser.value(config), from, to);
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));

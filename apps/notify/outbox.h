@@ -166,6 +166,8 @@ public:
     // The messages a report owes the broker, stored within the caller's transaction (or one of
     // their own), to be published once it is committed; with their ids.
     virtual std::vector<OwedMessage> owe(const RequestReport& report) = 0;
+    // Every report made from fromMs (included) to toMs (excluded), wall time, oldest first.
+    virtual std::vector<AuditEvent> audit(std::int64_t fromMs, std::int64_t toMs) = 0;
     // At most `limit` of the messages still owed after the id `after`, oldest first.
     virtual std::vector<OwedMessage> owedAfter(std::int64_t after, int limit) = 0;
     // The broker has acknowledged them: one commit. A removal may be lost to a power cut; that

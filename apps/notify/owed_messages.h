@@ -33,6 +33,12 @@ struct RequestReport {
     QString step;  // the name of the escalation step notified, with "escalated"
 };
 
+// One line of the audit: a report as it was made, when (wall time, milliseconds since the epoch).
+struct AuditEvent {
+    std::int64_t atMs = 0;
+    RequestReport report;
+};
+
 // Where a request's escalation stands when a report of it is made.
 enum class Standing { Open, Escalated, Acknowledged };
 

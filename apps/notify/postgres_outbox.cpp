@@ -211,6 +211,11 @@ std::vector<OwedMessage> PostgresOutbox::owe(const RequestReport& report)
     return out;
 }
 
+std::vector<AuditEvent> PostgresOutbox::audit(std::int64_t fromMs, std::int64_t toMs)
+{
+    return owed_.audit(fromMs, toMs);
+}
+
 std::vector<OwedMessage> PostgresOutbox::owedAfter(std::int64_t after, int limit) { return owed_.after(after, limit); }
 
 void PostgresOutbox::published(const std::vector<std::int64_t>& ids)

@@ -32,6 +32,7 @@ public:
     int deliveries(const QString& state) override;
     std::vector<OwedMessage> owe(const RequestReport& report) override;
     std::vector<OwedMessage> owedAfter(std::int64_t after, int limit) override;
+    std::vector<AuditEvent> audit(std::int64_t fromMs, std::int64_t toMs) override;
     void published(const std::vector<std::int64_t>& ids) override;
 
 protected:

@@ -20,6 +20,9 @@ std::vector<OwedMessage> PostgresOwedMessages::owe(const RequestReport& report)
                                                                      : Standing::Open;
     }
     std::vector<OwedMessage> messages = reportMessages(report, standing);
+    db_.exec("INSERT INTO audit (at, panel, variable, request, state, reason, by, step)"
+             " VALUES (tavro_now_ms(), $1, $2, $3, $4, $5, $6, $7)",
+             {report.panel, report.variable, report.key, report.state, report.reason, report.by, report.step});
     for (OwedMessage& m : messages) {
         const QString topic = QString::fromUtf8(m.topic);
         if (m.retained)
@@ -50,6 +53,18 @@ void PostgresOwedMessages::remove(const std::vector<std::int64_t>& ids)
     for (const std::int64_t id : ids)
         list << QString::number(id);
     db_.exec("DELETE FROM owed_messages WHERE id = ANY($1::bigint[])", {QStringLiteral("{%1}").arg(list.join(u','))});
+}
+
+std::vector<AuditEvent> PostgresOwedMessages::audit(std::int64_t fromMs, std::int64_t toMs)
+{
+    const auto r = db_.exec("SELECT at, panel, variable, request, state, reason, by, step FROM audit"
+                            " WHERE at >= $1 AND at < $2 ORDER BY at, id",
+                            {fromMs, toMs});
+    std::vector<AuditEvent> out;
+    for (int i = 0; i < r.rows(); ++i)
+        out.push_back(AuditEvent{r.number(i, 0), RequestReport{r.text(i, 1), r.text(i, 2), r.text(i, 3), r.text(i, 4),
+                                                               r.text(i, 5), r.text(i, 6), 0, r.text(i, 7)}});
+    return out;
 }
 
 }  // namespace tavro::notify

@@ -21,6 +21,8 @@ public:
     std::vector<OwedMessage> after(std::int64_t after, int limit);
     // The broker has them.
     void remove(const std::vector<std::int64_t>& ids);
+    // The reports made from fromMs (included) to toMs (excluded), oldest first.
+    std::vector<AuditEvent> audit(std::int64_t fromMs, std::int64_t toMs);
 
 private:
     PostgresConnection& db_;

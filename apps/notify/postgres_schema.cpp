@@ -45,6 +45,11 @@ void preparePostgresOutbox(PostgresConnection& db)
                 " WHERE kind = 'reply'");
         // A request's credentials go with it when it is purged.
         db.exec("CREATE INDEX IF NOT EXISTS acknowledgement_deliveries ON acknowledgement_tokens (delivery)");
+        // Every report, as it was made, for the audit: a record, never owed to anyone.
+        db.exec(
+            "CREATE TABLE IF NOT EXISTS audit (id bigserial PRIMARY KEY, at bigint NOT NULL, panel text NOT NULL,"
+            " variable text NOT NULL, request text NOT NULL, state text NOT NULL, reason text, by text, step text)");
+        db.exec("CREATE INDEX IF NOT EXISTS audit_at ON audit (at, id)");
         db.exec("CREATE TABLE IF NOT EXISTS owed_messages ("
                 " id bigserial PRIMARY KEY, topic text NOT NULL, payload bytea NOT NULL, retained boolean NOT NULL)");
         db.exec("CREATE INDEX IF NOT EXISTS owed_retained ON owed_messages (topic) WHERE retained");

@@ -303,6 +303,11 @@ std::vector<OwedMessage> SqliteOutbox::owe(const RequestReport& report)
     return out;
 }
 
+std::vector<AuditEvent> SqliteOutbox::audit(std::int64_t fromMs, std::int64_t toMs)
+{
+    return owed_->audit(fromMs, toMs);
+}
+
 std::vector<OwedMessage> SqliteOutbox::owedAfter(std::int64_t after, int limit) { return owed_->after(after, limit); }
 
 void SqliteOutbox::published(const std::vector<std::int64_t>& ids)

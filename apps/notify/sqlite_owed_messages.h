@@ -24,13 +24,15 @@ public:
     std::vector<OwedMessage> after(std::int64_t after, int limit);
     // The broker has them.
     void remove(const std::vector<std::int64_t>& ids);
+    // The reports made from fromMs (included) to toMs (excluded), oldest first.
+    std::vector<AuditEvent> audit(std::int64_t fromMs, std::int64_t toMs);
 
 private:
     Standing standing(const QString& key);
 
     sqlite3* db_;
     QString file_;
-    Statement insert_, replaced_, after_, remove_;
+    Statement insert_, replaced_, after_, remove_, audit_;
     // Prepared on first use: the tables of the requests and their acknowledgements come from the
     // outbox and the escalation store.
     std::unique_ptr<Statement> standing_;

@@ -2,6 +2,7 @@
 // the SMTP and SMS sinks, and the gateway with its HTTP endpoint, run in the test's process so
 // that its clock is the test's: an hour of escalation passes in a second. A restart is the
 // gateway ended and made again on the same outbox.
+#include "apps/notify/audit_export.h"
 #include "apps/notify/gateway.h"
 #include "src/shared/notification_outcome.h"
 #include "tests/plant/loopback.h"
@@ -9,6 +10,8 @@
 #include "tests/plant/plant_fixture.h"
 
 #include <QCoreApplication>
+#include <QTimeZone>
+#include <limits>
 #include <QRegularExpression>
 
 #include <curl/curl.h>
@@ -323,6 +326,22 @@ TEST_P(OnCall, scenario)
     // The first recipient's page, opened afterwards, names who acknowledged.
     const HttpAnswer page = http(QStringLiteral("GET"), first);
     EXPECT_TRUE(page.body.contains(QString::fromUtf8(row.by).toHtmlEscaped())) << page.body.toStdString();
+    // The audit has the request, its delivery, each step and the acknowledgement, with who.
+    const QString audit = QString::fromUtf8(
+        auditCsv(openOutbox(plant.config().outbox, plant.clock)->audit(0, std::numeric_limits<std::int64_t>::max()),
+                 QTimeZone(QByteArrayLiteral("Europe/Berlin"))));
+    QStringList events;
+    for (const QString& line : audit.split(QLatin1String("\r\n"), Qt::SkipEmptyParts).mid(1))
+        events << line.section(u',', 1, 2);
+    QStringList expected = {QStringLiteral("request,pending"), QStringLiteral("delivery,sent")};
+    for (std::size_t step = 1; step <= row.steps; ++step)
+        expected << QStringLiteral("escalation,escalated") << QStringLiteral("delivery,sent");
+    expected << QStringLiteral("acknowledgement,acknowledged");
+    EXPECT_EQ(events, expected) << audit.toStdString();
+    EXPECT_TRUE(audit.contains(QStringLiteral(",%1,").arg(csvField(QString::fromUtf8(row.by))))) << audit.toStdString();
+    if (*row.escalatedTo)
+        EXPECT_TRUE(audit.contains(QStringLiteral(",%1\r\n").arg(QString::fromUtf8(row.escalatedTo))))
+            << audit.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

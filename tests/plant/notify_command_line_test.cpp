@@ -78,7 +78,15 @@ TEST(NotifyCommandLine, aWrongCommandLineIsOneLineOnStandardErrorAndExitCodeTwo)
          {Case{{QStringLiteral("--bogus")}, "'bogus'"}, Case{{}, "--config FILE"},
           Case{{QStringLiteral("--config")}, "'--config'"},
           Case{{QStringLiteral("--config"), QString()}, "--config FILE"},
-          Case{{QStringLiteral("extra"), QStringLiteral("--config"), QStringLiteral("notify.json")}, "'extra'"}}) {
+          Case{{QStringLiteral("extra"), QStringLiteral("--config"), QStringLiteral("notify.json")}, "'extra'"},
+          Case{{QStringLiteral("--audit"), QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31")},
+               "--audit FROM TO goes with --config FILE"},
+          Case{{QStringLiteral("--config"), QStringLiteral("notify.json"), QStringLiteral("--audit"),
+                QStringLiteral("2025-03-31"), QStringLiteral("2025-03-01")},
+               "FROM not after TO"},
+          Case{{QStringLiteral("--config"), QStringLiteral("notify.json"), QStringLiteral("--audit"),
+                QStringLiteral("2025-03-01")},
+               "give --audit FROM TO"}}) {
         const Finished run = runNotify(c.arguments, Stream::Error);
         EXPECT_EQ(run.exitCode, 2) << c.named;
         EXPECT_TRUE(run.output.startsWith(QLatin1String("tavro-notify: "))) << run.output.toStdString();

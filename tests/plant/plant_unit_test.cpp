@@ -2,6 +2,7 @@
 // configuration.
 #include "platform/hmi/broker_settings.h"
 #include "src/shared/failure.h"
+#include "apps/notify/audit_export.h"
 #include "apps/notify/gateway_config.h"
 #include "apps/notify/notification_request.h"
 #include "apps/notify/outbox.h"
@@ -184,6 +185,38 @@ QString writeConfig(QTemporaryDir& dir, const QByteArray& json)
     f.open(QIODevice::WriteOnly);
     f.write(json);
     return file;
+}
+
+// What a panel or a peer wrote reaches the audit's CSV as one field, and a spreadsheet shows it as
+// text, never as a formula.
+TEST(AuditCsv, eachFieldIsOneFieldAndNoneIsAFormula)
+{
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    for (const Case& c : {Case{"Lena Koch", "Lena Koch"}, Case{"", ""}, Case{"a,b", "\"a,b\""},
+                          Case{"say \"hi\"", "\"say \"\"hi\"\"\""}, Case{"two\nlines", "\"two\nlines\""},
+                          Case{"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+                          Case{"+49 170", "'+49 170"}, Case{"-1+1", "'-1+1"}, Case{"@SUM(A1)", "'@SUM(A1)"},
+                          Case{"\tx", "'\tx"}, Case{"\r=1", "\"'\r=1\""}, Case{"a=b", "a=b"}})
+        EXPECT_EQ(csvField(QString::fromUtf8(c.text)), QString::fromUtf8(c.field)) << c.text;
+
+    RequestReport taken{QStringLiteral("line1"), QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>"), QStringLiteral("k1"),
+                        QStringLiteral("pending")};
+    RequestReport acknowledged{QStringLiteral("=line2"),
+                               QStringLiteral("Ch-1.M1_T_sms<.mM1_sms>"),
+                               QStringLiteral("k1"),
+                               QStringLiteral("acknowledged"),
+                               QString(),
+                               QStringLiteral("Koch, Lena"),
+                               0};
+    const QByteArray csv = auditCsv({AuditEvent{1741075200000, taken}, AuditEvent{1741075500000, acknowledged}},
+                                    QTimeZone(QByteArrayLiteral("Europe/Berlin")));
+    EXPECT_EQ(csv, QByteArray("time,event,state,panel,machine,request,reason,by,step\r\n"
+                              "2025-03-04T09:00:00.000+01:00,request,pending,line1,M1,k1,,,\r\n"
+                              "2025-03-04T09:05:00.000+01:00,acknowledgement,acknowledged,'=line2,M1,k1,,\"Koch, "
+                              "Lena\",\r\n"));
 }
 
 TEST(GatewayConfig, recipientsByPanelAndMachineThenMachine)

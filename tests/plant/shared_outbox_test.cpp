@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,11 @@ TEST(SharedOutbox, aTokenIsTakenOnceWhicheverGatewayIsAskedAndAStepIsAdvancedOnc
     EXPECT_EQ(storeA->acknowledgeByToken(token).result, Result::Used);
     ASSERT_TRUE(storeA->acknowledged(key).has_value());
     EXPECT_EQ(storeA->acknowledged(key)->by, QStringLiteral("Chris Chief"));
+    // The shared audit has the step, once, and who acknowledged.
+    QStringList audit;
+    for (const AuditEvent& e : outbox->audit(0, std::numeric_limits<std::int64_t>::max()))
+        audit << e.report.state + u' ' + e.report.step + e.report.by;
+    EXPECT_EQ(audit, (QStringList{QStringLiteral("escalated Shift lead"), QStringLiteral("acknowledged Chris Chief")}));
     // The link of the request's own list, looked at afterwards, names who acknowledged.
     EXPECT_EQ(storeA->lookUp(storeA->credentialOf(deliveries[0], 3600)).by, QStringLiteral("Chris Chief"));
     EXPECT_TRUE(storeB->due().empty());
