@@ -17,7 +17,7 @@ set(TAVRO_ARROWS
   "platform/qt:src/shared platform/web platform/media"
   "module:src/packaging src/help src/smsmail src/shared platform/process platform/qt platform/web platform/media platform/db platform/sqlite platform/hmi platform/registry"
   "apps/panel:src/shared platform/process platform/db platform/sqlite platform/hmi platform/registry"
-  "apps/notify:src/shared platform/sqlite platform/hmi platform/registry"
+  "apps/notify:src/shared platform/process platform/sqlite platform/hmi platform/registry"
   "apps/check:module src/packaging src/help src/smsmail src/shared platform/process platform/qt platform/web platform/media platform/db platform/sqlite platform/hmi platform/registry"
   "apps/designer:src/packaging src/help src/smsmail src/shared platform/qt platform/web platform/media")
 

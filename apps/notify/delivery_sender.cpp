@@ -11,7 +11,7 @@ std::unique_ptr<DeliverySender> makeSender(const GatewayConfig& config, Channel 
     if (channel == Channel::Mail)
         return std::make_unique<MailSender>(config.mail, timeout, clock);
     if (!config.sms.command.isEmpty())
-        return std::make_unique<CommandSmsSender>(config.sms.command, timeout, clock);
+        return std::make_unique<CommandSmsSender>(config.sms.command, timeout);
     return std::make_unique<HttpSmsSender>(config.sms, timeout);
 }
 

@@ -1,22 +1,15 @@
 #include "apps/notify/sms_sender.h"
 
+#include "platform/process/process_launcher.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include <curl/curl.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace tavro::notify {
 
@@ -47,36 +40,6 @@ QString expandPlaceholders(const QString& argument, const QString& to, const QSt
     }
     return out;
 }
-
-// The command starts as from a fresh login shell's point of view: standard input, output and
-// error on /dev/null and nothing else open (not the broker's socket, not libmosquitto's
-// socketpair), no signal blocked (the gateway blocks its stop signals for sigwait) and every
-// signal at its default action (the gateway ignores SIGPIPE).
-struct CleanSpawn {
-    CleanSpawn()
-    {
-        posix_spawn_file_actions_init(&files);
-        for (int fd : {0, 1, 2})
-            posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&files, 3);
-        posix_spawnattr_init(&attributes);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~CleanSpawn()
-    {
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&files);
-    }
-    CleanSpawn(const CleanSpawn&) = delete;
-    CleanSpawn& operator=(const CleanSpawn&) = delete;
-    posix_spawn_file_actions_t files;
-    posix_spawnattr_t attributes;
-};
 
 }  // namespace
 
@@ -141,52 +104,32 @@ SendResult CommandSmsSender::send(const Delivery& d)
 {
     if (command_.isEmpty())
         return {SendResult::Outcome::Permanent, QStringLiteral("no SMS gateway configured")};
-    const QString& id = d.key;
-    std::vector<QByteArray> arguments;
-    for (const QString& a : command_)
-        arguments.push_back(expandPlaceholders(a, d.plan.recipient, d.plan.body, id).toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t child = 0;
-    int rc = 0;
-    {
-        const CleanSpawn spawn;
-        rc = posix_spawnp(&child, argv[0], &spawn.files, &spawn.attributes, argv.data(), environ);
-    }
-    if (rc != 0)
-        return {SendResult::Outcome::Retry, QStringLiteral("cannot run the SMS command %1: %2")
-                                                .arg(command_.front(), QString::fromLocal8Bit(strerror(rc)))};
-    const std::int64_t started = clock_.nowMs();
-    int status = 0;
-    while (true) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
-            break;
-        if (done < 0)
-            return {SendResult::Outcome::Retry, QStringLiteral("lost the SMS command %1").arg(command_.front())};
-        if (clock_.nowMs() - started > timeoutSeconds_ * 1000LL) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            // It had the whole SMS and may have handed it on before it hung.
-            return {SendResult::Outcome::Unconfirmed,
-                    QStringLiteral("the SMS command %1 ran past %2 s; it may have sent")
-                        .arg(command_.front())
-                        .arg(timeoutSeconds_)};
-        }
-        QThread::msleep(10);
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    // The command starts as from a fresh login shell's point of view (the launcher's promise):
+    // nothing of the gateway's open (not the broker's socket), its stop signals not blocked and
+    // SIGPIPE not ignored.
+    process::Launch launch;
+    launch.program = command_.front();
+    for (qsizetype i = 1; i < command_.size(); ++i)
+        launch.arguments << expandPlaceholders(command_[i], d.plan.recipient, d.plan.body, d.key);
+    launch.timeout = std::chrono::seconds(timeoutSeconds_);
+    launch.largestOutput = 0;
+    const process::Finished run = process::run(launch);
+    if (!run.started)
+        return {SendResult::Outcome::Retry, QStringLiteral("cannot run the SMS command %1: %2").arg(command_.front(), run.why)};
+    if (run.overdue)
+        // It had the whole SMS and may have handed it on before it hung.
+        return {SendResult::Outcome::Unconfirmed, QStringLiteral("the SMS command %1 ran past %2 s; it may have sent")
+                                                      .arg(command_.front())
+                                                      .arg(timeoutSeconds_)};
+    if (run.succeeded())
         return {SendResult::Outcome::Sent, QString()};
-    if (WIFEXITED(status)) {
-        const int code = WEXITSTATUS(status);
-        const QString why = QStringLiteral("the SMS command %1 ended with %2").arg(command_.front()).arg(code);
-        return {code == 65 || code == 67 ? SendResult::Outcome::Permanent : SendResult::Outcome::Retry, why};
-    }
-    return {SendResult::Outcome::Retry,
-            QStringLiteral("the SMS command %1 was ended by signal %2").arg(command_.front()).arg(WTERMSIG(status))};
+    if (run.signal != 0)
+        return {SendResult::Outcome::Retry,
+                QStringLiteral("the SMS command %1 was ended by signal %2").arg(command_.front()).arg(run.signal)};
+    if (run.exitCode < 0)
+        return {SendResult::Outcome::Retry, QStringLiteral("lost the SMS command %1").arg(command_.front())};
+    const QString why = QStringLiteral("the SMS command %1 ended with %2").arg(command_.front()).arg(run.exitCode);
+    return {run.exitCode == 65 || run.exitCode == 67 ? SendResult::Outcome::Permanent : SendResult::Outcome::Retry, why};
 }
 
 }  // namespace tavro::notify

@@ -31,15 +31,17 @@ private:
 
 // Runs the configured command for each SMS, without a shell: the arguments are a list, and
 // "{to}", "{text}" and "{id}" are replaced inside each in one pass, so a value is never read
-// for placeholders. The command has only standard input, output and error (/dev/null), no
-// signal blocked and every signal at its default. Exit 0 is sent; 65 (bad data) and 67 (no such
-// user) fail for good; running past the time-out is unconfirmed (it is ended, and may have sent);
-// any other end is retried. The command's output is not read: it may hold the number.
+// for placeholders. The command is started by the one process launcher: nothing of the gateway's
+// open but standard input and error on /dev/null, no signal blocked and every signal at its
+// default. Exit 0 is sent; 65 (bad data) and 67 (no such user) fail for good; running past the
+// time-out is unconfirmed (it is ended, and may have sent); any other end is retried. The
+// command's output is read and dropped, never kept: it may hold the number.
 class CommandSmsSender : public DeliverySender {
 public:
-    // The time-out runs on the clock's timeline; the clock outlives the sender.
-    CommandSmsSender(QStringList command, int timeoutSeconds, const Clock& clock)
-        : command_(std::move(command)), timeoutSeconds_(timeoutSeconds), clock_(clock)
+    // The time-out is the running process's, on the system's monotonic clock, as for every
+    // program the launcher starts.
+    CommandSmsSender(QStringList command, int timeoutSeconds)
+        : command_(std::move(command)), timeoutSeconds_(timeoutSeconds)
     {
     }
     SendResult send(const Delivery& delivery) override;
@@ -47,7 +49,6 @@ public:
 private:
     QStringList command_;
     int timeoutSeconds_;
-    const Clock& clock_;
 };
 
 }  // namespace tavro::notify

@@ -49,6 +49,9 @@ Finished run(const Launch& launch)
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Nothing else of the caller's reaches the child: not a socket (a broker's, a web engine's)
+    // that was opened without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     // The child starts with the default signal handling and mask, whatever the host set.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -110,8 +113,10 @@ Finished run(const Launch& launch)
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child)
             break;
-        if (ended < 0 && errno != EINTR)
-            break;
+        if (ended < 0 && errno != EINTR) {
+            f.why = QStringLiteral("lost %1: %2").arg(launch.program, QString::fromLocal8Bit(std::strerror(errno)));
+            return f;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             f.overdue = true;
         else

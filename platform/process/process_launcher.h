@@ -26,7 +26,7 @@ struct Launch {
 struct Finished {
     bool started = false;  // false: it could not be started at all (why says so)
     bool overdue = false;  // killed at its timeout
-    int exitCode = -1;  // its exit status when it exited, else -1
+    int exitCode = -1;  // its exit status when it exited, else -1 (also when it was lost)
     int signal = 0;  // the signal that ended it, else 0
     QByteArray output;  // its standard output, at most largestOutput bytes
     QString why;  // what went wrong starting it
@@ -35,8 +35,9 @@ struct Finished {
 
 // The one way the programs and the module start another program: posix_spawn, never fork
 // without exec, so that a process with threads (a web engine's, a player's) starts a child
-// safely. Standard error goes to /dev/null, so a tool's chatter about a damaged file stays
-// out of our own log. Waits for the program to end.
+// safely. The child has no descriptor of the caller's but its three standard ones, no signal
+// blocked and every signal at its default action. Standard error goes to /dev/null, so a
+// tool's chatter about a damaged file stays out of our own log. Waits for the program to end.
 Finished run(const Launch& launch);
 
 }  // namespace tavro::process

@@ -30,8 +30,7 @@ QStringList runProbe(const QStringList& arguments, const Delivery& delivery, Sen
 {
     QTemporaryDir dir;
     const QString report = dir.filePath(QStringLiteral("probe.txt"));
-    const SystemClock clock;
-    CommandSmsSender sender(QStringList{QStringLiteral(TAVRO_SMS_PROBE), report} + arguments, 10, clock);
+    CommandSmsSender sender(QStringList{QStringLiteral(TAVRO_SMS_PROBE), report} + arguments, 10);
     const SendResult r = sender.send(delivery);
     if (result)
         *result = r;
