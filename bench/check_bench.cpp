@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The installation check over the example installation and, when TAVRO_LARGE_INSTALLATION
 // names one (made by bench/make_installation.py), over a large installation: the survey alone
 // and the whole check, videos probed included; --export-translations against writing the same

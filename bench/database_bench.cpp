@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The topic lookup of the help start-up (open the help-text database, the parameterised join,
 // FindFirst on the fault number, read the text) through the engine, against the same lookup
 // written directly against SQLite with an index; and the import of an Access file.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The floor of a help screen: a bare Qt Widgets program that opens a window of the design
 // screen's size offscreen and paints it once; given a file name, it saves a screenshot as
 // well, as the headless host does with --screenshot.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The help screen (created, initialised, shown, painted, offscreen, released) for a text topic,
 // a topic with a video and a topic with a page of the example installation, against the floor:
 // a bare Qt Widgets window of the same size; and the same with a screenshot saved as PNG, which

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // One help screen until it is ready: the panel host creates the Help control for a fault of the
 // example installation through the registered module, as tavro-panel does, shows it offscreen
 // and, as soon as the screen has been painted for the first time, writes one byte to descriptor

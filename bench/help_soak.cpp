@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Soak in one process: the panel host creates the Help control through the module for the
 // example installation, shows it, presses through every view and leaves it, then releases it and
 // lets the event loop run its deferred deletions, over and over. Reported per topic: resident

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Line breaking of help texts with the panel's real font: the wrap against the downward search
 // it replaced and against Qt's own word wrap (QTextLayout) of the same text at the same width,
 // which breaks differently (hanging blanks, breaks at "/" and "-") but is the floor for shaping

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 """Generates a large HMI installation for measuring the installation check and the atlas:
 make_installation.py OUT [TOPICS]. TOPICS faults (default 1000) of machine M1 in English,
 German and Arabic: alarms, warnings and material changes, each with a help text of a few

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // A plant of 100 and of 1,000 panels on one broker and one gateway, its outbox on a disk: the
 // time from a panel's write to the SMTP server's receipt (median, p99) and requests per second,
 // against the floor of our own minimal durable pipeline (bench/durable_floor.h: the same intake,

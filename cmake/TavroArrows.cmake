@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # The arrows of the design, checked when the build is configured: each folder's targets may
 # link (directly or through what they link) only the folders listed for it. A target that
 # reaches another folder fails the configuration with a line that names both. Tests, benchmarks,

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # What `cmake --install` puts where (the GNU install directories), the CMake package for hosts of
 # their own, and the Debian package made from the same install (cpack -G DEB).
 # The documentation goes where Debian has it, under the package's name.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # Makes the README's screenshots with the panel host's headless mode, from the scenarios in
 # docs/scenarios/. Run from anywhere after building (./test or ./run builds the host).
 set -euo pipefail

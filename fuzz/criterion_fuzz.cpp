@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The FindFirst criterion parser on arbitrary text. A criterion it accepts means the same in
 // both of its forms: the rows that the SQL condition selects in SQLite are the rows that the
 // criterion matches in memory (the file engine relies on both when it moves on from a found

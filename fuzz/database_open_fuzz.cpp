@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Database open on mutated fixtures (SQLite files of the example installation and an Access
 // file): the file is opened as the engine opens it, or refused with a failure; every table and
 // query the controls use is read through to its end with every field and a FindFirst.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The form loader on arbitrary bytes: the form is refused with a reason, or Qt's form loader
 // builds it from the screened bytes with only the widget classes a panel form holds, the
 // module's controls as placeholders. Its pictures come from the scratch folder, which holds

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The INI reader on arbitrary bytes: reading the lines and every kind of lookup, with the
 // sections and entries the file itself names and the ones the controls ask for.
 #include "scratch_file.h"

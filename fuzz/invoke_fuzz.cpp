@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // IDispatch::Invoke on both controls' described interfaces with arbitrary dispatch ids, flags
 // and arguments: values and by-reference arguments of every variant type, named arguments, a
 // member that reads each of its parameters. Every call answers an HRESULT; nothing crashes,

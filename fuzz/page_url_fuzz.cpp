@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Where a page's URL leads: arbitrary URLs of the page scheme (and others) against a scratch
 // installation that holds pages, a picture, its configuration files, symbolic links out of it
 // and onto its configuration, and a FIFO. Whatever is found is a real path inside the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The profile reader on arbitrary bytes: every section and key the file names, and a few it
 // does not, with small and large buffers. The value always fits the buffer, and the count
 // returned is its length.

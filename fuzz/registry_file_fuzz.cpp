@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The registry-file parser on arbitrary bytes: a file is read or refused with a reason that
 // names it; a file that is read is written back as read, and what is written reads again as
 // the same text; looking up and changing values keeps it readable.

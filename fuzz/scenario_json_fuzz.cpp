@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The headless scenario file on arbitrary bytes: it is read, or refused with a message that
 // names the problem; never both, never neither.
 #include "scratch_file.h"

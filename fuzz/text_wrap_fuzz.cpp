@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Text split and wrap on arbitrary text against a fake font whose advances, area width and
 // layout estimate come from the input too. The lines are at most the view's 100, hold no line
 // feed, and each fits the area unless it is a single character; the longest fitting prefix is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Text split and wrap on arbitrary text with the panel's real font, measured by the widget
 // kit's own surface (Qt's text shaping, offscreen), at a text area width and font size from
 // the input. The lines are at most the view's 100, hold no line feed, and each fits the area

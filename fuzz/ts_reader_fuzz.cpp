@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The TS reader of the translation import on arbitrary bytes: a file is read or refused with a
 // Failure that names it and the line, never anything else (no crash however deep it nests), and
 // every text it reads translates back into the databases' line structure.

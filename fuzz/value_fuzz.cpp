@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The value conversions on arbitrary texts and numbers: every conversion returns or fails
 // with a failure of this system; the 16- and 32-bit conversions round as the double does and
 // fail exactly outside their range; a number's text reads back as the same number.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The variables file on arbitrary bytes: it is read, or refused with a failure that names the
 // file; every variable it seeds reads back; a value as a --set option gives it parses.
 #include "scratch_file.h"

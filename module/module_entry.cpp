@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The module's four entry points: the only symbols it exports.
 #include "module/class_factory.h"
 #include "module/file_class_registry.h"

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # The one way the repository's shell scripts take their arguments, sourced at their top:
 #   . "$(dirname "$0")/../scripts/arguments.sh" "$@"
 # -h or --help prints the script's leading comment (its usage, without the SPDX lines of its

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # Says whether a build folder is configured with its tests (BUILD_TESTING on): a tree configured
 # the way an install is built (-DBUILD_TESTING=OFF) would let ./test pass by running few of them.
 # Usage: scripts/check_build_has_tests.sh BUILD_DIR; exit 1 with what to do when its tests are off.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # Checks that no file committed to the repository is larger than 1 MiB, outside tests/fixtures/
 # and docs/ (where a large database or picture can be what is tested or shown): generated
 # output committed by mistake is what this catches. Prints each such file with its size and

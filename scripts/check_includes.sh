@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # Checks that every quoted include of the repository's C++ files names a file that exists: by
 # its path from the repository root, from include/, or from the including file's own folder.
 # Prints each include that names no file and exits 1 when there is one.

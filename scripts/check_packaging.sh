@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # Checks what a build installs, as someone building on it would: installs the build into a
 # folder of its own, builds the consumer project of tests/consumer against that tree with
 # find_package(Tavro), checks that the installed tavro-panel reads the user's class registry,

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # Checks that no program or shared object under the given folders searches a folder for its
 # libraries that depends on where it is started: every RUNPATH and RPATH entry is an absolute
 # path or starts with $ORIGIN. An empty entry is the current folder, a relative one is taken from

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # Builds the libFuzzer targets with clang in build-fuzz and runs them side by side, each for
 # the given number of seconds (default 20), from the committed seed corpus in fuzz/corpus/.
 #   scripts/fuzz.sh [--seeds-gate] [seconds] [target ...]

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # Installs the Debian packages the project needs that are missing, and says first which and how
 # many (with what they depend on). A no-op when all are there.
 # Usage: scripts/packages.sh [run|test]

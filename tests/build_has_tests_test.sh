@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # ./test refuses a build folder configured without its tests and takes one with them, whichever
 # way the option was written. Usage: build_has_tests_test.sh CHECK_SCRIPT
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # scripts/check_runpath.sh against programs linked with each kind of library folder: it names
 # the empty and relative entries, and passes absolute ones, $ORIGIN and none.
 # Usage: runpath_check_test.sh CHECK COMPILER

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # One version everywhere: each program's --version and its manual page say the project's
 # version (the package's), and every key of a configuration table in --help stands apart from
 # its text, so that help2man makes each its own entry in the manual page.

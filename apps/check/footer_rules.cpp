@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The footer: the key pictures of every resolution, and the machine keys the library's INI
 // file configures.
 #include "apps/check/installation_check.h"

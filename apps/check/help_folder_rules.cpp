@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The help folder tree: files and folders that no topic uses, and media in formats the viewer
 // never looks for.
 #include "apps/check/installation_check.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // INI files: what the reader would read differently from what the file seems to say: line
 // ends, the line limit, encodings, and lines that look like sections or entries but are not.
 #include "apps/check/installation_check.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-check: checks an HMI installation, lists its topics, renders its atlas, and exports and
 // imports its translations. It reads the installation with the system's own code; tavro-panel
 // --check, --list-topics and --atlas run it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Pages: every local reference (pictures, style sheets, scripts, links) must name a file of
 // the installation that exists.
 #include "apps/check/installation_check.h"

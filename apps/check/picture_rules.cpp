@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Topic pictures: they must load through the picture loader and decode, and their size is
 // measured against the band they are shown in.
 #include "apps/check/installation_check.h"

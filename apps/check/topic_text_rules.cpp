@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Texts of the topics: help-text records and pages per language, headings, the captions of the
 // detail groups, texts too long for the viewer, detail fields with too many values.
 #include "apps/check/installation_check.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The import of translations: finished texts of TS files into the installation's databases.
 #include "apps/check/translations.h"
 

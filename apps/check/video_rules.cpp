@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Topic videos: each is probed by a demuxer (ffprobe, in a process of its own) from the file the
 // reader checked, and its natural size is measured against the band it is shown in; the
 // player never scales a video.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-notify: the notification gateway of a plant of panels.
 #include "src/shared/failure.h"
 #include "apps/notify/broker_access.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #include "apps/notify/sqlite_owed_messages.h"
 
 namespace tavro::notify {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-panel: the panel application around the Help control, in a window or headless; or a form
 // made in Qt Designer with its controls live.
 #include "src/shared/failure.h"

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 """Regenerates the binary files of the example installation examples/panel/ from the sources
 in this folder: the SQLite databases from the SQL scripts, the key pictures and the topic
 pictures with ImageMagick, the topic video with ffmpeg. The results are committed; run this

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // A form made in Qt Designer, read for Qt's form loader (tavro/form_loader.h). Part of the host

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The answer a host's application service gives to Path: the file a name of the panel's HMI

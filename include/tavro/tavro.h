@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The identities of the Tavro library and its two controls, the dispatch ids of their members

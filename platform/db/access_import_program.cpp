@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-access-import: reads an Access file (Jet 3, Jet 4, ACE) from its standard input with
 // Debian's mdbtools and writes its tables, with their indexes, into a new SQLite file:
 //   tavro-access-import TARGET < FILE.mdb

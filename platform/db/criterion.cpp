@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/db/criterion.h"
 
 #include "src/shared/failure.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/hmi/broker_settings.h"
 
 #include "src/shared/failure.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The media plugin: the only code that links Qt Multimedia.
 #include "platform/media/video_playback.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The web engine plugin: the only code that links the web engine.
 #include "platform/web/web_page_view.h"
 

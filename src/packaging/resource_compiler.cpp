@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-resources FILE: writes the module's resource section, made from the description, for
 // the build to put into the module file.
 #include "src/packaging/module_resources.h"

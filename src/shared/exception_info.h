@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The answer of a COM object to a failure of the code behind it: DISP_E_EXCEPTION with an

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The consumer's site with a form from Qt Designer compiled by uic (AUTOUIC, the example form
 // help.ui): setupUi makes the form with a placeholder where Designer placed the Help control, and
 // bringToLife creates, sites and shows the control in it, as tavro-panel --form does with a form it

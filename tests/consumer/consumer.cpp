@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // A complete host of its own, under a hundred lines with its site, against an installed Tavro: the Help
 // control made through the class registry, sited in a window shown full screen and worked by its keys
 // until it hands the HMI a code that leaves it. Usage: tavro_consumer INSTALLATION [--screenshot PNG]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The consumer's site over the installation's variables, folder and project texts.
 #pragma once
 #include <tavro/com_object.h>

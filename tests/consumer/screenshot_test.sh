@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # A host of its own written from "Writing a host" shows the help as tavro-panel does: the
 # heading and the captions in the panel's language from the project texts, the same picture
 # below the header band (whose clock may have moved on between the two).

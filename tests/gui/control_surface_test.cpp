@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // What is drawn on a control's own surface stays on it through repaints, until it is cleared,
 // and keeps within the surface: a part that a smaller surface cut off does not come back when
 // the surface grows again.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The Designer plugin loaded as Qt Designer loads it: the plugin's collection, each control's
 // entry in the widget box, and the widget Designer places on a form.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The help screens of the example installation on Qt widgets, offscreen: what the operator
 // sees in each view.
 #include "tests/support/test_helpers.h"

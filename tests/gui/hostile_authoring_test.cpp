@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-check against hostile translation files, installations, headings and videos, as a
 // hostile author or a damaged delivery brings them: nothing crashes, every text from outside
 // reaches the output escaped, what the panel cannot show is refused naming it, and nothing is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Hostile content on the Qt widgets, offscreen, in a copy of the example installation: the
 // giant picture, the video that cannot be opened, and the pages that try to leave the
 // installation, open dialogs or never finish.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The installation check: each deliberate mistake of the mistakes installation gives its
 // finding, the example installation checks clean, the JSON report is valid and stable, and the
 // atlas of the example links every picture it renders.

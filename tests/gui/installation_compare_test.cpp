@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The comparison of two installations: a copy of the example with a few changes lists exactly
 // those, one line each and the same on every run; identical copies list nothing; files count
 // by their bytes, not their dates; and the atlas of a comparison renders the changed screens

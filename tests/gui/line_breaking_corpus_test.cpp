@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Line breaking with the panel's real font against the downward search it replaces: Latin with
 // kerning pairs, Cyrillic, Greek, Arabic with and without blanks, mixed scripts and long
 // tokens, at every line width from 200 to 1260 pixels in steps of 7.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Pages have no network: a page's script that tries WebRTC (TURN, STUN, host candidates),
 // WebTransport, a WebSocket, a preconnect or a name lookup reaches no listener, and the
 // panel running it, traced by strace, sends nothing to any internet address: no packet, no

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The parts of the help screen the panel around it relies on: the machine's function keys, the
 // header band, showing the control again and the order the keys are tabbed through.
 #include "in_process_panel.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // One host showing one help after another, as a panel does all day: each help's dump holds
 // what that help drew, not what every help before it drew.
 #include "apps/panel/panel_host.h"

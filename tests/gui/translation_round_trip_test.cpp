@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The translators' round trip: tavro-check exports TS files, Qt's lconvert turns them into
 // XLIFF and PO and back, and the import writes exactly the translations added, keeps the line
 // structure, refuses what would not fit, and leaves the databases byte for byte as they were

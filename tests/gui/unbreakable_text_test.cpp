@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Text of unbreakable clusters: letters under thousands of combining marks. The wrap cuts a
 // cluster of more than 32 code points for measuring and for the lines shown, so the help shows
 // such a text at once instead of shaping each cluster for minutes; ordinary clusters (emoji

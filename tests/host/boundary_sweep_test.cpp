@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The failure sweep through the module's boundary: a host whose HMI fails the k-th call of one
 // of its operations (a variable read or write, a path, the key operation, the error sink, the
 // creation of a service), once or from then on, over the whole life of a text topic's Help

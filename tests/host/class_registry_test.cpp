@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The host's side of the class registry: finding a class, loading its module, making an
 // object, and what a host is told when one of these cannot be done.
 #include "tavro/class_registry.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The public reference-counting base as a host's objects use it: identity, interfaces, the
 // count and the object's end.
 #include "tavro/com_object.h"

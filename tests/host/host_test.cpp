@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The module as a host sees it: registered into a registry file, found through the class
 // registry, loaded by the path the registry names, its controls created by ProgID and by class
 // id through the class factory, sited, called by dispatch id. This test links none of the

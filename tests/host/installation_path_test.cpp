@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The host helper's answer to Path, as a host of its own uses it: Windows names of the
 // installation to the files that are there.
 #include "tavro/installation_path.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // What the sanitizers are told in a host's process, which runs the system's libraries as well:
 // Qt WebEngine frees with sizes of its own allocator, and the web engine, GLib, PulseAudio (Qt
 // Multimedia), fontconfig and udev keep allocations until the process ends, as does a plugin

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Help screens built from the example installation through the real database engine, INI
 // reader, variable store and file services, with recording controls.
 #include "module/in_process_module.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Databases from whoever wrote the installation: special files in their place, files padded
 // to stretch their work, files in WAL mode on folders the panel must not write to.
 #include "tests/support/test_helpers.h"

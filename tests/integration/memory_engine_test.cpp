@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The in-memory database engine that the failure sweep runs on answers as the file engine
 // does: a help screen over the same tables in either makes the same calls, shows the same
 // lines and reports the same failures.

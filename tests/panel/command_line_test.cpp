@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-panel as a user starts it: help, version, usage errors and a display that cannot be
 // opened, with their exit codes; and with a form made in Qt Designer.
 #include "tests/support/test_helpers.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Reading tavro-panel's command line: the options, their values, and what is refused.
 #include "apps/panel/host_options.h"
 #include "tests/support/test_helpers.h"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # A keyboard-only panel: a host of the help in a window on a bare X server (no window manager,
 # nobody clicks), F2 and then F11 typed at it. The help must take the keyboard by itself,
 # whichever host shows it: F2 shows the picture view, F11 hands 1111 to the HMI, which closes the

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # A panel without a desktop: tavro-panel under Weston's kiosk shell on its headless back end
 # (QT_QPA_PLATFORM=wayland, Qt's Wayland platform), on an output smaller than the help's own
 # 1280 x 1024. The kiosk shell makes the panel's window full screen; the panel takes that size

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-panel's module actions: the module's resources read from its file, and registration
 // into the registry file TAVRO_REGISTRY names, else the build tree's own; and the host finding
 // its control there.

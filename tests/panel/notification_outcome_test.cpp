@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The notification view tells the operator what became of a request where the HMI side says it
 // (the gateway's outcome variable and online state), in the panel's language; where the HMI
 // says nothing of it, the view shows nothing more than before.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // What a headless run of tavro-panel does with the operator's steps and with the log, as a
 // user or a test harness meets it.
 #include "tests/support/test_helpers.h"

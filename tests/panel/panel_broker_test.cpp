@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Where a panel's variables live: the configuration file, and --broker and --panel over it.
 #include "apps/panel/panel_broker.h"
 #include "src/shared/failure.h"

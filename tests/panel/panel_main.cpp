@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The panel host's own tests: a Core application is enough, the host runs as a child process.
 #include <QCoreApplication>
 

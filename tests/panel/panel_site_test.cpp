@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The site tavro-panel hands its control, called as the module calls it: the panel's HMI
 // answers through it exactly as it answers the controls' code in process.
 #include "apps/panel/panel_site.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // A plant's broker as an administrator sets it up, with the gateway and panels on it.
 #include "tests/plant/secure_plant.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Who is on duty: weekdays and times of day in the plant's time zone, shifts over midnight,
 // dated exceptions, and the days daylight saving time begins and ends.
 #include "apps/notify/duty_roster.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #include "tests/plant/ejabberd_process.h"
 
 #include "tests/plant/broker_process.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Acknowledgement and escalation against the real parts on loopback ports: a mosquitto broker,
 // the SMTP and SMS sinks, and the gateway with its HTTP endpoint, run in the test's process so
 // that its clock is the test's: an hour of escalation passes in a second. A restart is the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The gateway attacked as a hostile client on the plant network would: one table of requests
 // against its real acknowledgement endpoint, one of logins and topics on a mosquitto with the
 // shipped settings, password file, generated access list and TLS. After each attack the gateway

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // What a panel on the broker learns from the gateway: whether one is online (its retained
 // presence, and its last will when it goes without a word), and what became of each request
 // (the machine's outcome variable).

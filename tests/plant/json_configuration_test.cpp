@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The one reader of the JSON configuration files of tavro-notify and tavro-panel: the file as
 // outside input, and typed entries whose failures name the file and the entry.
 #include "platform/hmi/json_configuration.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The gateway's mails as a strict reader takes them: Python's own mail parser under its strict
 // policy decodes each one, and every line stays within the limits of RFC 5322 and RFC 2047.
 #include "apps/notify/mail_message.h"

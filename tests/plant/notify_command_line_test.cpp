@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-notify's command line, as an operator or a service manager calls the program.
 #include "tests/plant/child_process.h"
 #include "tests/plant/smtp_sink.h"

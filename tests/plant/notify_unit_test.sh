@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 # The gateway's service unit as systemd reads it: systemd-analyze verify, with the unit's program
 # the built tavro-notify (the packaged path exists only where the package is installed) and its
 # manual page the built one. Any finding fails it: systemd-analyze only warns of an unknown key.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Every statement the SQLite outbox runs finds its rows through an index: SQLite's own plan of
 // each, read with EXPLAIN QUERY PLAN, holds no SCAN of a table. The statements are the ones the
 // outbox and the escalation store really run, recorded from their connections while every

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The outbox and the deliveries owed from it: taken once, kept across a reopen, sent when their
 // time has come and retried with back-off, on a clock the test sets, against the test's own
 // mail and SMS servers on loopback ports.

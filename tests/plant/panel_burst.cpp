@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Panels for bursts, in a process of their own (a client library waits on at most 1,024
 // descriptors, so one process holds a few hundred connections): panel_burst ADDRESS PREFIX FIRST
 // COUNT TEXT connects panels PREFIX<FIRST> ... PREFIX<FIRST+COUNT-1>, each its own client, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // tavro-panel with its variables on the broker, as a plant runs it: the example installation's
 // machine values come from a PLC's side of the broker, and the gateway takes the request.
 #include "tests/plant/plant_fixture.h"

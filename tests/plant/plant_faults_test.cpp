@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The plant's faults, one row each: what a plant administrator did to the gateway on a real
 // mosquitto with the SMTP and SMS sinks, and what came of it, counted the way a provider that
 // honours idempotency keys counts: each message delivered, each copy that came again under a key

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Panels, broker and gateway as they run in a plant: a real mosquitto, a real gateway process,
 // SMTP and HTTP sinks, all on loopback ports of the test's own.
 #include "tests/plant/plant_fixture.h"

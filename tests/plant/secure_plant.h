@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // A plant's broker as an administrator sets it up: the shipped mosquitto settings with a password

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The outbox several gateways share, in a PostgreSQL cluster of the test's own: each request
 // stored once whichever gateways take it, each delivery claimed by one gateway until it is
 // settled or its lease runs out, every token taken once by any gateway, every escalation step

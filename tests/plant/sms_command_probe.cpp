@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // An SMS command for the tests: writes what it was started with into the file its first
 // argument names, one item a line: "fd N" for each open descriptor, "blocked N" for each blocked
 // signal, "ignored N" for each ignored one, "arg TEXT" for each further argument. Exits with the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The SMS command as the gateway runs it: what it inherits from the gateway, and what its
 // arguments become.
 #include "apps/notify/sms_sender.h"

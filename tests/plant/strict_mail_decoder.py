@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+# SPDX-License-Identifier: Apache-2.0
+
 """Reads one mail from standard input with Python's own mail parser under its strict policy and
 prints what a reader sees as JSON: subject, body, date and message id. Any defect the parser
 finds, in the message or in one of its headers, is a line on standard error and exit code 1."""

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Calls by dispatch id on the described interfaces, as a host's IDispatch::Invoke makes them.
 #include "src/packaging/dispatch.h"
 #include "tavro/tavro.h"

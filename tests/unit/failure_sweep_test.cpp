@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The failure sweep: over the whole life of each control, every port operation's k-th call
 // fails, once or from then on, one trial each. Nothing escapes to the host, each injected
 // failure is reported at most once and under a procedure of this system, and at the end the

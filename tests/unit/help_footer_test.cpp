@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Footer keys: the layout of every view, scrolling, leaving the help, locking, the
 // step-advance check and the per-machine configuration of UserControl_Show.
 #include "help_fixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Start-up of the Help control: environment, fault, topic catalogue and screen build.
 #include "help_fixture.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The text view: splitting and wrapping the help text, the window of twenty lines, frames and
 // the detail groups.
 #include "help_fixture.h"

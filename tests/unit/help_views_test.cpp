@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The picture and video views, the browser's download event and the termination.
 #include "help_fixture.h"
 

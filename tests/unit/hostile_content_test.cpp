@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Content from whoever wrote the installation: a record search that cannot be made, a
 // language table that cannot be compared, views that expand without end, INI files written on
 // other systems. The help never shows another topic's text, never hangs, and says once what

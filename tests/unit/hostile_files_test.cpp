@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Files from whoever wrote the installation that are not what their names promise: FIFOs
 // nobody writes to, links to devices or out of the installation, folders, files far too large.
 // None of them holds the panel up or grows it, and each is told once, naming the file.

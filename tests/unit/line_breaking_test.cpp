@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Line breaking against the downward search it replaces: prefix widths that are not monotone,
 // estimates that are wrong, texts of every kind of line end, paragraphs of any length.
 #include "help_fixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // Registry files in the text format of registry exports.
 #include "platform/registry/registry_file.h"
 #include "tavro/class_registry.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 The Tavro authors
+// SPDX-License-Identifier: Apache-2.0
+
 // The notification control: request texts, the waiting state, set-up, frame and termination.
 #include "help_fixture.h"
 #include "platform/hmi/installation.h"
