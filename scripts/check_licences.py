@@ -18,7 +18,7 @@ import sys
 
 ROOT = ""
 TAG = re.compile(r"SPDX-License-Identifier:\s*([A-Za-z0-9.+\-]+(?:\s+(?:OR|AND|WITH)\s+[A-Za-z0-9.+\-]+)*)")
-# Files the REUSE specification leaves out: the licence texts and REUSE's own configuration.
+# Files REUSE itself leaves out: the licence texts and its own configuration.
 NOT_COVERED = re.compile(r"^(LICENSE|COPYING)(\..*)?$|^LICENSES/|^\.reuse/")
 
 
