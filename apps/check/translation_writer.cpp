@@ -4,6 +4,7 @@
 #include "apps/check/translation_writer.h"
 
 #include "platform/db/sqlite_handle.h"
+#include "platform/sqlite/statement.h"
 #include "src/shared/failure.h"
 #include "src/shared/outside_file.h"
 
@@ -17,7 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
+#include <cstdint>
 
 namespace tavro::check {
 
@@ -26,11 +27,7 @@ namespace {
 // The database is copied a piece at a time.
 constexpr qint64 copiedPiece = qint64(1) << 20;
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
+// A connection to the copy; its statements go through the one SQLite wrapper.
 class Writer {
 public:
     Writer(const QString& path, const QString& origin) : origin_(origin)
@@ -40,44 +37,28 @@ public:
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
         handle_.reset(raw);
         if (rc != SQLITE_OK)
-            fail(QStringLiteral("cannot open it for writing"));
+            throw Failure(QueryFailed, QStringLiteral("cannot write %1 (cannot open it for writing): %2")
+                                           .arg(origin_, handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_.get()))
+                                                                 : QStringLiteral("out of memory")));
     }
 
-    void execute(const char* sql) { run(sql, {}); }
+    sqlite3* get() const { return handle_.get(); }
+    QString origin(const QString& sql) const { return QStringLiteral("cannot write %1 (%2)").arg(origin_, sql); }
 
     // Runs one statement with its parameters; gives the rows it changed.
     int run(const QString& sql, const std::vector<Value>& parameters)
     {
-        sqlite3_stmt* raw = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(handle_.get(), utf8.constData(), static_cast<int>(utf8.size()), &raw, nullptr) !=
-            SQLITE_OK)
-            fail(sql);
-        const Statement statement(raw);
+        sqlite::Statement statement(handle_.get(), sql.toUtf8().constData(), origin(sql));
         for (size_t i = 0; i < parameters.size(); ++i) {
             const Value& v = parameters[i];
             const int index = static_cast<int>(i) + 1;
-            int rc = SQLITE_OK;
             if (v.isInteger())
-                rc = sqlite3_bind_int64(raw, index, static_cast<sqlite3_int64>(v.toDouble()));
-            else {
-                const QByteArray text = v.toText().toUtf8();
-                rc = sqlite3_bind_text(raw, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            }
-            if (rc != SQLITE_OK)
-                fail(sql);
+                statement.bind(index, static_cast<std::int64_t>(v.toDouble()));
+            else
+                statement.bind(index, v.toText());
         }
-        if (sqlite3_step(raw) != SQLITE_DONE)
-            fail(sql);
+        statement.step();
         return sqlite3_changes(handle_.get());
-    }
-
-    [[noreturn]] void fail(const QString& what)
-    {
-        throw Failure(QueryFailed, QStringLiteral("cannot write %1 (%2): %3")
-                                       .arg(origin_, what,
-                                            handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_.get()))
-                                                    : QStringLiteral("out of memory")));
     }
 
 private:
@@ -125,8 +106,8 @@ void writeTexts(const QString& database, const QString& installation, const std:
         throw Failure(PathFileAccessError, QStringLiteral("cannot copy %1: %2").arg(database, copy.errorString()));
     {
         Writer writer(copy.fileName(), database);
-        // A failure leaves the transaction open, and closing the connection rolls it back.
-        writer.execute("BEGIN IMMEDIATE");
+        // A failure rolls the transaction back, and the copy is thrown away.
+        sqlite::Transaction transaction(writer.get(), writer.origin(QStringLiteral("BEGIN IMMEDIATE")));
         for (const TextChange& c : changes) {
             const TextStore& s = c.store;
             // Table and column names are this program's own constants; the values are parameters.
@@ -142,7 +123,7 @@ void writeTexts(const QString& database, const QString& installation, const std:
                                .arg(name(s.table), name(s.keyColumns[0]), name(s.keyColumns[1]), name(s.column)),
                            {s.keys[0], s.keys[1], Value(c.text)});
         }
-        writer.execute("COMMIT");
+        transaction.commit();
     }
     if (::fsync(copy.handle()) != 0 ||
         ::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(original.filePath()).constData()) !=
