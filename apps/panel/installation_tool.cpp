@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: Apache-2.0
 
 #include "apps/panel/installation_tool.h"
+#include "apps/panel/program_output.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,7 +37,8 @@ int runInstallationTool(int argc, char** argv)
     arguments[0] = tool.data();
     arguments.push_back(nullptr);
     execv(tool.c_str(), arguments.data());
-    std::fprintf(stderr, "tavro-panel: cannot run %s: %s\n", tool.c_str(), std::strerror(errno));
+    const int error = errno;
+    report(QStringLiteral("cannot run %1: %2").arg(QString::fromLocal8Bit(tool), QString::fromLocal8Bit(std::strerror(error))));
     return 1;
 }
 

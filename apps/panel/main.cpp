@@ -5,6 +5,7 @@
 // made in Qt Designer with its controls live.
 #include "src/shared/failure.h"
 #include "apps/panel/host_options.h"
+#include "apps/panel/program_output.h"
 #include "apps/panel/installation_tool.h"
 #include "apps/panel/module_tool.h"
 #include "apps/panel/panel_broker.h"
@@ -39,14 +40,13 @@ namespace {
 
 int usageError(const QString& message)
 {
-    std::fprintf(stderr, "tavro-panel: %s\nTry 'tavro-panel --help' for more information.\n",
-                 message.toLocal8Bit().constData());
+    report(message + QStringLiteral("\nTry 'tavro-panel --help' for more information."));
     return ExitUsage;
 }
 
 int runtimeFailure(const QString& message)
 {
-    std::fprintf(stderr, "tavro-panel: %s\n", message.toLocal8Bit().constData());
+    report(message);
     return ExitFailure;
 }
 
@@ -67,9 +67,7 @@ struct StartupMessages {
                     break;
                 }
             const QString display = qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
-            std::fprintf(stderr, "tavro-panel: cannot open the display %s (%s); use --headless to run without one\n",
-                         display.toLocal8Bit().constData(), reason.toLocal8Bit().constData());
-            std::fflush(stderr);
+            report(QStringLiteral("cannot open the display %1 (%2); use --headless to run without one").arg(display, reason));
             std::_Exit(ExitFailure);
         }
         held.emplace_back(type, QByteArray(context.category), message);
@@ -92,8 +90,7 @@ constexpr int pageLoadLimitMs = 20000;
 void waitForPage(PanelHost& host)
 {
     if (host.diagnostics() && host.diagnostics()->WaitForPage(pageLoadLimitMs) != com::S_OK)
-        std::fprintf(stderr, "tavro-panel: the page has not finished loading and painting after %d s\n",
-                     pageLoadLimitMs / 1000);
+        report(QStringLiteral("the page has not finished loading and painting after %1 s").arg(pageLoadLimitMs / 1000));
 }
 
 // Runs the event loop for ms.
@@ -203,7 +200,7 @@ int runPanel(QApplication& app, const HostOptions& options, ScreenshotWriter& sc
         if (!options.dump.isEmpty()) {
             QFile out(options.dump);
             if (!out.open(QIODevice::WriteOnly)) {
-                std::fprintf(stderr, "tavro-panel: cannot write dump %s\n", options.dump.toLocal8Bit().constData());
+                report(QStringLiteral("cannot write dump %1").arg(options.dump));
                 status = ExitFailure;
             } else {
                 out.write(QJsonDocument(host.dump()).toJson());
@@ -215,19 +212,18 @@ int runPanel(QApplication& app, const HostOptions& options, ScreenshotWriter& sc
         const bool undefined = described.value(QLatin1String("topic"))[QLatin1String("definition")] == false;
         if (undefined) {
             const QJsonObject state = described.value(QLatin1String("state")).toObject();
-            std::fprintf(stderr,
-                         "tavro-panel: %s %d of machine %s has no definition in the help-text database, so "
-                         "the help shows no text\n",
-                         state.value(QLatin1String("Fehlerart")).toInt() == 1 ? "alarm" : "warning",
-                         state.value(QLatin1String("Fehlernummer")).toInt(),
-                         state.value(QLatin1String("MaschinenBezeichnung")).toString().toLocal8Bit().constData());
+            report(QStringLiteral("%1 %2 of machine %3 has no definition in the help-text database, so the help shows "
+                                  "no text")
+                       .arg(state.value(QLatin1String("Fehlerart")).toInt() == 1 ? QStringLiteral("alarm")
+                                                                                  : QStringLiteral("warning"))
+                       .arg(state.value(QLatin1String("Fehlernummer")).toInt())
+                       .arg(state.value(QLatin1String("MaschinenBezeichnung")).toString()));
         }
         host.destroyHelp();
         // Termination may report too, so the count comes last.
         const int failures = host.failureCount(), messages = host.messageCount();
-        std::fprintf(stderr, "tavro-panel: %s reported, %s shown\n",
-                     counted(failures, "failure", "failures").toLocal8Bit().constData(),
-                     counted(messages, "message", "messages").toLocal8Bit().constData());
+        report(QStringLiteral("%1 reported, %2 shown")
+                   .arg(counted(failures, "failure", "failures"), counted(messages, "message", "messages")));
         if (options.strict && (failures > 0 || messages > 0 || undefined))
             status = ExitFailure;
         return status;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 
 #include "apps/panel/module_tool.h"
+#include "apps/panel/program_output.h"
 
 #include "apps/panel/module_resources_reader.h"
 #include "platform/hmi/program_files.h"
@@ -24,18 +25,21 @@ int registration(const QString& file, bool add)
     com::LoadedModule module;
     std::string problem;
     if (com::FAILED(com::loadModule(QFile::encodeName(file).toStdString(), &module, &problem))) {
-        std::fprintf(stderr, "tavro-panel: %s\n", problem.c_str());
+        report(QString::fromLocal8Bit(problem));
         return ExitFailure;
     }
     const char* name = add ? "DllRegisterServer" : "DllUnregisterServer";
     const com::HRESULT status = add ? module.registerServer() : module.unregisterServer();
     const std::string registry = com::registrationFile();
     if (com::FAILED(status)) {
-        std::fprintf(stderr, "tavro-panel: %s failed with 0x%08X for %s\n", name, static_cast<unsigned>(status),
-                     registry.c_str());
+        report(QStringLiteral("%1 failed with 0x%2 for %3")
+                   .arg(QLatin1String(name), QString::number(static_cast<unsigned>(status), 16).toUpper().rightJustified(8, u'0'),
+                        QString::fromLocal8Bit(registry)));
         return ExitFailure;
     }
-    std::printf("%s %s in %s\n", add ? "registered" : "unregistered", module.file.c_str(), registry.c_str());
+    print(QStringLiteral("%1 %2 in %3")
+              .arg(add ? QStringLiteral("registered") : QStringLiteral("unregistered"), QString::fromLocal8Bit(module.file),
+                   QString::fromLocal8Bit(registry)));
     return ExitDone;
 }
 
@@ -57,7 +61,7 @@ int runModuleAction(const HostOptions& options)
         QString problem;
         const auto resources = readModuleResources(options.moduleInfoFile, &problem);
         if (!resources) {
-            std::fprintf(stderr, "tavro-panel: %s\n", problem.toLocal8Bit().constData());
+            report(problem);
             return ExitFailure;
         }
         std::fputs(describeModuleResources(*resources).toUtf8().constData(), stdout);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 
 #include "apps/panel/panel_broker.h"
+#include "apps/panel/program_output.h"
 
 #include "src/shared/failure.h"
 
@@ -11,7 +12,6 @@
 
 #include <QJsonObject>
 
-#include <cstdio>
 
 namespace tavro::panel {
 
@@ -46,8 +46,7 @@ int publishVariables(const HostOptions& options)
     try {
         const auto broker = panelBroker(options);
         if (!broker) {
-            std::fprintf(stderr,
-                         "tavro-panel: --publish-variables needs a broker: --broker HOST[:PORT] --panel NAME\n");
+            report(QStringLiteral("--publish-variables needs a broker: --broker HOST[:PORT] --panel NAME"));
             return ExitUsage;
         }
         hmi::VariableStore file;
@@ -65,12 +64,12 @@ int publishVariables(const HostOptions& options)
                 hmi::BrokerNotReachable,
                 QStringLiteral("the broker at %1 has not taken every variable").arg(broker->settings.address()),
                 QStringLiteral("Tavro.Panel"));
-        std::printf("tavro-panel: %lld variables of %s published for the panel %s on %s\n",
-                    static_cast<long long>(names.size()), qPrintable(options.publishVariables),
-                    qPrintable(broker->panel), qPrintable(broker->settings.address()));
+        print(QStringLiteral("tavro-panel: %1 variables of %2 published for the panel %3 on %4")
+                  .arg(names.size())
+                  .arg(options.publishVariables, broker->panel, broker->settings.address()));
         return ExitDone;
     } catch (const Failure& f) {
-        std::fprintf(stderr, "tavro-panel: %s\n", f.description().toLocal8Bit().constData());
+        report(f.description());
         return ExitFailure;
     }
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 
 #include "apps/panel/panel_host.h"
+#include "apps/panel/program_output.h"
 
 #include "platform/db/access_import_cache.h"
 #include "platform/db/file_database_engine.h"
@@ -21,7 +22,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <cstdio>
 
 namespace tavro::panel {
 
@@ -44,12 +44,6 @@ bool isNotificationRequest(const QString& name)
 {
     return name.contains(QLatin1String("_T_sms<"), Qt::CaseInsensitive) &&
            name.endsWith(QLatin1String("_sms>"), Qt::CaseInsensitive);
-}
-
-void print(const QString& line)
-{
-    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -84,8 +78,8 @@ PanelHost::PanelHost(const HostOptions& options) : options_(options), platform_(
         // The control reads at once what it needs; give the broker a moment to send the values
         // it holds. Without it the panel starts all the same and the client keeps trying.
         if (!platform_.broker->connection().waitSynchronised(5000))
-            std::fprintf(stderr, "tavro-panel: the broker at %s has not answered yet; reads fail until it does\n",
-                         broker->settings.address().toLocal8Bit().constData());
+            report(QStringLiteral("the broker at %1 has not answered yet; reads fail until it does")
+                       .arg(broker->settings.address()));
     }
     for (const auto& [name, value] : options.sets)
         setVariable(name, value);
@@ -98,7 +92,7 @@ PanelHost::PanelHost(const HostOptions& options) : options_(options), platform_(
             try {
                 platform_.broker->publishKeyOperation(code);
             } catch (const Failure& f) {
-                std::fprintf(stderr, "tavro-panel: %s\n", f.description().toLocal8Bit().constData());
+                report(f.description());
             }
         }
         const auto is = [code](KeyOperation op) { return code == static_cast<std::int32_t>(op); };
@@ -133,7 +127,7 @@ void PanelHost::store(const QString& name, const Value& value)
     try {
         platform_.broker->write(name, value);
     } catch (const Failure& f) {
-        std::fprintf(stderr, "tavro-panel: %s\n", f.description().toLocal8Bit().constData());
+        report(f.description());
     }
 }
 

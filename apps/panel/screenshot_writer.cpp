@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 
 #include "apps/panel/screenshot_writer.h"
+#include "apps/panel/program_output.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QPixmap>
 
 #include <chrono>
-#include <cstdio>
 
 namespace tavro::panel {
 
@@ -35,7 +35,7 @@ bool ScreenshotWriter::written()
     bool all = true;
     for (auto& [path, file] : pending_)
         if (!file.get()) {
-            std::fprintf(stderr, "tavro-panel: cannot write screenshot %s\n", path.toLocal8Bit().constData());
+            report(QStringLiteral("cannot write screenshot %1").arg(path));
             all = false;
         }
     pending_.clear();
