@@ -342,9 +342,10 @@ TEST_P(OnCall, scenario)
     expected << QStringLiteral("acknowledgement,acknowledged");
     EXPECT_EQ(events, expected) << audit.toStdString();
     EXPECT_TRUE(audit.contains(QStringLiteral(",%1,").arg(csvField(QString::fromUtf8(row.by))))) << audit.toStdString();
-    if (*row.escalatedTo)
+    if (*row.escalatedTo) {
         EXPECT_TRUE(audit.contains(QStringLiteral(",%1\r\n").arg(QString::fromUtf8(row.escalatedTo))))
             << audit.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
