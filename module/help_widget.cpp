@@ -38,6 +38,8 @@ HelpWidget::HelpWidget(PanelContext& context, Module& module, const hmi::PanelKe
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, [this, key] { pressKey(made_, key); });
     };
+    // The mouse presses a footer key the same way as the keyboard.
+    context.footerKeyPressed = [this](std::uint8_t k) { pressKey(made_, {hmi::PanelKey::Target::Footer, k}); };
     for (const auto& [sequence, key] : keys)
         pressedBy(sequence, key);
     pressedBy(QKeySequence(Qt::Key_Escape), {hmi::PanelKey::Target::Escape, 0});

@@ -42,7 +42,11 @@ bool pressKey(qt::MadeControls& made, const hmi::PanelKey& key)
         made.video->leaveFullScreen();
         return true;
     }
-    return click(made.footer->keyAt(static_cast<std::uint8_t>(key.number)).button);
+    const auto number = static_cast<std::uint8_t>(key.number);
+    if (!pressable(made.footer->keyAt(number).button))
+        return false;
+    made.footer->press(number);
+    return true;
 }
 
 }  // namespace tavro::module

@@ -50,6 +50,8 @@ struct PanelContext {
     // Where the footer hands the code of a machine's function key when it is pressed: the
     // HMI's key operation.
     std::function<void(std::int16_t code)> machineKey;
+    // Where a click on footer key 1 to 11 goes: the control's one way of pressing a key.
+    std::function<void(std::uint8_t key)> footerKeyPressed;
     // What the header shows; without it (at design time) the header is a plain band.
     std::function<HeaderFacts()> headerFacts;
     QJsonArray drawing;

@@ -23,17 +23,24 @@ QtFooter::QtFooter(PanelContext& context, QWidget* parent, const ChildSpec& spec
         auto* button = new KeyButton(widget_);
         button->setObjectName(QStringLiteral("key%1").arg(k));
         button->setEnabled(false);
+        // A click is a press like the keyboard's: it goes the control's one way of pressing keys.
         QObject::connect(button, &QAbstractButton::clicked, button, [this, k] {
-            // The code is read before the click: the help's handler may change the keys.
-            const std::int16_t code = keys_[k].code;
-            if (click_)
-                click_(k);
-            if (code != noKeyCode && code != 0 && context_.machineKey)
-                context_.machineKey(code);
+            if (context_.footerKeyPressed)
+                context_.footerKeyPressed(k);
         });
         keys_[k].button = button;
     }
     layoutKeys();
+}
+
+void QtFooter::press(std::uint8_t k)
+{
+    // The code is read before the handler runs: the help's handler may change the keys.
+    const std::int16_t code = key(k).code;
+    if (click_)
+        click_(k);
+    if (code != noKeyCode && code != 0 && context_.machineKey)
+        context_.machineKey(code);
 }
 
 const QtFooter::Key& QtFooter::keyAt(std::uint8_t k) const { return const_cast<QtFooter*>(this)->key(k); }

@@ -40,6 +40,9 @@ public:
         Colour colour = keyFaceGrey;
         std::int16_t code = 0;
     };
+    // Key k's press: the help's handler, then the machine's function key, if the key has one,
+    // to the HMI. Whether the key can be pressed at all is the caller's to know.
+    void press(std::uint8_t k);
     // Key 1 to 11 as it stands; throws a Failure for any other number.
     const Key& keyAt(std::uint8_t k) const;
 

@@ -280,6 +280,26 @@ TEST(PanelKeys, theExitKeyAndTheNotificationKeys)
     EXPECT_EQ(s.host->platform().keyOperations, std::vector<std::int32_t>{1111});
 }
 
+// The mouse presses a footer key the way the keyboard does: a view key changes the view, the
+// exit key hands its code to the HMI, and a locked key takes no click.
+TEST(PanelKeys, theMouseOnTheFooterPressesLikeTheKeyboard)
+{
+    Screen s;
+    const auto clickKey = [&](std::uint8_t k) {
+        QTest::mouseClick(s.made().footer->keyAt(k).button, Qt::LeftButton);
+    };
+    clickKey(4);
+    EXPECT_EQ(s.state().Modus, View::Notification);
+    bool freigabe = false;
+    s.host->help()->control().help().FusszeileFreigabe(freigabe);
+    clickKey(11);
+    EXPECT_TRUE(s.host->platform().keyOperations.empty());
+    freigabe = true;
+    s.host->help()->control().help().FusszeileFreigabe(freigabe);
+    clickKey(11);
+    EXPECT_EQ(s.host->platform().keyOperations, std::vector<std::int32_t>{1111});
+}
+
 enum class LeaveBy { Click, Escape, KeyOfSeven, KeyOfEight };
 
 std::string nameOf(LeaveBy by)
