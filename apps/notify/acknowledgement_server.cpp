@@ -136,15 +136,6 @@ bool sameSecret(const QByteArray& given, const QByteArray& expected)
            QMessageAuthenticationCode::hash(expected, key, QCryptographicHash::Sha256);
 }
 
-QString digitsOf(const QString& text)
-{
-    QString out;
-    for (const QChar c : text)
-        if (c.isDigit() && c.unicode() < 128)
-            out += c;
-    return out;
-}
-
 QByteArray readPem(const QString& file, const char* what)
 {
     QFile f(file);

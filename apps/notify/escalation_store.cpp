@@ -31,6 +31,8 @@ QString replyHash(std::int64_t delivery, const QString& code)
     return hashOf(QStringLiteral("reply:%1:%2").arg(delivery).arg(code));
 }
 
+}  // namespace
+
 QString digitsOf(const QString& text)
 {
     QString out;
@@ -39,8 +41,6 @@ QString digitsOf(const QString& text)
             out += c;
     return out;
 }
-
-}  // namespace
 
 std::unique_ptr<EscalationStore> openEscalationStore(const OutboxSettings& settings, const Clock& clock)
 {

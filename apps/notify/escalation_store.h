@@ -109,6 +109,10 @@ protected:
     virtual std::int64_t nowMs() const = 0;
 };
 
+// The ASCII digits of a text, in order: how a phone number is compared whatever it is written
+// with ("+49 170 …", "0049-170…"), and how a reply code is read from an SMS.
+QString digitsOf(const QString& text);
+
 // The idempotency key of step `step`'s delivery to its recipient at `position` (from 1):
 // "KEY.e1.2", beside the request's own "KEY.1", "KEY.2".
 QString escalationDeliveryKey(const QString& requestKey, int step, int position);

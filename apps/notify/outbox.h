@@ -48,6 +48,11 @@ struct RequestPlan {
     State state = State::Pending;
     QString reason;  // why rejected or failed; never holds an address
     std::vector<DeliveryPlan> deliveries;
+    // The request's state as the outbox stores it: "pending", "rejected" or "failed".
+    const char* stateName() const
+    {
+        return state == State::Pending ? "pending" : state == State::Rejected ? "rejected" : "failed";
+    }
 };
 
 // The key of a request with the identity its writer gave: the same for the same write of the

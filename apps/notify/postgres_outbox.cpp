@@ -52,9 +52,7 @@ TakenRequest PostgresOutbox::take(const QString& panel, const QString& variable,
     markEmptied(panel, variable);
 
     const RequestPlan p = plan();
-    const char* state = p.state == RequestPlan::State::Pending    ? "pending"
-                        : p.state == RequestPlan::State::Rejected ? "rejected"
-                                                                  : "failed";
+    const char* state = p.stateName();
     const auto inserted =
         db_.exec("INSERT INTO requests (key, panel, variable, text, received, state, reason)"
                  " VALUES ($1, $2, $3, $4, tavro_now_ms(), $5, $6) ON CONFLICT (key) DO NOTHING RETURNING id",

@@ -157,9 +157,7 @@ TakenRequest SqliteOutbox::take(const QString& panel, const QString& variable, c
     markEmptied(panel, variable);
 
     const RequestPlan p = plan();
-    const char* state = p.state == RequestPlan::State::Pending    ? "pending"
-                        : p.state == RequestPlan::State::Rejected ? "rejected"
-                                                                  : "failed";
+    const char* state = p.stateName();
     const std::int64_t now = clock_.nowMs();
     {
         Query insert(s.insertRequest);
